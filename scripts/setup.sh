@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures and builds into build/.
+# Usage: scripts/setup.sh run|test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+packages=(g++ cmake make ccache qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
+          fonts-noto-color-emoji fonts-dejavu-core xdg-utils)
+if [[ $mode == test ]]; then
+  packages+=(xvfb xauth xdotool x11-utils)
+fi
+
+fail() { echo "error: $*" >&2; exit 1; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || fail "missing packages (${missing[*]}) and no sudo to install them"
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq >/dev/null || fail "apt-get update failed"
+  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null \
+    || fail "apt-get install ${missing[*]} failed"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >build/.configure.log 2>&1 \
+  || { cat build/.configure.log >&2; fail "cmake configure failed"; }
+cmake --build build -j "$jobs" >build/.build.log 2>&1 \
+  || { grep -E -B2 -A8 'error|Error' build/.build.log | head -80 >&2; fail "build failed (full log: build/.build.log)"; }

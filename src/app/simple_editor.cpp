@@ -1,0 +1,163 @@
+// Main window construction: fields, widget tree, button bar, status bar, fonts.
+#include "app/simple_editor.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/paths.h"
+#include "editor/find_replace_panel.h"
+#include "settings/settings_store.h"
+#include "themes/theme_catalogue.h"
+#include "themes/theme_style.h"
+
+QFont SimpleEditor::_base_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
+
+QFont SimpleEditor::_status_font() { return QFont(QStringLiteral("Segoe UI"), 9); }
+
+SimpleEditor::SimpleEditor()
+{
+    setWindowTitle(QStringLiteral("Scribolt++"));
+    setFont(_base_font());
+    if (QFileInfo::exists(ICON_PATH))
+        setWindowIcon(QIcon(ICON_PATH));
+    setGeometry(100, 100, 1000, 640);
+
+    const json config = load_config();
+    default_folder = config_string(config, "last_folder");
+    zoom_level = config_int(config, "default_zoom");
+    show_line_numbers = config_flag(config, "show_line_numbers");
+    show_line_pattern = config_flag(config, "show_line_pattern");
+    resume_on_launch = config_flag(config, "resume_on_launch");
+    start_with_new_file = config_flag(config, "start_with_new_file");
+    dark_mode = config_flag(config, "dark_mode");
+    _sidebar_target_width = 260;
+
+    ensure_themes_dir();
+    _custom_theme = load_or_create_custom_theme();
+    _current_theme_key = config_string(config, "theme");
+    _applied_theme = _resolve_theme(_current_theme_key);
+    _theme_preview_mode.reset();
+
+    _setup_tree();
+
+    tabs = new QTabWidget;
+    tabs->setTabsClosable(true);
+    tabs->setMovable(true);
+    connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { close_tab(i); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { on_tab_changed(i); });
+
+    save_button = new QPushButton(QStringLiteral("\U0001F4BE Save"));
+    folder_button = new QPushButton(QStringLiteral("\U0001F4C1 Set Project Folder"));
+    dark_button = new QPushButton(QStringLiteral("\U0001F319 Toggle Dark Mode"));
+    zoom_out = new QPushButton(QStringLiteral("\u2796"));
+    zoom_in = new QPushButton(QStringLiteral("\u2795"));
+    new_tab_button = new QPushButton(QStringLiteral("\U0001F4C4 +"));
+    connect(save_button, &QPushButton::clicked, this, [this] { save_current_file(); });
+    connect(folder_button, &QPushButton::clicked, this, [this] { set_project_folder(); });
+    connect(dark_button, &QPushButton::clicked, this, [this] { toggle_dark_mode_animated(); });
+    connect(zoom_out, &QPushButton::clicked, this, [this] { adjust_zoom(-10); });
+    connect(zoom_in, &QPushButton::clicked, this, [this] { adjust_zoom(+10); });
+    connect(new_tab_button, &QPushButton::clicked, this, [this] { new_file(); });
+
+    base_button_style = base_button_style_text();
+
+    button_bar = new QWidget;
+    button_bar->setObjectName(QStringLiteral("button_bar"));
+    button_bar->setFixedHeight(52);
+    auto *bar_layout = new QHBoxLayout(button_bar);
+    bar_layout->setContentsMargins(6, 4, 6, 6);
+    bar_layout->setSpacing(8);
+    bar_layout->addWidget(save_button);
+    bar_layout->addWidget(folder_button);
+    bar_layout->addWidget(dark_button);
+    bar_layout->addStretch();
+    bar_layout->addWidget(zoom_out);
+    bar_layout->addWidget(zoom_in);
+    bar_layout->addWidget(new_tab_button);
+
+    _splitter = new QSplitter(Qt::Horizontal);
+    _splitter->addWidget(tree);
+    _splitter->addWidget(tabs);
+    _splitter->setSizes({_sidebar_target_width, 740});
+
+    _central_layout = new QVBoxLayout;
+
+    menu_bar = menuBar();
+    menu_bar->setNativeMenuBar(QSysInfo::kernelType() == QLatin1String("darwin"));
+    create_menu();
+
+    _central_layout->addWidget(button_bar);
+    _central_layout->addWidget(_splitter);
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralWidget"));
+    central->setLayout(_central_layout);
+    setCentralWidget(central);
+
+    status_bar = new QStatusBar;
+    setStatusBar(status_bar);
+    status_bar->setFont(_status_font());
+    status_label = new QLabel;
+    selection_label = new QLabel;
+    selection_label->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
+    status_label->setFont(_status_font());
+    selection_label->setFont(_status_font());
+    status_bar->addPermanentWidget(selection_label);
+    status_bar->addPermanentWidget(status_label);
+    update_status_bar();
+
+    sidebar_btn = new QPushButton;
+    sidebar_btn->setObjectName(QStringLiteral("sidebar_btn"));
+    sidebar_btn->setFixedSize(40, 24);
+    connect(sidebar_btn, &QPushButton::clicked, this, [this] { toggle_sidebar_animated(); });
+    sidebar_btn->setStyleSheet(QStringLiteral(
+        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"));
+    _update_sidebar_btn_text();
+    status_bar->addWidget(sidebar_btn);
+
+    find_panel = new FindReplacePanel(this);
+    _central_layout->addWidget(find_panel);
+
+    _create_window_shortcuts();
+
+    setAcceptDrops(true);
+
+    QTimer::singleShot(0, this, [this] { _sync_sidebar_state(); });
+
+    apply_theme(json(sstr(_current_theme_key)), dark_mode, false);
+
+    _install_dpi_watchers();
+}
+
+SimpleEditor::~SimpleEditor() = default;
+
+void SimpleEditor::_normalize_fonts()
+{
+    // Restyling resets fonts that the style sheet touches; put ours back.
+    try {
+        setFont(_base_font());
+        if (status_bar)
+            status_bar->setFont(_status_font());
+        if (status_label)
+            status_label->setFont(_status_font());
+        if (selection_label)
+            selection_label->setFont(_status_font());
+    } catch (...) {
+    }
+    try {
+        if (menu_bar)
+            menu_bar->setFont(_base_font());
+    } catch (...) {
+    }
+}

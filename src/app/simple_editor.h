@@ -1,0 +1,216 @@
+// SimpleEditor: the one main window of Scribolt++.
+//
+// The class is declared here once; its members are defined across the
+// subsystem folders, one file per concern:
+//
+//   1. Shell: construction, fonts ............ src/app/simple_editor.cpp
+//   2. Editor font rule ....................... src/editor/editor_font.cpp
+//   3. Document tabs .......................... src/documents/document_tabs.cpp
+//   4. Preview tabs ........................... src/documents/preview_tabs.cpp
+//   5. Session record and resume .............. src/documents/session.cpp
+//   6. Theme state and lookups ................ src/themes/theme_state.cpp
+//   7. Theme application and dark mode ........ src/themes/theme_application.cpp
+//   8. Theme editor (window side) ............. src/themes/theme_editor_window.cpp
+//   9. Project tree and file operations ....... src/sidebar/project_tree.cpp
+//  10. Sidebar collapse ....................... src/sidebar/sidebar_collapse.cpp
+//  11. Find panel command ..................... src/editor/find_commands.cpp
+//  12. Menus, shortcuts and option toggles .... src/app/menus.cpp
+//  13. About dialog ........................... src/app/about_dialog.cpp
+//  14. Zoom and DPI ........................... src/app/zoom.cpp
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "documents/ordered_map.h"
+#include "settings/json.h"
+
+class CodeEditor;
+class FindReplacePanel;
+class QAction;
+class QFileSystemModel;
+class QKeySequence;
+class QLabel;
+class QMenuBar;
+class QPropertyAnimation;
+class QPushButton;
+class QScreen;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+class QVBoxLayout;
+class QWidget;
+
+class SimpleEditor : public QMainWindow {
+public:
+    SimpleEditor();
+    ~SimpleEditor() override;
+
+    // ---- 1. Shell (simple_editor.cpp) ----------------------------------
+    static QFont _base_font();    // "Segoe UI" 10 pt, a new object per call
+    static QFont _status_font();  // "Segoe UI" 9 pt, a new object per call
+    // Puts the shared fonts back after a restyle; never throws.
+    void _normalize_fonts();
+
+    // State fields, in the order the constructor sets them.
+    QString default_folder;
+    int zoom_level = 100;
+    bool show_line_numbers = true;
+    bool show_line_pattern = false;
+    bool resume_on_launch = true;
+    bool start_with_new_file = false;
+    // Document registry: insertion-ordered, keyed by editor.
+    OrderedMap<CodeEditor *, QString> open_files;  // null QString = untitled
+    OrderedMap<CodeEditor *, bool> _is_temp;
+    OrderedMap<CodeEditor *, QString> _shadow_path;  // null QString = none
+    bool preview_interacted = false;
+    bool dark_mode = false;
+    int _sidebar_target_width = 260;
+    json _custom_theme;
+    QString _current_theme_key;
+    json _applied_theme;
+    std::optional<bool> _theme_preview_mode;
+    QString base_button_style;
+
+    // Widgets, owned by the window for its whole life.
+    QFileSystemModel *model = nullptr;
+    QTreeView *tree = nullptr;
+    QTabWidget *tabs = nullptr;
+    QPushButton *save_button = nullptr;
+    QPushButton *folder_button = nullptr;
+    QPushButton *dark_button = nullptr;
+    QPushButton *zoom_out = nullptr;
+    QPushButton *zoom_in = nullptr;
+    QPushButton *new_tab_button = nullptr;
+    QWidget *button_bar = nullptr;
+    QSplitter *_splitter = nullptr;
+    QVBoxLayout *_central_layout = nullptr;
+    QMenuBar *menu_bar = nullptr;
+    QStatusBar *status_bar = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *selection_label = nullptr;
+    QPushButton *sidebar_btn = nullptr;
+    FindReplacePanel *find_panel = nullptr;
+    QAction *resume_action = nullptr;
+    QAction *newfile_action = nullptr;
+
+    // ---- 2. Editor font rule (editor/editor_font.cpp) -------------------
+    // "Consolas" sized from zoom_level; repaints the editor's gutter.
+    void apply_zoom_to_editor(CodeEditor *editor);
+
+    // ---- 3. Document tabs (documents/document_tabs.cpp) ------------------
+    CodeEditor *_make_editor(const QString &text = QString(), bool preview = false,
+                             bool temp = false, const QString &shadow_path = QString());
+    void new_file();
+    void open_file(const QString &path);
+    void open_file_dialog();
+    void save_current_file();
+    void save_as();
+    void close_tab(int position);
+    void quick_close_all();
+    void on_tab_changed(int position);
+    CodeEditor *current_editor() const;
+    int _find_tab_index_by_path(const QString &path) const;  // -1 when none
+    void on_editor_text_changed();
+    void update_status_bar();
+    void next_tab();
+    void prev_tab();
+
+    // ---- 4. Preview tabs (documents/preview_tabs.cpp) --------------------
+    // The untouched preview, tracked by its editor so tab drags cannot
+    // confuse it; preview_tab() derives the position (-1 when none).
+    QPointer<CodeEditor> _preview_editor;
+    int preview_tab() const;
+    void on_tree_clicked(const QModelIndex &index);
+    void open_preview(const QString &path);
+    void _promote_preview_if_needed();
+    void _preview_before_close(int position);   // close_tab, before removal
+    void _preview_on_tab_changed(int position);  // on_tab_changed, first step
+    void _clear_preview_state();                 // open_file, quick_close_all
+
+    // ---- 5. Session record and resume (documents/session.cpp) ------------
+    void resume_last_session();
+    // Rewrites open_files/shadow_files while resume is on (crash safety).
+    void _refresh_session_record();
+    // Runs every editor's pending snapshot write now.
+    void _flush_pending_snapshots();
+    bool _resuming = false;
+
+    // ---- 6. Theme state and lookups (themes/theme_state.cpp) -------------
+    json _resolve_theme(const QString &key) const;
+    json theme_colors(std::optional<bool> preview_mode_light = std::nullopt) const;
+    json _ensure_theme_complete(const json &record) const;
+
+    // ---- 7. Theme application (themes/theme_application.cpp) -------------
+    // family: a theme record (object) or a theme key (string).
+    void apply_theme(const json &family, bool dark = false, bool persist_config = false);
+    void set_theme_family(const QString &key);
+    void toggle_dark_mode_animated();
+    void _refresh_after_theme();
+
+    // ---- 8. Theme editor, window side (themes/theme_editor_window.cpp) ---
+    void open_theme_editor();
+    void _theme_apply_callback(const json &record, bool preview_mode_light = true,
+                               bool save = false);
+
+    // ---- 9. Project tree (sidebar/project_tree.cpp) ----------------------
+    void _setup_tree();
+    void _reroot_tree();
+    void show_tree_context_menu(const QPoint &point);
+    void open_in_explorer(const QModelIndex &index);
+    void new_file_from_tree(const QModelIndex &index);
+    void new_folder_from_tree(const QModelIndex &index);
+    void rename_item(const QModelIndex &index);
+    void delete_item(const QModelIndex &index);
+    void set_project_folder();
+
+    // ---- 10. Sidebar collapse (sidebar/sidebar_collapse.cpp) -------------
+    QPointer<QPropertyAnimation> _last_anim;
+    void _update_sidebar_btn_text();
+    void _sync_sidebar_state();
+    void toggle_sidebar_animated();
+    void animate_sidebar_open(int duration = 260);
+    void animate_sidebar_close(int duration = 220);
+
+    // ---- 11. Find panel command (editor/find_commands.cpp) ---------------
+    void toggle_find_panel();
+
+    // ---- 12. Menus and shortcuts (app/menus.cpp) -------------------------
+    void create_menu();
+    QAction *_act(const QString &text, std::function<void()> command);
+    void safe_call_editor(const QString &name);
+    bool _shortcut_conflicts(const QKeySequence &keys) const;
+    void toggle_line_numbers(std::optional<bool> checked = std::nullopt);
+    void _toggle_line_pattern(std::optional<bool> checked = std::nullopt);
+    void _toggle_resume_setting();
+    void _toggle_newfile_setting();
+    void paste_plain_current();
+    void _create_window_shortcuts();
+
+    // ---- 13. About dialog (app/about_dialog.cpp) -------------------------
+    void show_about_dialog();
+
+    // ---- 14. Zoom and DPI (app/zoom.cpp) ---------------------------------
+    void adjust_zoom(int delta_pct);
+    void reset_zoom();
+    void set_default_zoom_dialog();
+    void _install_dpi_watchers();
+    void _on_screen_added(QScreen *screen);
+    void _on_screen_removed(QScreen *screen);
+    void _on_dpi_changed(qreal dpi);
+    void _set_zoom_from_dpi(qreal dpi);
+    void _adjust_global_font_for_dpi(qreal dpi);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;        // session.cpp
+    void dragEnterEvent(QDragEnterEvent *event) override;  // document_tabs.cpp
+    void dropEvent(QDropEvent *event) override;            // document_tabs.cpp
+    void wheelEvent(QWheelEvent *event) override;          // zoom.cpp
+};

@@ -1,0 +1,12 @@
+// The program's one question box: Cancel, optional No, Yes.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Returns "cancel", "no" or "yes" once the dialog has closed.
+QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
+                       bool show_no = false, const QString &yes_label = QStringLiteral("Yes"),
+                       const QString &no_label = QStringLiteral("No"),
+                       const QString &cancel_label = QStringLiteral("Cancel"));

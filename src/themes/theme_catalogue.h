@@ -1,0 +1,27 @@
+// The built-in theme families, the custom theme file and the pure lookups.
+#pragma once
+
+#include <QString>
+
+#include "settings/json.h"
+
+// standard, professional, retro: name, display, light, dark (13 keys each).
+extern const json BUILTIN_THEMES;
+// The thirteen colour keys in catalogue order.
+extern const char *const COLOUR_KEYS[13];
+
+// name "custom" with copies of the Standard light and dark maps.
+json default_custom_theme();
+
+void ensure_themes_dir();
+// The file's object, or null json when missing, unreadable, invalid or not an object.
+json load_custom_theme();
+bool save_custom_theme(const json &record);
+// Loads the custom theme; a null or empty result is replaced by the default,
+// which is written at once.
+json load_or_create_custom_theme();
+
+// Pure forms of the window's lookups.
+json resolve_theme(const QString &key, const json &custom_theme);
+json colours_for_mode(const json &record, bool dark);
+json ensure_theme_complete(const json &record);
