@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Renders the README screenshots under Xvfb into docs/screenshots/: the main
+# window in the six built-in variants, the theme editor and the find bar.
+# Usage: scripts/screenshots.sh   (after a build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN=$PWD/build/bin/scribolt
+OUT=$PWD/docs/screenshots
+[[ -x $BIN ]] || { echo "build first (./run.sh or ./test.sh)" >&2; exit 1; }
+mkdir -p "$OUT"
+
+WORK=$(mktemp -d)
+XVFB_PID=""; APP_PID=""
+cleanup() {
+  [[ -n $APP_PID ]] && kill -9 "$APP_PID" 2>/dev/null || true
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+Xvfb -displayfd 9 -screen 0 1280x900x24 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+until [[ -s $WORK/display ]]; do sleep 0.05; done
+export DISPLAY=":$(tr -dc '0-9' <"$WORK/display")" QT_QPA_PLATFORM=xcb
+
+# A small sample project with one open file.
+project=$WORK/sample-project
+mkdir -p "$project/docs" "$project/src"
+cat >"$project/src/notes.txt" <<'TXT'
+Scribolt++ keeps your unsaved text safe.
+
+  * Close the window at any time: nothing is lost.
+  * A single click in the tree previews a file.
+  * Ctrl+F finds, Ctrl+S saves.
+
+The quick brown fox jumps over the lazy dog.
+TXT
+printf 'Plans for the week\n' >"$project/docs/plan.txt"
+printf 'TODO\n' >"$project/todo.txt"
+
+wait_idle() {  # the window exists and the process has been idle for 300 ms
+  until xdotool search --onlyvisible --name '^Scribolt\+\+$' >/dev/null 2>&1; do sleep 0.05; done
+  local last=""; local same=0
+  while ((same < 6)); do
+    local cur; cur=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+    [[ $cur == "$last" ]] && same=$((same + 1)) || same=0
+    last=$cur; sleep 0.05
+  done
+}
+start() {  # start THEME DARK
+  local home=$WORK/home-$1-$2; mkdir -p "$home"
+  cat >"$home/.scribolt_config.json" <<JSON
+{"last_folder": "$project", "theme": "$1", "dark_mode": $2, "show_line_pattern": true,
+ "open_files": ["$project/src/notes.txt"]}
+JSON
+  HOME=$home "$BIN" >/dev/null 2>&1 &
+  APP_PID=$!
+  wait_idle
+  WID=$(xdotool search --onlyvisible --name '^Scribolt\+\+$' | head -1)
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+}
+stop() { kill -9 "$APP_PID" 2>/dev/null || true; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
+shot() { import -window root -crop 1000x640+100+100 +repage "$OUT/$1.png"; }
+
+for theme in standard professional retro; do
+  for dark in false true; do
+    start "$theme" "$dark"
+    shot "$theme-$([[ $dark == true ]] && echo dark || echo light)"
+    stop
+  done
+done
+
+start standard false
+xdotool mousemove --window "$WID" 640 360 click 1
+xdotool key ctrl+f
+xdotool type -- "fox"
+wait_idle
+shot find-bar
+stop
+
+start standard false
+xdotool key alt+o Up Right Up Return   # Options > Themes > Customize...
+until xdotool search --onlyvisible --name '^Theme Editor$' >/dev/null 2>&1; do sleep 0.05; done
+wait_idle
+import -window root -crop 1000x640+100+100 +repage "$OUT/theme-editor.png"
+stop
+echo "screenshots written to $OUT"
