@@ -142,6 +142,7 @@ public:
     // Runs every editor's pending snapshot write now.
     void _flush_pending_snapshots();
     bool _resuming = false;
+    json _last_session_record;  // what the refresh last wrote; null = nothing yet
 
     // ---- 6. Theme state and lookups (themes/theme_state.cpp) -------------
     json _resolve_theme(const QString &key) const;
