@@ -1,14 +1,140 @@
-// PENDING: placeholder body, replaced by the real implementation.
+// Zoom level: buttons, menu, Ctrl+wheel, the default-zoom dialog and the
+// adaptation to the screens' logical DPI.
 #include "app/simple_editor.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
 #include <QWheelEvent>
 
-void SimpleEditor::adjust_zoom(int) {}
-void SimpleEditor::reset_zoom() {}
-void SimpleEditor::set_default_zoom_dialog() {}
-void SimpleEditor::_install_dpi_watchers() {}
-void SimpleEditor::_on_screen_added(QScreen *) {}
-void SimpleEditor::_on_screen_removed(QScreen *) {}
-void SimpleEditor::_on_dpi_changed(qreal) {}
-void SimpleEditor::_set_zoom_from_dpi(qreal) {}
-void SimpleEditor::_adjust_global_font_for_dpi(qreal) {}
-void SimpleEditor::wheelEvent(QWheelEvent *e) { QMainWindow::wheelEvent(e); }
+#include "app/zoom_math.h"
+#include "editor/code_editor.h"
+#include "settings/settings_store.h"
+
+void SimpleEditor::adjust_zoom(int delta_pct)
+{
+    zoom_level = clamped_zoom(static_cast<long long>(zoom_level) + delta_pct);
+    if (CodeEditor *editor = current_editor())
+        apply_zoom_to_editor(editor);
+    update_status_bar();
+}
+
+void SimpleEditor::reset_zoom()
+{
+    zoom_level = 100;
+    if (CodeEditor *editor = current_editor()) {
+        QFont font = editor->font();
+        font.setPointSize(10);
+        editor->setFont(font);
+        editor->line_number_area->update();
+    }
+    update_status_bar();
+}
+
+void SimpleEditor::wheelEvent(QWheelEvent *event)
+{
+    if (QApplication::keyboardModifiers() == Qt::ControlModifier) {
+        adjust_zoom(event->angleDelta().y() > 0 ? 10 : -10);
+        event->accept();
+        return;
+    }
+    QMainWindow::wheelEvent(event);
+}
+
+void SimpleEditor::set_default_zoom_dialog()
+{
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(this, QStringLiteral("Set Default Zoom"),
+                                            QStringLiteral("Default zoom percent:"),
+                                            zoom_level, MIN_ZOOM, MAX_ZOOM, 5, &ok);
+    if (!ok)
+        return;
+    zoom_level = chosen;
+    if (CodeEditor *editor = current_editor())
+        apply_zoom_to_editor(editor);
+    json config = load_config();
+    config["default_zoom"] = zoom_level;
+    save_config(config);
+    update_status_bar();
+}
+
+void SimpleEditor::_set_zoom_from_dpi(qreal dpi)
+{
+    zoom_level = zoom_from_dpi(dpi);
+    if (CodeEditor *editor = current_editor())
+        apply_zoom_to_editor(editor);
+    update_status_bar();
+}
+
+void SimpleEditor::_adjust_global_font_for_dpi(qreal dpi)
+{
+    if (!qApp)
+        return;
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), app_font_point_size_for_dpi(dpi)));
+}
+
+void SimpleEditor::_install_dpi_watchers()
+{
+    if (!qApp)
+        return;
+    const auto screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        _on_screen_added(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this,
+            [this](QScreen *screen) { _on_screen_added(screen); });
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            [this](QScreen *screen) { _on_screen_removed(screen); });
+
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary) {
+        zoom_level = clamped_zoom(zoom_level);
+        update_status_bar();
+        return;
+    }
+    const qreal dpi = primary->logicalDotsPerInch();
+    _adjust_global_font_for_dpi(dpi);
+    // A default zoom the user chose stands; only the untouched default
+    // follows the screen.
+    if (stored_zoom_stands(zoom_level))
+        update_status_bar();
+    else
+        _set_zoom_from_dpi(dpi);
+}
+
+void SimpleEditor::_on_screen_added(QScreen *screen)
+{
+    if (!screen)
+        return;
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+            [this](qreal dpi) { _on_dpi_changed(dpi); });
+}
+
+void SimpleEditor::_on_screen_removed(QScreen *)
+{
+    // A screen that goes away takes its connection with it.
+}
+
+void SimpleEditor::_on_dpi_changed(qreal dpi)
+{
+    _adjust_global_font_for_dpi(dpi);
+    try {
+        setFont(_base_font());
+        if (status_bar)
+            status_bar->setFont(_status_font());
+        if (status_label)
+            status_label->setFont(_status_font());
+        if (selection_label)
+            selection_label->setFont(_status_font());
+    } catch (...) {
+    }
+    _set_zoom_from_dpi(dpi);
+    try {
+        const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key)
+                                                  : _applied_theme;
+        apply_theme(theme, dark_mode, false);
+    } catch (...) {
+    }
+    _normalize_fonts();
+}
