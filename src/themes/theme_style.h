@@ -8,11 +8,15 @@
 // The two push-button rules that head every window style sheet.
 QString base_button_style_text();
 
+// The colours one application uses, each as the stored text.
 struct ColourSlots {
     QString pane, bg, fg, border, tree_hdr, button_bg, main_1, main_2, sidebar_bg, text_area_bg;
 };
 
+// Slots from the record's map for the mode (Standard's when that map is
+// missing or empty); absent keys take their fallbacks.
 ColourSlots colour_slots(const json &record, bool dark);
-QString window_style_sheet(const QString &base_button_style, const ColourSlots &slots);
-QString button_bar_style(const ColourSlots &slots);
-QString status_bar_style(const ColourSlots &slots);
+// The whole window sheet: the button rules, then one line per themed rule.
+QString window_style_sheet(const QString &base_button_style, const ColourSlots &colours);
+QString button_bar_style(const ColourSlots &colours);
+QString status_bar_style(const ColourSlots &colours);
