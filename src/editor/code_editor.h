@@ -27,6 +27,9 @@ protected:
 class CodeEditor : public QPlainTextEdit {
 public:
     static constexpr int GUTTER_WIDTH = 48;
+    static constexpr int AUTOSAVE_DELAY_MS = 1500;
+    // Longest wait for a snapshot while edits keep coming without a pause.
+    static constexpr int AUTOSAVE_MAX_WAIT_MS = 5000;
 
     CodeEditor(SimpleEditor *window, const QString &text = QString(),
                const QString &temp_path = QString(), const QString &shadow_path = QString());
@@ -37,6 +40,11 @@ public:
     LineNumberArea *line_number_area;
     bool show_line_pattern = false;
     QTimer *_autosave_timer;
+    QTimer *_autosave_max_timer;  // started by the first edit not yet in a snapshot
+
+    // The whole text exactly as typed: line breaks as "\n", nothing else
+    // replaced (unlike toPlainText, which turns no-break spaces into spaces).
+    QString document_text() const;
 
     void _update_line_area_width(int new_block_count = 0);
     void _update_line_area(const QRect &rect, int dy);
