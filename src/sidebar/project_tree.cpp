@@ -1,13 +1,200 @@
-// PENDING: placeholder body, replaced by the real implementation.
+// Project tree: the folder view beside the tabs and its file operations.
 #include "app/simple_editor.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
-void SimpleEditor::_setup_tree() { tree = new QTreeView; }
-void SimpleEditor::_reroot_tree() {}
-void SimpleEditor::show_tree_context_menu(const QPoint &) {}
-void SimpleEditor::open_in_explorer(const QModelIndex &) {}
-void SimpleEditor::new_file_from_tree(const QModelIndex &) {}
-void SimpleEditor::new_folder_from_tree(const QModelIndex &) {}
-void SimpleEditor::rename_item(const QModelIndex &) {}
-void SimpleEditor::delete_item(const QModelIndex &) {}
-void SimpleEditor::set_project_folder() {}
+#include "dialogs/custom_confirm.h"
+#include "settings/settings_store.h"
+#include "sidebar/file_manager.h"
+#include "sidebar/tree_rules.h"
+
+namespace {
+
+void show_failure(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setFont(SimpleEditor::_base_font());
+    box.exec();
+}
+
+QString item_path(const QFileSystemModel *model, const QModelIndex &index)
+{
+    return index.isValid() ? model->filePath(index) : QString();
+}
+
+}  // namespace
+
+void SimpleEditor::_setup_tree()
+{
+    model = new QFileSystemModel(this);
+    model->setReadOnly(false);
+    model->setRootPath(default_folder);
+
+    tree = new QTreeView(this);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setModel(model);
+    tree->setRootIndex(model->index(default_folder));
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint &point) { show_tree_context_menu(point); });
+    connect(tree, &QTreeView::clicked, this,
+            [this](const QModelIndex &index) { on_tree_clicked(index); });
+    for (int column = 1; column < model->columnCount(); ++column)
+        tree->hideColumn(column);
+    tree->setDragDropMode(QAbstractItemView::DragDrop);
+    tree->setDefaultDropAction(Qt::MoveAction);
+    tree->setDragEnabled(true);
+    tree->setAcceptDrops(true);
+    tree->setDropIndicatorShown(true);
+}
+
+void SimpleEditor::_reroot_tree()
+{
+    model->setRootPath(default_folder);
+    tree->setRootIndex(model->index(default_folder));
+}
+
+void SimpleEditor::show_tree_context_menu(const QPoint &point)
+{
+    const QModelIndex hit = tree->indexAt(point);
+    // Persistent, because the model keeps refreshing while the menu is open;
+    // an item removed meanwhile turns invalid and its operation does nothing.
+    const QPersistentModelIndex item(hit.isValid() ? hit : model->index(default_folder));
+
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("tree_context_menu"));
+    menu.setFont(_base_font());
+    auto add = [&](const QString &text, void (SimpleEditor::*operation)(const QModelIndex &)) {
+        QAction *action = menu.addAction(text);
+        connect(action, &QAction::triggered, this,
+                [this, item, operation] { (this->*operation)(item); });
+    };
+    if (hit.isValid()) {
+        add(QStringLiteral("Open in Explorer"), &SimpleEditor::open_in_explorer);
+        add(QStringLiteral("New File"), &SimpleEditor::new_file_from_tree);
+        add(QStringLiteral("New Folder"), &SimpleEditor::new_folder_from_tree);
+        add(QStringLiteral("Rename"), &SimpleEditor::rename_item);
+        add(QStringLiteral("Delete"), &SimpleEditor::delete_item);
+    } else {
+        add(QStringLiteral("New File"), &SimpleEditor::new_file_from_tree);
+        add(QStringLiteral("New Folder"), &SimpleEditor::new_folder_from_tree);
+        add(QStringLiteral("Open Project Folder in Explorer"), &SimpleEditor::open_in_explorer);
+    }
+    menu.exec(tree->viewport()->mapToGlobal(point));
+}
+
+void SimpleEditor::open_in_explorer(const QModelIndex &index)
+{
+    const QString path = item_path(model, index);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QString error;
+    if (show_folder_in_file_manager(target_folder_of(path), &error))
+        return;
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
+    show_failure(this, QStringLiteral("Open Explorer Failed"), error);
+#endif
+}
+
+void SimpleEditor::new_file_from_tree(const QModelIndex &index)
+{
+    const QString path = item_path(model, index);
+    if (path.isEmpty())
+        return;
+    const QString suggested = join_in_folder(target_folder_of(path), QStringLiteral("newfile.txt"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("New File"), suggested,
+        QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!create_file_keeping_contents(with_txt_suffix(chosen), &error)) {
+        show_failure(this, QStringLiteral("Create Failed"), error);
+        return;
+    }
+    _reroot_tree();
+}
+
+void SimpleEditor::new_folder_from_tree(const QModelIndex &index)
+{
+    const QString path = item_path(model, index);
+    if (path.isEmpty())
+        return;
+    const QString folder = target_folder_of(path);
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("New Folder"),
+                                               QStringLiteral("Folder Name:"), QLineEdit::Normal,
+                                               QString(), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    QString error;
+    if (!make_folder_chain(join_in_folder(folder, name), &error)) {
+        show_failure(this, QStringLiteral("Create Failed"), error);
+        return;
+    }
+    _reroot_tree();
+}
+
+void SimpleEditor::delete_item(const QModelIndex &index)
+{
+    const QString path = item_path(model, index);
+    if (path.isEmpty() || !path_present(path))
+        return;
+    const QString answer = custom_confirm(
+        this, QStringLiteral("Delete"),
+        QStringLiteral("Are you sure you want to delete '%1'?").arg(path), false);
+    if (answer != QLatin1String("yes"))
+        return;
+    QString error;
+    if (!remove_file_or_empty_folder(path, &error)) {
+        show_failure(this, QStringLiteral("Delete Failed"), error);
+        return;
+    }
+    _reroot_tree();
+}
+
+void SimpleEditor::rename_item(const QModelIndex &index)
+{
+    const QString path = item_path(model, index);
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Rename"),
+                                               QStringLiteral("New Name:"), QLineEdit::Normal,
+                                               info.fileName(), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    const QString target = join_in_folder(info.path(), name);
+    // Accepting the name unchanged is not a clash with another item.
+    if (target == path)
+        return;
+    QString error;
+    if (!rename_without_replacing(path, target, &error)) {
+        show_failure(this, QStringLiteral("Rename Failed"), error);
+        return;
+    }
+    _reroot_tree();
+}
+
+void SimpleEditor::set_project_folder()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Project Folder"), default_folder);
+    if (chosen.isEmpty())
+        return;
+    default_folder = chosen;
+    json config = load_config();
+    config["last_folder"] = sstr(chosen);
+    save_config(config);
+    _reroot_tree();
+}
