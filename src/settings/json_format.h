@@ -8,4 +8,8 @@
 
 #include "settings/json.h"
 
+// The file bytes of `value`, lines separated by the platform's line ending.
 QByteArray format_json(const json &value);
+
+// The same with an explicit line ending ("\n" or "\r\n").
+QByteArray format_json(const json &value, const char *line_ending);
