@@ -1,0 +1,598 @@
+// The menu bar, its rebuilds, Quick Close's shortcut, the option toggles and
+// the window shortcuts.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QtTest>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "editor/code_editor.h"
+#include "editor/find_replace_panel.h"
+#include "settings/settings_store.h"
+#include "support/test_support.h"
+
+namespace {
+
+QMenu *find_menu(const QList<QAction *> &actions, const QString &title)
+{
+    for (QAction *action : actions) {
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// A menu by its path of titles, e.g. {"&Options", "Themes"}.
+QMenu *menu_at(SimpleEditor &window, const QStringList &path)
+{
+    QMenu *menu = find_menu(window.menu_bar->actions(), path.first());
+    for (int i = 1; menu && i < path.size(); ++i)
+        menu = find_menu(menu->actions(), path.at(i));
+    return menu;
+}
+
+// "-" for a separator, "[title]" for a submenu.
+QStringList entry_texts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            texts << QStringLiteral("-");
+        else if (action->menu())
+            texts << QLatin1Char('[') + action->text() + QLatin1Char(']');
+        else
+            texts << action->text();
+    }
+    return texts;
+}
+
+QAction *entry(SimpleEditor &window, const QStringList &menu_path, const QString &text)
+{
+    QMenu *menu = menu_at(window, menu_path);
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QAction *quick_close(SimpleEditor &window)
+{
+    return entry(window, {QStringLiteral("&File")}, QStringLiteral("Quick Close"));
+}
+
+// Texts of the checked entries of the Options menu and its submenus.
+QStringList checked_entries(QMenu *menu)
+{
+    QStringList checked;
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            checked << checked_entries(action->menu());
+        else if (action->isCheckable() && action->isChecked())
+            checked << action->text();
+    }
+    return checked;
+}
+
+void show_active(SimpleEditor &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+CodeEditor *editor_at(SimpleEditor &window, int index)
+{
+    return dynamic_cast<CodeEditor *>(window.tabs->widget(index));
+}
+
+// The space left of the text, where the gutter sits.
+int left_margin(CodeEditor *editor)
+{
+    return editor->viewport()->geometry().left() - editor->frameWidth();
+}
+
+}  // namespace
+
+class TestMenus : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+
+private slots:
+    void init() { home = std::make_unique<TestHome>(); }
+    void cleanup() { home.reset(); }
+
+    void entries_in_order_data()
+    {
+        QTest::addColumn<QStringList>("path");  // empty: the menu bar itself
+        QTest::addColumn<QStringList>("entries");
+
+        QTest::newRow("menu bar") << QStringList()
+                                  << QStringList{"[&File]", "[&Edit]", "[&Options]"};
+        QTest::newRow("file") << QStringList{"&File"}
+                              << QStringList{"New", "Open", "Save", "Save As", "-", "Quick Close",
+                                             "-", "About Scribolt++", "Exit"};
+        QTest::newRow("edit") << QStringList{"&Edit"}
+                              << QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste",
+                                             "Paste Plain", "-", "Find/Replace"};
+        QTest::newRow("options")
+            << QStringList{"&Options"}
+            << QStringList{"[Startup Behavior]", "Toggle Line Numbers", "Toggle Line Pattern", "-",
+                           "Set Default Zoom...", "Zoom In", "Zoom Out", "Reset Zoom", "[Themes]"};
+        QTest::newRow("startup behavior")
+            << QStringList{"&Options", "Startup Behavior"}
+            << QStringList{"Resume Last Session", "Start with New File"};
+        QTest::newRow("themes") << QStringList{"&Options", "Themes"}
+                                << QStringList{"Standard", "Professional", "Retro", "-", "Custom",
+                                               "-", "Customize..."};
+    }
+
+    void entries_in_order()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QStringList, entries);
+        SimpleEditor window;
+        window.create_menu();  // a rebuild must give the same menus
+        if (path.isEmpty()) {
+            QCOMPARE(entry_texts(window.menu_bar->actions()), entries);
+            return;
+        }
+        QMenu *menu = menu_at(window, path);
+        QVERIFY(menu);
+        QCOMPARE(entry_texts(menu->actions()), entries);
+        QCOMPARE(menu->font().family(), QStringLiteral("Segoe UI"));
+        QCOMPARE(menu->font().pointSize(), 10);
+        for (QAction *action : menu->actions()) {
+            if (action->text() != QLatin1String("Quick Close"))
+                QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+        }
+    }
+
+    void check_marks_follow_fields_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("new_file");
+        QTest::addColumn<bool>("numbers");
+        QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QStringList>("checked");
+
+        QTest::newRow("defaults") << true << false << true << false << "standard"
+                                  << QStringList{"Resume Last Session", "Toggle Line Numbers",
+                                                 "Standard"};
+        QTest::newRow("all flipped, retro")
+            << false << true << false << true << "retro"
+            << QStringList{"Start with New File", "Toggle Line Pattern", "Retro"};
+        QTest::newRow("professional") << false << false << false << false << "professional"
+                                      << QStringList{"Professional"};
+        QTest::newRow("custom") << true << true << true << true << "custom"
+                                << QStringList{"Resume Last Session", "Start with New File",
+                                               "Toggle Line Numbers", "Toggle Line Pattern",
+                                               "Custom"};
+        QTest::newRow("key of a renamed custom record marks no theme")
+            << false << false << false << false << "mine" << QStringList();
+    }
+
+    void check_marks_follow_fields()
+    {
+        QFETCH(bool, resume);
+        QFETCH(bool, new_file);
+        QFETCH(bool, numbers);
+        QFETCH(bool, pattern);
+        QFETCH(QString, theme);
+        QFETCH(QStringList, checked);
+
+        SimpleEditor window;
+        window.resume_on_launch = resume;
+        window.start_with_new_file = new_file;
+        window.show_line_numbers = numbers;
+        window.show_line_pattern = pattern;
+        window._current_theme_key = theme;
+        window.create_menu();
+
+        QCOMPARE(checked_entries(menu_at(window, {"&Options"})), checked);
+        // The window's fields point at this build's entries.
+        QMenu *startup = menu_at(window, {"&Options", "Startup Behavior"});
+        QCOMPARE(window.resume_action, startup->actions().value(0));
+        QCOMPARE(window.newfile_action, startup->actions().value(1));
+        QVERIFY(window.resume_action->isCheckable());
+        // The four theme entries form one exclusive group.
+        QAction *standard = entry(window, {"&Options", "Themes"}, "Standard");
+        QAction *custom = entry(window, {"&Options", "Themes"}, "Custom");
+        QVERIFY(standard->actionGroup());
+        QVERIFY(standard->actionGroup()->isExclusive());
+        QCOMPARE(standard->actionGroup()->actions().size(), 4);
+        QCOMPARE(custom->actionGroup(), standard->actionGroup());
+    }
+
+    void quick_close_keeps_f8_across_rebuilds_data()
+    {
+        QTest::addColumn<QString>("rebuild");
+        QTest::addColumn<int>("times");
+
+        QTest::newRow("right after start-up") << "none" << 0;
+        QTest::newRow("direct rebuilds") << "create_menu" << 4;
+        QTest::newRow("themes chosen from the menu") << "theme entry" << 3;
+        QTest::newRow("dark mode toggled") << "dark button" << 2;
+    }
+
+    void quick_close_keeps_f8_across_rebuilds()
+    {
+        QFETCH(QString, rebuild);
+        QFETCH(int, times);
+
+        SimpleEditor window;
+        show_active(window);
+        const QStringList themes = {"Retro", "Professional", "Standard"};
+        for (int i = 0; i < times; ++i) {
+            QPointer<QAction> previous = quick_close(window);
+            if (rebuild == QLatin1String("create_menu"))
+                window.create_menu();
+            else if (rebuild == QLatin1String("theme entry"))
+                entry(window, {"&Options", "Themes"}, themes.at(i % themes.size()))->trigger();
+            else
+                window.dark_button->click();
+            // Each build destroys the one before it.
+            QTRY_VERIFY(previous.isNull());
+            QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
+        }
+        QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
+
+        window.new_file();
+        QCOMPARE(window.tabs->count(), 1);
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("Yes")));
+        QTest::keyClick(&window, Qt::Key_F8);
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Quick Close"));
+        QCOMPARE(window.tabs->count(), 0);
+    }
+
+    void rebuild_during_a_menu_command_waits_for_it()
+    {
+        // A modal dialog opened by a menu entry runs a nested event loop; a
+        // rebuild there must not destroy the entry that is still running.
+        SimpleEditor window;
+        QPointer<QAction> about = entry(window, {"&File"}, "About Scribolt++");
+        QPointer<QMenu> old_file_menu = menu_at(window, {"&File"});
+        bool alive_during_command = false;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            window.create_menu();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            alive_during_command = !about.isNull() && !old_file_menu.isNull();
+            ModalAnswerer::click(QStringLiteral("OK"))(dialog);
+        });
+        about->trigger();
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("About Scribolt++"));
+        QVERIFY(alive_during_command);
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(old_file_menu.isNull());
+        QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
+    }
+
+    void shortcut_conflicts_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("holder");  // where another binding of the keys lives
+        QTest::addColumn<bool>("conflict");
+
+        QTest::newRow("Quick Close's own F8") << "F8" << "none" << true;
+        QTest::newRow("free keys") << "Ctrl+F4" << "none" << false;
+        QTest::newRow("action of another window") << "Ctrl+F4" << "top-level action" << true;
+        QTest::newRow("action of a child widget") << "Ctrl+F4" << "child action" << false;
+        QTest::newRow("shortcut object") << "Ctrl+F4" << "shortcut" << false;
+        QTest::newRow("window shortcut Ctrl+S") << "Ctrl+S" << "none" << false;
+        QTest::newRow("prefix of a longer binding") << "Ctrl+K" << "chord action" << false;
+    }
+
+    void shortcut_conflicts()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, holder);
+        QFETCH(bool, conflict);
+
+        SimpleEditor window;
+        QWidget other;
+        QWidget *child = new QWidget(&other);
+        const QKeySequence sequence(keys);
+        if (holder == QLatin1String("top-level action")) {
+            other.addAction(new QAction(QStringLiteral("x"), &other));
+            other.actions().first()->setShortcut(sequence);
+        } else if (holder == QLatin1String("child action")) {
+            auto *action = new QAction(QStringLiteral("x"), child);
+            action->setShortcut(sequence);
+            child->addAction(action);
+        } else if (holder == QLatin1String("shortcut")) {
+            new QShortcut(sequence, &other);
+        } else if (holder == QLatin1String("chord action")) {
+            auto *action = new QAction(QStringLiteral("x"), &other);
+            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+W")));
+            other.addAction(action);
+        }
+        QCOMPARE(window._shortcut_conflicts(sequence), conflict);
+    }
+
+    void quick_close_falls_back_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nothing taken") << QStringList() << "F8";
+        QTest::newRow("F8 taken") << QStringList{"F8"} << "Ctrl+F4";
+        QTest::newRow("F8 and Ctrl+F4 taken") << QStringList{"F8", "Ctrl+F4"} << "Ctrl+Shift+W";
+        QTest::newRow("all three taken") << QStringList{"F8", "Ctrl+F4", "Ctrl+Shift+W"} << "";
+        QTest::newRow("only a fallback taken") << QStringList{"Ctrl+F4"} << "F8";
+    }
+
+    void quick_close_falls_back()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+
+        SimpleEditor window;
+        QWidget other;
+        for (const QString &keys : taken) {
+            auto *action = new QAction(keys, &other);
+            action->setShortcut(QKeySequence(keys));
+            other.addAction(action);
+        }
+        window.create_menu();
+        QCOMPARE(quick_close(window)->shortcut(), QKeySequence(expected));
+    }
+
+    void option_toggles_data()
+    {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("before");
+
+        const QStringList options{"&Options"};
+        const QStringList startup{"&Options", "Startup Behavior"};
+        QTest::newRow("line numbers off") << options << "Toggle Line Numbers" << "show_line_numbers" << true;
+        QTest::newRow("line numbers on") << options << "Toggle Line Numbers" << "show_line_numbers" << false;
+        QTest::newRow("line pattern on") << options << "Toggle Line Pattern" << "show_line_pattern" << false;
+        QTest::newRow("line pattern off") << options << "Toggle Line Pattern" << "show_line_pattern" << true;
+        QTest::newRow("resume off") << startup << "Resume Last Session" << "resume_on_launch" << true;
+        QTest::newRow("resume on") << startup << "Resume Last Session" << "resume_on_launch" << false;
+        QTest::newRow("new file on") << startup << "Start with New File" << "start_with_new_file" << false;
+        QTest::newRow("new file off") << startup << "Start with New File" << "start_with_new_file" << true;
+    }
+
+    void option_toggles()
+    {
+        QFETCH(QStringList, menu);
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(bool, before);
+
+        SimpleEditor window;
+        const QHash<QString, bool SimpleEditor::*> fields = {
+            {"show_line_numbers", &SimpleEditor::show_line_numbers},
+            {"show_line_pattern", &SimpleEditor::show_line_pattern},
+            {"resume_on_launch", &SimpleEditor::resume_on_launch},
+            {"start_with_new_file", &SimpleEditor::start_with_new_file},
+        };
+        bool SimpleEditor::*field = fields.value(key);
+        window.*field = before;
+        window.create_menu();
+        for (int i = 0; i < 3; ++i)
+            window.new_file();
+        QCOMPARE(window.tabs->count(), 3);
+        // Other keys in the file must survive the toggle's write.
+        json config = load_config();
+        config["default_zoom"] = 150;
+        QVERIFY(save_config(config));
+
+        QAction *action = entry(window, menu, text);
+        QVERIFY(action);
+        QCOMPARE(action->isChecked(), before);
+        action->trigger();
+        const bool after = !before;
+
+        QCOMPARE(window.*field, after);
+        config = load_config();
+        QCOMPARE(config.value(sstr(key), json()), json(after));
+        QCOMPARE(config.value("default_zoom", json()), json(150));
+        for (int i = 0; i < 3; ++i) {
+            CodeEditor *editor = editor_at(window, i);
+            QVERIFY(editor);
+            if (key == QLatin1String("show_line_numbers")) {
+                QCOMPARE(left_margin(editor), after ? CodeEditor::GUTTER_WIDTH : 0);
+                QCOMPARE(editor->line_number_area->isHidden(), !after);
+            } else if (key == QLatin1String("show_line_pattern")) {
+                QCOMPARE(editor->show_line_pattern, after);
+            }
+        }
+        window.create_menu();
+        QCOMPARE(entry(window, menu, text)->isChecked(), after);
+    }
+
+    void toggles_without_argument_invert()
+    {
+        SimpleEditor window;
+        window.new_file();
+        window.toggle_line_numbers();
+        QVERIFY(!window.show_line_numbers);
+        QCOMPARE(left_margin(editor_at(window, 0)), 0);
+        window.toggle_line_numbers();
+        QVERIFY(window.show_line_numbers);
+        QCOMPARE(left_margin(editor_at(window, 0)), CodeEditor::GUTTER_WIDTH);
+        window._toggle_line_pattern();
+        QVERIFY(window.show_line_pattern);
+        QVERIFY(editor_at(window, 0)->show_line_pattern);
+        QCOMPARE(load_config().value("show_line_pattern", json()), json(true));
+        QCOMPARE(load_config().value("show_line_numbers", json()), json(true));
+    }
+
+    void edit_entries_data()
+    {
+        QTest::addColumn<bool>("tab_open");
+        QTest::addColumn<QString>("text");      // set without undo history
+        QTest::addColumn<QString>("typed");     // then typed at the end
+        QTest::addColumn<bool>("select_all");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("expected_text");
+        QTest::addColumn<QString>("expected_clipboard");
+
+        for (const char *name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Paste Plain"}) {
+            QTest::addRow("no tab: %s", name)
+                << false << "" << "" << false << "kept" << QStringList{name} << "" << "kept";
+        }
+        QTest::newRow("undo typing") << true << "one" << " two" << false << "clip"
+                                     << QStringList{"Undo"} << "one" << "clip";
+        QTest::newRow("redo after undo") << true << "one" << " two" << false << "clip"
+                                         << QStringList{"Undo", "Redo"} << "one two" << "clip";
+        QTest::newRow("cut selection") << true << "hello" << "" << true << "clip"
+                                       << QStringList{"Cut"} << "" << "hello";
+        QTest::newRow("copy selection") << true << "hello" << "" << true << "clip"
+                                        << QStringList{"Copy"} << "hello" << "hello";
+        QTest::newRow("paste at cursor") << true << "ab" << "" << false << "cd"
+                                         << QStringList{"Paste"} << "abcd" << "cd";
+        QTest::newRow("paste plain at cursor") << true << "ab" << "" << false << "cd"
+                                               << QStringList{"Paste Plain"} << "abcd" << "cd";
+        QTest::newRow("paste replaces selection") << true << "old" << "" << true << "new"
+                                                  << QStringList{"Paste"} << "new" << "new";
+    }
+
+    void edit_entries()
+    {
+        QFETCH(bool, tab_open);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(bool, select_all);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, expected_text);
+        QFETCH(QString, expected_clipboard);
+
+        SimpleEditor window;
+        CodeEditor *editor = nullptr;
+        if (tab_open) {
+            window.new_file();
+            editor = window.current_editor();
+            QVERIFY(editor);
+            editor->setPlainText(text);
+            editor->moveCursor(QTextCursor::End);
+            if (!typed.isEmpty())
+                editor->insertPlainText(typed);
+            if (select_all)
+                editor->selectAll();
+        }
+        QApplication::clipboard()->setText(clipboard);
+        for (const QString &text_of_entry : entries)
+            entry(window, {"&Edit"}, text_of_entry)->trigger();
+
+        QCOMPARE(QApplication::clipboard()->text(), expected_clipboard);
+        if (editor)
+            QCOMPARE(editor->toPlainText(), expected_text);
+        else
+            QCOMPARE(window.tabs->count(), 0);
+    }
+
+    void escape_hides_find_bar_from_anywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("editor") << "editor";
+        QTest::newRow("find field") << "find field";
+        QTest::newRow("project tree") << "tree";
+    }
+
+    void escape_hides_find_bar_from_anywhere()
+    {
+        QFETCH(QString, focus);
+        SimpleEditor window;
+        window.new_file();
+        show_active(window);
+        window.find_panel->show();
+        QWidget *target = window.current_editor();
+        if (focus == QLatin1String("find field"))
+            target = window.find_panel->find_input;
+        else if (focus == QLatin1String("tree"))
+            target = window.tree;
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(window.find_panel->isHidden());
+        QCOMPARE(window.tabs->count(), 1);
+    }
+
+    void window_shortcuts_reach_their_commands_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("expected_tab");  // current tab afterwards, tab 1 at first
+
+        QTest::newRow("Ctrl+Tab moves right") << "Ctrl+Tab" << 2;
+        QTest::newRow("Ctrl+Shift+Tab moves left") << "Ctrl+Shift+Tab" << 0;
+        QTest::newRow("Ctrl+Shift+V pastes plain") << "Ctrl+Shift+V" << 1;
+        QTest::newRow("Ctrl+F opens the find bar") << "Ctrl+F" << 1;
+        QTest::newRow("Ctrl+S saves") << "Ctrl+S" << 1;
+    }
+
+    void window_shortcuts_reach_their_commands()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, expected_tab);
+
+        const QString path = home->file(QStringLiteral("notes.txt"));
+        write_all(path, "saved");
+        SimpleEditor window;
+        window.new_file();
+        window.open_file(path);
+        window.new_file();
+        QCOMPARE(window.tabs->count(), 3);
+        window.tabs->setCurrentIndex(1);
+        CodeEditor *middle = editor_at(window, 1);
+        show_active(window);
+        middle->setFocus();
+        middle->moveCursor(QTextCursor::End);
+        middle->insertPlainText(QStringLiteral(" edited"));
+        QApplication::clipboard()->setText(QStringLiteral("+clip"));
+
+        const QKeySequence sequence(keys);
+        QTest::keySequence(&window, sequence);
+
+        QCOMPARE(window.tabs->currentIndex(), expected_tab);
+        const QString text = middle->toPlainText();
+        QCOMPARE(text.endsWith(QStringLiteral("+clip")), keys == QLatin1String("Ctrl+Shift+V"));
+        QCOMPARE(window.find_panel->isVisible(), keys == QLatin1String("Ctrl+F"));
+        const bool saved = keys == QLatin1String("Ctrl+S");
+        QCOMPARE(read_all(path).startsWith("saved edited"), saved);
+    }
+
+    void exit_closes_like_the_close_button()
+    {
+        SimpleEditor window;
+        show_active(window);
+        struct CloseWatch : QObject {
+            int closes = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Close)
+                    ++closes;
+                return false;
+            }
+        } watch;
+        window.installEventFilter(&watch);
+        entry(window, {"&File"}, "Exit")->trigger();
+        QCOMPARE(watch.closes, 1);
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"
