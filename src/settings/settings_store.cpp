@@ -1,19 +1,210 @@
-// PENDING: placeholder body, replaced by the real implementation.
+// The settings file: defaults, the forgiving reader and the atomic writer.
 #include "settings/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+#include <cmath>
+
 #include "app/paths.h"
+#include "settings/json_format.h"
+#include "settings/text_io.h"
+
 json DEFAULT_CONFIG;
-void rebuild_default_config() {
-    DEFAULT_CONFIG = json::object();
-    DEFAULT_CONFIG["last_folder"] = sstr(home_directory());
-    DEFAULT_CONFIG["default_zoom"] = 100; DEFAULT_CONFIG["show_line_numbers"] = true;
-    DEFAULT_CONFIG["show_line_pattern"] = false; DEFAULT_CONFIG["theme"] = "standard";
-    DEFAULT_CONFIG["dark_mode"] = false; DEFAULT_CONFIG["resume_on_launch"] = true;
-    DEFAULT_CONFIG["start_with_new_file"] = false; DEFAULT_CONFIG["open_files"] = json::array();
-    DEFAULT_CONFIG["shadow_files"] = json::array();
+
+namespace {
+
+// The record is well under a kilobyte; a file far beyond that is not ours.
+constexpr qint64 MAX_CONFIG_FILE_BYTES = 64LL * 1024 * 1024;
+// Records nest three levels; copying and writing values recurse, so a
+// pathological nesting is refused rather than risking the stack.
+constexpr int MAX_NESTING = 256;
+
+bool nesting_within(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
-json load_config() { return DEFAULT_CONFIG; }
-bool save_config(const json &) { return false; }
-bool flag_is_set(const json &v) { return !(v.is_null() || v == false || v == 0 || v == "" || (v.is_array() && v.empty()) || (v.is_object() && v.empty())); }
-bool config_flag(const json &r, const char *k) { return flag_is_set(r.value(k, DEFAULT_CONFIG[k])); }
-int config_int(const json &r, const char *k) { auto v = r.value(k, DEFAULT_CONFIG[k]); return v.is_number_integer() ? v.get<int>() : DEFAULT_CONFIG[k].get<int>(); }
-QString config_string(const json &r, const char *k) { auto v = r.value(k, DEFAULT_CONFIG[k]); return v.is_string() ? qstr(v.get<std::string>()) : qstr(DEFAULT_CONFIG[k].get<std::string>()); }
+
+// The file's object, or null when the file is absent, unusable or not one.
+json read_config_object()
+{
+    const QFileInfo info(CONFIG_PATH);
+    if (!info.exists() || !info.isFile() || info.size() > MAX_CONFIG_FILE_BYTES)
+        return json();
+    QFile file(CONFIG_PATH);
+    if (!file.open(QIODevice::ReadOnly))
+        return json();
+    const QByteArray bytes = file.read(MAX_CONFIG_FILE_BYTES + 1);
+    if (bytes.size() > MAX_CONFIG_FILE_BYTES || file.error() != QFileDevice::NoError)
+        return json();
+    // The parser would skip a byte-order mark; a strict UTF-8 reader does not.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return json();
+    if (first_invalid_utf8(bytes.constData(), bytes.size()) >= 0)
+        return json();
+    if (!nesting_within(bytes, MAX_NESTING))
+        return json();
+    json parsed = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                              /*allow_exceptions=*/false);
+    return parsed.is_object() ? parsed : json();
+}
+
+const json *default_value(const char *key)
+{
+    if (!DEFAULT_CONFIG.is_object())
+        rebuild_default_config();
+    auto it = DEFAULT_CONFIG.find(key);
+    return it == DEFAULT_CONFIG.end() ? nullptr : &*it;
+}
+
+const json *stored_value(const json &record, const char *key)
+{
+    if (!record.is_object())
+        return nullptr;
+    auto it = record.find(key);
+    return it == record.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void rebuild_default_config()
+{
+    json config = json::object();
+    config["last_folder"] = sstr(home_directory());
+    config["default_zoom"] = 100;
+    config["show_line_numbers"] = true;
+    config["show_line_pattern"] = false;
+    config["theme"] = "standard";
+    config["dark_mode"] = false;
+    config["resume_on_launch"] = true;
+    config["start_with_new_file"] = false;
+    config["open_files"] = json::array();
+    config["shadow_files"] = json::array();
+    DEFAULT_CONFIG = std::move(config);
+}
+
+json load_config()
+{
+    if (!DEFAULT_CONFIG.is_object())
+        rebuild_default_config();
+    try {
+        json record = read_config_object();
+        if (!record.is_object())
+            record = json::object();
+        for (auto it = DEFAULT_CONFIG.begin(); it != DEFAULT_CONFIG.end(); ++it) {
+            if (!record.contains(it.key()))
+                record[it.key()] = it.value();
+        }
+        return record;
+    } catch (...) {
+        return DEFAULT_CONFIG;
+    }
+}
+
+bool save_config(const json &record)
+{
+    try {
+        const QString folder = QFileInfo(CONFIG_PATH).path();
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            return false;
+        return write_file_atomic(CONFIG_PATH, format_json(record));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool flag_is_set(const json &value)
+{
+    switch (value.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+        return false;
+    case json::value_t::boolean:
+        return value.get<bool>();
+    case json::value_t::number_integer:
+        return value.get<std::int64_t>() != 0;
+    case json::value_t::number_unsigned:
+        return value.get<std::uint64_t>() != 0;
+    case json::value_t::number_float: {
+        const double d = value.get<double>();
+        return d != 0.0 || std::isnan(d);
+    }
+    case json::value_t::string:
+        return !value.get_ref<const std::string &>().empty();
+    case json::value_t::array:
+    case json::value_t::object:
+    case json::value_t::binary:
+    default:
+        return !value.empty();
+    }
+}
+
+bool config_flag(const json &record, const char *key)
+{
+    if (const json *stored = stored_value(record, key))
+        return flag_is_set(*stored);
+    const json *fallback = default_value(key);
+    return fallback && flag_is_set(*fallback);
+}
+
+int config_int(const json &record, const char *key)
+{
+    const auto as_int = [](const json *v, int *out) {
+        if (!v)
+            return false;
+        if (v->is_number_unsigned()) {
+            const std::uint64_t u = v->get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(INT_MAX))
+                return false;
+            *out = static_cast<int>(u);
+            return true;
+        }
+        if (v->is_number_integer()) {
+            const std::int64_t i = v->get<std::int64_t>();
+            if (i < INT_MIN || i > INT_MAX)
+                return false;
+            *out = static_cast<int>(i);
+            return true;
+        }
+        return false;
+    };
+    int result = 0;
+    if (as_int(stored_value(record, key), &result))
+        return result;
+    if (as_int(default_value(key), &result))
+        return result;
+    return 0;
+}
+
+QString config_string(const json &record, const char *key)
+{
+    const json *stored = stored_value(record, key);
+    if (stored && stored->is_string())
+        return qstr(stored->get_ref<const std::string &>());
+    const json *fallback = default_value(key);
+    if (fallback && fallback->is_string())
+        return qstr(fallback->get_ref<const std::string &>());
+    return QString();
+}
