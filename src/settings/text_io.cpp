@@ -1,6 +1,283 @@
-// PENDING: placeholder body, replaced by the real implementation.
+// Strict UTF-8 reading with line-ending normalisation, and atomic writes.
 #include "settings/text_io.h"
-TextReadResult read_text_file(const QString &) { return {}; }
-QByteArray to_native_bytes(const QString &t) { return t.toUtf8(); }
-bool write_file_atomic(const QString &, const QByteArray &, QString *, QFileDevice::Permissions) { return false; }
-bool write_text_file(const QString &, const QString &, QString *, QFileDevice::Permissions) { return false; }
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Each byte may become one UTF-16 unit, and a QString holds just under 2^30.
+constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
+
+const QByteArray UTF8_BOM("\xEF\xBB\xBF");
+
+QString directory_error_text()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Is a directory");
+#else
+    return qt_error_string(EISDIR);
+#endif
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// In place: the decoded text is the only copy worth keeping in memory.
+void normalise_line_endings(QString &text)
+{
+    const int first = text.indexOf(QLatin1Char('\r'));
+    if (first < 0)
+        return;
+    ushort *d = reinterpret_cast<ushort *>(text.data());
+    const int n = text.size();
+    int w = first;
+    for (int r = first; r < n; ++r) {
+        const ushort c = d[r];
+        if (c == '\r') {
+            d[w++] = '\n';
+            if (r + 1 < n && d[r + 1] == '\n')
+                ++r;
+        } else {
+            d[w++] = c;
+        }
+    }
+    text.truncate(w);
+}
+
+bool read_whole(QFile &file, QByteArray &bytes)
+{
+    const qint64 size = file.size();
+    if (size > 0) {
+        bytes.resize(static_cast<int>(size));
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(bytes.data() + got, size - got);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.resize(static_cast<int>(got));
+    }
+    // Files that report no size (or grew meanwhile) are read to their end.
+    while (!file.atEnd() || size == 0) {
+        char chunk[65536];
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (bytes.size() + n > MAX_TEXT_FILE_BYTES)
+            return false;
+        bytes.append(chunk, static_cast<int>(n));
+    }
+    return true;
+}
+
+// The folder refuses new files but the file itself may be rewritten: the only
+// way to save there. The old bytes are kept to put back if the write fails.
+bool write_in_place(const QString &path, const QByteArray &data, QString *error)
+{
+    QByteArray backup;
+    {
+        QFile original(path);
+        if (!original.open(QIODevice::ReadOnly))
+            return fail(error, original.errorString());
+        backup = original.readAll();
+    }
+    QString why;
+    {
+        QSaveFile file(path);
+        file.setDirectWriteFallback(true);
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(error, file.errorString());
+        if (file.write(data) != data.size()) {
+            why = file.errorString();
+            file.cancelWriting();
+        } else if (file.commit()) {
+            return true;
+        } else {
+            why = file.errorString();
+        }
+    }
+    QFile restore(path);
+    if (restore.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        restore.write(backup);
+    return fail(error, why);
+}
+
+}  // namespace
+
+qint64 first_invalid_utf8(const char *data, qint64 size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    qint64 i = 0;
+    while (i < size) {
+        while (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c == 0xE0) {
+            extra = 2, lo = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            extra = 2;
+        } else if (c == 0xED) {
+            extra = 2, hi = 0x9F;  // no UTF-16 surrogates
+        } else if (c == 0xF0) {
+            extra = 3, lo = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            extra = 3;
+        } else if (c == 0xF4) {
+            extra = 3, hi = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= size)
+                return i;
+            const unsigned char b = p[i + k];
+            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
+                return i;
+        }
+        i += extra + 1;
+    }
+    return -1;
+}
+
+TextReadResult read_text_file(const QString &path)
+{
+    TextReadResult result;
+    if (QFileInfo(path).isDir()) {
+        result.error = directory_error_text();
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > MAX_TEXT_FILE_BYTES) {
+        result.error = QStringLiteral("File too large");
+        return result;
+    }
+    QByteArray bytes;
+    if (!read_whole(file, bytes)) {
+        result.error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                            : QStringLiteral("File too large");
+        return result;
+    }
+    file.close();
+
+    const qint64 bad = first_invalid_utf8(bytes.constData(), bytes.size());
+    if (bad >= 0) {
+        result.error = QStringLiteral("invalid UTF-8 at byte %1").arg(bad);
+        return result;
+    }
+    // fromUtf8 drops a leading byte-order mark; the user's file keeps it.
+    const bool bom = bytes.startsWith(UTF8_BOM);
+    result.text = QString::fromUtf8(bytes);
+    bytes = QByteArray();
+    if (bom)
+        result.text.prepend(QChar(0xFEFF));
+    normalise_line_endings(result.text);
+    result.ok = true;
+    return result;
+}
+
+QByteArray to_bytes_with_line_ending(const QString &text, const QByteArray &line_ending)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (line_ending == "\n")
+        return utf8;
+    const int lines = utf8.count('\n');
+    if (lines == 0)
+        return utf8;
+    QByteArray out;
+    out.resize(utf8.size() + lines * (line_ending.size() - 1));
+    char *w = out.data();
+    const char *r = utf8.constData();
+    const char *const end = r + utf8.size();
+    while (r < end) {
+        const auto *nl = static_cast<const char *>(std::memchr(r, '\n', end - r));
+        const char *stop = nl ? nl : end;
+        std::memcpy(w, r, stop - r);
+        w += stop - r;
+        if (!nl)
+            break;
+        std::memcpy(w, line_ending.constData(), line_ending.size());
+        w += line_ending.size();
+        r = nl + 1;
+    }
+    return out;
+}
+
+QByteArray to_native_bytes(const QString &text)
+{
+#ifdef Q_OS_WIN
+    return to_bytes_with_line_ending(text, QByteArrayLiteral("\r\n"));
+#else
+    return text.toUtf8();
+#endif
+}
+
+bool write_file_atomic(const QString &path, const QByteArray &data, QString *error,
+                       QFileDevice::Permissions new_file_permissions)
+{
+    const QFileInfo target(path);
+    if (target.isDir())
+        return fail(error, directory_error_text());
+    const bool existed = target.exists();
+
+    {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            // The temporary file gets them, so the target never exists with more.
+            if (!existed && new_file_permissions)
+                file.setPermissions(new_file_permissions);
+            if (file.write(data) != data.size()) {
+                const QString why = file.errorString();
+                file.cancelWriting();
+                return fail(error, why);
+            }
+            if (!file.commit())
+                return fail(error, file.errorString());
+            return true;
+        }
+        const QString real = target.isSymLink() ? target.symLinkTarget() : target.absoluteFilePath();
+        const QFileInfo real_info(real);
+        const bool folder_refuses = !QFileInfo(real_info.absolutePath()).isWritable();
+        if (!existed || !folder_refuses || !real_info.isFile() || !real_info.isWritable())
+            return fail(error, file.errorString());
+    }
+    return write_in_place(path, data, error);
+}
+
+bool write_text_file(const QString &path, const QString &text, QString *error,
+                     QFileDevice::Permissions new_file_permissions)
+{
+    return write_file_atomic(path, to_native_bytes(text), error, new_file_permissions);
+}

@@ -11,16 +11,29 @@ struct TextReadResult {
     QString error;  // what went wrong, for the user
 };
 
-// Reads a file as strict UTF-8; CR LF and CR become LF.
+// Reads a file as strict UTF-8; CR LF and CR become LF. A leading byte-order
+// mark is kept as U+FEFF so that saving gives the same bytes back. Errors
+// carry the system's text ("No such file or directory", "Is a directory",
+// "Permission denied") or "invalid UTF-8 at byte N" (N counted from 0).
 TextReadResult read_text_file(const QString &path);
 
-// "\n" -> the platform's native line ending.
+// Offset of the first byte that does not belong to well-formed UTF-8
+// (overlong forms, surrogates and code points above U+10FFFF included),
+// or -1 when all of it is valid.
+qint64 first_invalid_utf8(const char *data, qint64 size);
+
+// "\n" -> the platform's native line ending, encoded as UTF-8.
 QByteArray to_native_bytes(const QString &text);
+
+// "\n" -> `line_ending`, encoded as UTF-8.
+QByteArray to_bytes_with_line_ending(const QString &text, const QByteArray &line_ending);
 
 // Writes bytes through a temporary file in the target's folder renamed over
 // the target, keeping an existing target's permissions. New files get
 // `new_file_permissions` when given (e.g. owner-only for snapshots).
-// On failure the target is untouched and `error` says why.
+// On failure the target is untouched and `error` says why. Only when the
+// folder refuses new files but the existing target is writable is the
+// target rewritten in place, and then its old bytes are put back on failure.
 bool write_file_atomic(const QString &path, const QByteArray &data, QString *error = nullptr,
                        QFileDevice::Permissions new_file_permissions = {});
 
