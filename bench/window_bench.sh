@@ -19,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
 until [[ -s $WORK/display ]]; do sleep 0.05; done
 export DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"

@@ -18,7 +18,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-Xvfb -displayfd 9 -screen 0 1280x900x24 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
+Xvfb -displayfd 9 -screen 0 1280x900x24 -dpi 96 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
 until [[ -s $WORK/display ]]; do sleep 0.05; done
 export DISPLAY=":$(tr -dc '0-9' <"$WORK/display")" QT_QPA_PLATFORM=xcb
