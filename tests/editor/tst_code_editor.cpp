@@ -1,0 +1,438 @@
+// The editor widget: gutter, row pattern, font rule, paste and snapshot writer.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "editor/code_editor.h"
+#include "settings/text_io.h"
+#include "support/test_support.h"
+
+namespace {
+
+QByteArray native(const QString &text) { return to_native_bytes(text); }
+
+struct BlockSpan {
+    int top;
+    int height;
+};
+
+// Where a block sits in viewport coordinates; protected members made public.
+class EditorProbe : public CodeEditor {
+public:
+    static BlockSpan span(CodeEditor *editor, const QTextBlock &block)
+    {
+        auto *probe = static_cast<EditorProbe *>(editor);
+        return {int(probe->blockBoundingGeometry(block).translated(probe->contentOffset()).top()),
+                int(probe->blockBoundingRect(block).height())};
+    }
+};
+
+// Rows of `image` (within columns [x0, x1)) that hold a pixel unlike `background`.
+QVector<int> inked_rows(const QImage &image, QRgb background, int x0, int x1)
+{
+    QVector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (image.pixel(x, y) != background) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+bool any_in(const QVector<int> &rows, int from, int to)
+{
+    for (int y : rows) {
+        if (y >= from && y < to)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestCodeEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<SimpleEditor> window;
+
+    CodeEditor *shown_editor(const QString &text)
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->setPlainText(text);
+        window->resize(900, 600);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return editor;
+    }
+
+    // Snapshot timers shortened so the tests need not wait the real delays.
+    static void quicken(CodeEditor *editor, int debounce_ms, int max_wait_ms)
+    {
+        editor->_autosave_timer->setInterval(debounce_ms);
+        editor->_autosave_max_timer->setInterval(max_wait_ms);
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        window = std::make_unique<SimpleEditor>();
+    }
+    void cleanup()
+    {
+        window.reset();
+        home.reset();
+    }
+
+    void gutter_follows_line_number_flag()
+    {
+        CodeEditor *editor = shown_editor(QStringLiteral("one\ntwo"));
+        QVERIFY(editor);
+        const auto margin = [editor] { return editor->viewport()->x() - editor->contentsRect().x(); };
+        QCOMPARE(margin(), 48);
+        QVERIFY(editor->line_number_area->isVisible());
+        QCOMPARE(editor->line_number_area->geometry(),
+                 QRect(editor->contentsRect().topLeft(), QSize(48, editor->contentsRect().height())));
+
+        window->show_line_numbers = false;
+        editor->_update_line_area_width();
+        QCOMPARE(margin(), 0);
+        QVERIFY(!editor->line_number_area->isVisible());
+
+        window->show_line_numbers = true;
+        editor->_update_line_area_width();
+        QCOMPARE(margin(), 48);
+        QVERIFY(editor->line_number_area->isVisible());
+    }
+
+    // One number per block at its first screen line, right-aligned 6 px in;
+    // one pattern line per block under its last screen line.
+    void wrapped_line_gets_one_number_and_one_pattern_line()
+    {
+        window->show_line_pattern = true;
+        CodeEditor *editor = shown_editor(QStringLiteral("word ").repeated(120) + "\nshort\nthird");
+        QVERIFY(editor);
+        QVERIFY(editor->show_line_pattern);
+        QCoreApplication::processEvents();
+        const QTextBlock wrapped = editor->document()->firstBlock();
+        QVERIFY2(wrapped.layout()->lineCount() >= 3, "the first line must wrap");
+        const int line_height = QFontMetrics(editor->font()).height();
+        const BlockSpan first = EditorProbe::span(editor, wrapped);
+        const BlockSpan second = EditorProbe::span(editor, wrapped.next());
+
+        const QImage gutter = editor->line_number_area->grab().toImage();
+        const QRgb gutter_bg = gutter.pixel(1, gutter.height() - 2);
+        const QVector<int> numbers = inked_rows(gutter, gutter_bg, 0, gutter.width());
+        QVERIFY(any_in(numbers, first.top, first.top + line_height));
+        QVERIFY2(!any_in(numbers, first.top + line_height, first.top + first.height),
+                 "no number beside the continuation lines");
+        QVERIFY(any_in(numbers, second.top, second.top + line_height));
+        int rightmost = 0;
+        for (int y : numbers)
+            for (int x = 0; x < gutter.width(); ++x)
+                if (gutter.pixel(x, y) != gutter_bg)
+                    rightmost = qMax(rightmost, x);
+        QVERIFY2(rightmost < 42 && rightmost >= 36, qPrintable(QString::number(rightmost)));
+
+        const QImage view = editor->viewport()->grab().toImage();
+        const int x = view.width() - 2;
+        const auto pattern_at = [&](int y) { return view.pixel(x, y) != view.pixel(x, y - 2); };
+        QVERIFY(pattern_at(first.top + first.height - 1));
+        for (int y = first.top + 2; y < first.top + first.height - 1; ++y)
+            QVERIFY2(!pattern_at(y), qPrintable(QStringLiteral("stray pattern at row %1").arg(y)));
+        QVERIFY(pattern_at(second.top + second.height - 1));
+    }
+
+    void row_pattern_needs_both_flags_and_follows_mode_data()
+    {
+        QTest::addColumn<bool>("window_flag");
+        QTest::addColumn<bool>("editor_flag");
+        QTest::addColumn<bool>("dark_mode");
+        QTest::addColumn<int>("preview");  // -1 none, 0 dark, 1 light
+        QTest::addColumn<int>("expected");  // 0 no line, -1 darker, +1 lighter
+        QTest::newRow("both flags, light mode") << true << true << false << -1 << -1;
+        QTest::newRow("both flags, dark mode") << true << true << true << -1 << +1;
+        QTest::newRow("window flag unset") << false << true << false << -1 << 0;
+        QTest::newRow("editor flag unset") << true << false << false << -1 << 0;
+        QTest::newRow("light preview beats dark mode") << true << true << true << 1 << -1;
+        QTest::newRow("dark preview beats light mode") << true << true << false << 0 << +1;
+    }
+
+    void row_pattern_needs_both_flags_and_follows_mode()
+    {
+        QFETCH(bool, window_flag);
+        QFETCH(bool, editor_flag);
+        QFETCH(bool, dark_mode);
+        QFETCH(int, preview);
+        QFETCH(int, expected);
+        CodeEditor *editor = shown_editor(QStringLiteral("a\nb\nc"));
+        QVERIFY(editor);
+        editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #808080; }"));
+        window->show_line_pattern = window_flag;
+        editor->show_line_pattern = editor_flag;
+        window->dark_mode = dark_mode;
+        window->_theme_preview_mode =
+            preview < 0 ? std::optional<bool>() : std::optional<bool>(preview == 1);
+        const QImage view = editor->viewport()->grab().toImage();
+        const BlockSpan span = EditorProbe::span(editor, editor->document()->firstBlock().next());
+        const int x = view.width() - 2;
+        const int line = qGray(view.pixel(x, span.top + span.height - 1));
+        const int above = qGray(view.pixel(x, span.top + span.height - 3));
+        QCOMPARE(line < above ? -1 : line > above ? +1 : 0, expected);
+    }
+
+    void gutter_colours_follow_preview_mode_data()
+    {
+        QTest::addColumn<bool>("dark_mode");
+        QTest::addColumn<int>("preview");  // -1 none, 0 dark, 1 light
+        QTest::newRow("light mode") << false << -1;
+        QTest::newRow("dark mode") << true << -1;
+        QTest::newRow("light preview in dark mode") << true << 1;
+        QTest::newRow("dark preview in light mode") << false << 0;
+    }
+
+    void gutter_colours_follow_preview_mode()
+    {
+        QFETCH(bool, dark_mode);
+        QFETCH(int, preview);
+        CodeEditor *editor = shown_editor(QStringLiteral("x"));
+        QVERIFY(editor);
+        window->dark_mode = dark_mode;
+        window->_theme_preview_mode =
+            preview < 0 ? std::optional<bool>() : std::optional<bool>(preview == 1);
+        const bool light = preview < 0 ? !dark_mode : preview == 1;
+        const json colours = window->theme_colors(light);
+        const QImage gutter = editor->line_number_area->grab().toImage();
+        QCOMPARE(QColor(gutter.pixel(1, gutter.height() - 2)).name(),
+                 QColor(qstr(colours.at("line_number_bg"))).name());
+    }
+
+    void font_follows_zoom_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("points");
+        QTest::newRow("floor at 20") << 20 << 6;
+        QTest::newRow("65 is still the floor") << 65 << 6;
+        QTest::newRow("70") << 70 << 7;
+        QTest::newRow("99 truncates") << 99 << 9;
+        QTest::newRow("100") << 100 << 10;
+        QTest::newRow("125") << 125 << 12;
+        QTest::newRow("155 truncates") << 155 << 15;
+        QTest::newRow("500") << 500 << 50;
+    }
+
+    void font_follows_zoom()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, points);
+        window->new_file();
+        CodeEditor *other = window->current_editor();
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        const int other_points = other->font().pointSize();
+        window->zoom_level = zoom;
+        window->apply_zoom_to_editor(editor);
+        QCOMPARE(editor->font().pointSize(), points);
+        QCOMPARE(other->font().pointSize(), other_points);
+        QCOMPARE(editor->line_number_area->width(), 48);
+        QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
+        // Wherever the family is missing, the face actually used is monospaced
+        // (where fontconfig already aliases the family, the hint is what
+        // carries the rule elsewhere).
+        QCOMPARE(editor->font().styleHint(), QFont::Monospace);
+        const QFontMetrics metrics(editor->font());
+        QVERIFY2(metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'))
+                     && metrics.horizontalAdvance(QLatin1Char('.')) == metrics.horizontalAdvance(QLatin1Char('m')),
+                 qPrintable(QFontInfo(editor->font()).family()));
+        // The window's own font never takes the family or size away.
+        window->setFont(QFont(QStringLiteral("Serif"), 17));
+        QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
+        QCOMPARE(editor->font().pointSize(), points);
+    }
+
+    void paste_plain_replaces_selection_as_one_edit()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->setPlainText(QStringLiteral("keep [old] keep"));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(5);
+        cursor.setPosition(10, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(QStringLiteral("new\r\ntext"));
+        editor->paste_plain();
+        QCOMPARE(editor->document_text(), QStringLiteral("keep new\ntext keep"));
+        editor->undo();
+        QCOMPARE(editor->document_text(), QStringLiteral("keep [old] keep"));
+    }
+
+    void focus_hook_runs_on_focus_in()
+    {
+        CodeEditor *editor = shown_editor(QString());
+        QVERIFY(editor);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        editor->clearFocus();
+        bool focused_then = true;
+        int calls = 0;
+        editor->focus_in_hook = [&] {
+            ++calls;
+            focused_then = editor->hasFocus();
+        };
+        editor->setFocus();
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(focused_then);
+    }
+
+    void snapshot_timer_defaults()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(editor->_autosave_timer->isSingleShot());
+        QCOMPARE(editor->_autosave_timer->interval(), 1500);
+        QVERIFY(editor->_autosave_max_timer->isSingleShot());
+        QCOMPARE(editor->_autosave_max_timer->interval(), 5000);
+        QCOMPARE(editor->_autosave_timer->parent(), static_cast<QObject *>(editor));
+        // Text given at construction is not an edit.
+        CodeEditor made(window.get(), QStringLiteral("text"), TEMP_DIR + "/temp_x.txt");
+        QVERIFY(!made.autosave_pending());
+        QVERIFY(!made.document()->isModified());
+    }
+
+    // A burst of edits with short pauses writes once, after the first pause
+    // longer than the delay, with the text as it then is.
+    void burst_writes_once_after_pause()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        quicken(editor, 1000, 60000);
+        QSignalSpy fired(editor->_autosave_timer, &QTimer::timeout);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QVERIFY(editor->autosave_pending());
+        QTRY_VERIFY(editor->_autosave_timer->remainingTime() < 700);
+        QTest::keyClicks(editor, QStringLiteral("def"));
+        QVERIFY(editor->_autosave_timer->remainingTime() > 700);
+        QVERIFY(!QFileInfo::exists(editor->_temp_path));
+        QTRY_VERIFY(QFileInfo::exists(editor->_temp_path));
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(read_all(editor->_temp_path), QByteArray("abcdef"));
+        QVERIFY(!editor->autosave_pending());
+        QCOMPARE(QFileInfo(editor->_temp_path).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Typing that never pauses long enough still reaches a snapshot.
+    void non_stop_typing_is_written_by_the_maximum_wait()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        quicken(editor, 1000, 1500);
+        QSignalSpy debounced(editor->_autosave_timer, &QTimer::timeout);
+        QSignalSpy bounded(editor->_autosave_max_timer, &QTimer::timeout);
+        QTimer typist;
+        typist.setInterval(50);
+        connect(&typist, &QTimer::timeout, editor, [editor] { editor->insertPlainText("k"); });
+        typist.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(editor->_temp_path), 10000);
+        typist.stop();
+        QCOMPARE(bounded.count(), 1);
+        QCOMPARE(debounced.count(), 0);
+        QVERIFY(read_all(editor->_temp_path).startsWith("kkk"));
+    }
+
+    void snapshot_content_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("indentation and final line ends kept")
+            << QStringLiteral("  first\n\tsecond \n\n") << true;
+        QTest::newRow("inner white space kept") << QStringLiteral("a  \u00a0 b") << true;
+        QTest::newRow("spaces and line ends only") << QStringLiteral("  \n\n \t ") << false;
+        QTest::newRow("other white space only") << QStringLiteral("\u3000\u00a0\u2028") << false;
+    }
+
+    void snapshot_content()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(text);
+        QVERIFY(editor->autosave_pending());
+        editor->flush_autosave();
+        QVERIFY(!editor->autosave_pending());
+        QCOMPARE(QFileInfo::exists(editor->_temp_path), written);
+        if (written)
+            QCOMPARE(read_all(editor->_temp_path), native(text));
+    }
+
+    void emptied_document_keeps_earlier_snapshot()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("worth keeping"));
+        editor->flush_autosave();
+        editor->selectAll();
+        editor->insertPlainText(QStringLiteral("   \n"));
+        editor->flush_autosave();
+        QCOMPARE(read_all(editor->_temp_path), QByteArray("worth keeping"));
+    }
+
+    void edits_without_snapshot_path_start_no_timer()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->_temp_path.clear();
+        editor->insertPlainText(QStringLiteral("saved document"));
+        QVERIFY(!editor->autosave_pending());
+    }
+
+    void path_cleared_while_pending_writes_nothing()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        const QString path = editor->_temp_path;
+        editor->insertPlainText(QStringLiteral("text"));
+        editor->_temp_path.clear();
+        editor->_do_autosave();
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void snapshot_directory_made_again_and_failures_silent()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(QDir(TEMP_DIR).removeRecursively());
+        editor->insertPlainText(QStringLiteral("one"));
+        editor->flush_autosave();
+        QCOMPARE(read_all(editor->_temp_path), QByteArray("one"));
+
+        // A folder where the snapshot should be: skipped without a word.
+        const QString blocked = TEMP_DIR + "/temp_blocked.txt";
+        QVERIFY(QDir().mkpath(blocked));
+        editor->_temp_path = blocked;
+        editor->insertPlainText(QStringLiteral(" two"));
+        editor->flush_autosave();
+        QVERIFY(QFileInfo(blocked).isDir());
+        QVERIFY(!QApplication::activeModalWidget());
+        // The next edit tries again.
+        QVERIFY(QDir(blocked).removeRecursively());
+        editor->insertPlainText(QStringLiteral(" three"));
+        editor->flush_autosave();
+        QCOMPARE(read_all(blocked), QByteArray("one two three"));
+    }
+};
+
+QTEST_MAIN(TestCodeEditor)
+#include "tst_code_editor.moc"
