@@ -1,0 +1,533 @@
+// Hot exit: the session record at close and while running, and the restore.
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QtTest>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "app/startup.h"
+#include "editor/code_editor.h"
+#include "settings/settings_store.h"
+#include "support/test_support.h"
+
+namespace QTest {
+template <>
+char *toString(const json &value)
+{
+    return qstrdup(value.dump().c_str());
+}
+}  // namespace QTest
+
+class TestSession : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+
+    // "T/name" lives in the snapshot folder, anything else in the home folder.
+    QString at(const QString &name) const
+    {
+        return name.startsWith(QLatin1String("T/")) ? TEMP_DIR + name.mid(1) : home->file(name);
+    }
+    QByteArray expand(QByteArray text) const
+    {
+        text.replace("@T", TEMP_DIR.toUtf8());
+        text.replace("@H", home->path().toUtf8());
+        return text;
+    }
+    void write_record(bool resume, const QByteArray &open_files, const QByteArray &shadow_files)
+    {
+        write_all(CONFIG_PATH, expand("{\"resume_on_launch\": " + QByteArray(resume ? "true" : "false")
+                                      + ",\n \"open_files\": " + open_files
+                                      + ",\n \"shadow_files\": " + shadow_files + "}"));
+    }
+    // A new start on the same home folder, as the entry does it.
+    static std::unique_ptr<SimpleEditor> start()
+    {
+        auto window = std::make_unique<SimpleEditor>();
+        finish_startup(*window);
+        return window;
+    }
+    static CodeEditor *editor(const SimpleEditor &window, int position)
+    {
+        return dynamic_cast<CodeEditor *>(window.tabs->widget(position));
+    }
+    static QStringList titles(const SimpleEditor &window)
+    {
+        QStringList result;
+        for (int i = 0; i < window.tabs->count(); ++i)
+            result << window.tabs->tabText(i);
+        return result;
+    }
+    static QStringList texts(const SimpleEditor &window)
+    {
+        QStringList result;
+        for (int i = 0; i < window.tabs->count(); ++i)
+            result << editor(window, i)->document_text();
+        return result;
+    }
+    static QString modified_flags(const SimpleEditor &window)
+    {
+        QString result;
+        for (int i = 0; i < window.tabs->count(); ++i)
+            result += editor(window, i)->document()->isModified() ? '1' : '0';
+        return result;
+    }
+    static void type(CodeEditor *editor, const QString &text)
+    {
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(text);
+    }
+    static json shadow_record(const QString &real, const QString &shadow)
+    {
+        json record = json::object();
+        record["real"] = real.isNull() ? json() : json(sstr(real));
+        record["shadow"] = sstr(shadow);
+        return record;
+    }
+    static json path_list(const QStringList &paths)
+    {
+        json list = json::array();
+        for (const QString &path : paths)
+            list.push_back(sstr(path));
+        return list;
+    }
+
+private slots:
+    void init() { home = std::make_unique<TestHome>(); }
+    void cleanup() { home.reset(); }
+
+    void crash_keeps_text_up_to_the_last_pause()
+    {
+        write_all(at("a.txt"), "line one");
+        write_all(at("b.txt"), "bee");
+        auto window = std::make_unique<SimpleEditor>();
+        window->new_file();
+        CodeEditor *untitled = window->current_editor();
+        type(untitled, "hello untitled");
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        type(opened, " edited");
+        window->open_file(at("b.txt"));
+        const QString shadow = window->_shadow_path.value(opened);
+        QTRY_COMPARE(read_all(untitled->_temp_path), QByteArray("hello untitled"));
+        QTRY_COMPARE(read_all(shadow), QByteArray("line one edited"));
+
+        // Typed after the last pause: allowed to be lost by a crash.
+        type(untitled, " lost");
+        type(opened, " lost");
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window.reset();  // no closeEvent: the process is gone
+
+        auto next = start();
+        QCOMPARE(titles(*next), QStringList({"a.txt", "b.txt", "Untitled*"}));
+        QCOMPARE(texts(*next), QStringList({"line one edited", "bee", "hello untitled"}));
+        QCOMPARE(modified_flags(*next), QStringLiteral("101"));
+        QCOMPARE(next->tabs->currentIndex(), 1);
+        QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));
+    }
+
+    void close_flushes_typing_and_never_asks()
+    {
+        write_all(at("a.txt"), "line one");
+        auto window = std::make_unique<SimpleEditor>();
+        window->new_file();
+        type(window->current_editor(), "hello untitled");
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        type(opened, " edited");
+        const QString shadow = window->_shadow_path.value(opened);
+
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::reject());
+        QVERIFY(window->close());
+        QVERIFY(!answerer.fired());
+
+        const json config = load_config();
+        QCOMPARE(config["open_files"], path_list({at("a.txt")}));
+        QCOMPARE(config["shadow_files"], json::array({shadow_record(at("a.txt"), shadow)}));
+        window.reset();
+
+        auto next = start();
+        QCOMPARE(titles(*next), QStringList({"a.txt", "Untitled*"}));
+        QCOMPARE(texts(*next), QStringList({"line one edited", "hello untitled"}));
+    }
+
+    void close_writes_every_setting()
+    {
+        auto window = std::make_unique<SimpleEditor>();
+        window->default_folder = home->file("projects");
+        window->zoom_level = 130;
+        window->show_line_numbers = false;
+        window->show_line_pattern = true;
+        window->_current_theme_key = QStringLiteral("retro");
+        window->dark_mode = true;
+        window->start_with_new_file = true;
+        QVERIFY(window->close());
+
+        const json config = load_config();
+        QStringList keys;
+        for (auto it = config.begin(); it != config.end(); ++it)
+            keys << qstr(it.key());
+        QCOMPARE(keys, QStringList({"last_folder", "default_zoom", "show_line_numbers",
+                                    "show_line_pattern", "theme", "dark_mode", "resume_on_launch",
+                                    "start_with_new_file", "open_files", "shadow_files"}));
+        QCOMPARE(config["last_folder"], json(sstr(home->file("projects"))));
+        QCOMPARE(config["default_zoom"], json(130));
+        QCOMPARE(config["show_line_numbers"], json(false));
+        QCOMPARE(config["show_line_pattern"], json(true));
+        QCOMPARE(config["theme"], json("retro"));
+        QCOMPARE(config["dark_mode"], json(true));
+        QCOMPARE(config["resume_on_launch"], json(true));
+        QCOMPARE(config["start_with_new_file"], json(true));
+    }
+
+    void close_record_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("file_listed");
+        QTest::addColumn<bool>("shadow_listed");
+        QTest::addColumn<bool>("shadow_kept");
+        QTest::newRow("unsaved edit") << "edit" << true << true << true;
+        QTest::newRow("file deleted on disk keeps its snapshot")
+            << "delete file" << false << true << true;
+        QTest::newRow("blank snapshot deleted") << "blank snapshot" << true << false << false;
+        QTest::newRow("saved document records its path only") << "save" << true << false << false;
+        QTest::newRow("emptied document keeps its last snapshot")
+            << "empty text" << true << true << true;
+    }
+    void close_record()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, file_listed);
+        QFETCH(bool, shadow_listed);
+        QFETCH(bool, shadow_kept);
+        write_all(at("a.txt"), "on disk");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        const QString shadow = window->_shadow_path.value(opened);
+        type(opened, " edited");
+        opened->flush_autosave();
+        QCOMPARE(read_all(shadow), QByteArray("on disk edited"));
+
+        if (setup == "delete file")
+            QVERIFY(QFile::remove(at("a.txt")));
+        else if (setup == "blank snapshot")
+            write_all(shadow, " \n\t ");
+        else if (setup == "save")
+            window->save_current_file();
+        else if (setup == "empty text")
+            opened->setPlainText(QStringLiteral("  \n"));  // blank: never written
+        QVERIFY(window->close());
+
+        const json config = load_config();
+        QCOMPARE(config["open_files"], file_listed ? path_list({at("a.txt")}) : json::array());
+        QCOMPARE(config["shadow_files"], shadow_listed
+                                             ? json::array({shadow_record(at("a.txt"), shadow)})
+                                             : json::array());
+        QCOMPARE(QFileInfo::exists(shadow), shadow_kept);
+        if (shadow_listed) {
+            window.reset();
+            auto next = start();
+            QCOMPARE(titles(*next), QStringList({"a.txt"}));
+            QCOMPARE(texts(*next), QStringList({"on disk edited"}));
+        }
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QVariantMap>("files");  // name -> content; "name/" is a folder
+        QTest::addColumn<QByteArray>("open_files");
+        QTest::addColumn<QByteArray>("shadow_files");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("modified");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("gone");
+
+        QTest::newRow("file in both lists restored once")
+            << QVariantMap{{"a.txt", "on disk"}, {"T/shadow_1.txt", "unsaved"}}
+            << QByteArray(R"(["@H/a.txt"])")
+            << QByteArray(R"([{"real": "@H/a.txt", "shadow": "@T/shadow_1.txt"}])")
+            << QStringList{"a.txt"} << QStringList{"unsaved"} << "1" << 0 << ""
+            << QStringList{"T/shadow_1.txt", "a.txt"} << QStringList{};
+        QTest::newRow("recorded snapshot gone")
+            << QVariantMap{{"a.txt", "on disk"}} << QByteArray("[]")
+            << QByteArray(R"([{"real": "@H/a.txt", "shadow": "@T/shadow_gone.txt"}])")
+            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{"a.txt"}
+            << QStringList{};
+        QTest::newRow("recorded file gone")
+            << QVariantMap{} << QByteArray(R"(["@H/gone.txt"])") << QByteArray("[]")
+            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{}
+            << QStringList{};
+        QTest::newRow("recorded file no longer UTF-8")
+            << QVariantMap{{"bad.txt", QByteArray("ok \xff\xfe")}, {"b.txt", "bee"}}
+            << QByteArray(R"(["@H/bad.txt", "@H/b.txt"])") << QByteArray("[]")
+            << QStringList{"b.txt"} << QStringList{"bee"} << "0" << 0 << "Open Failed"
+            << QStringList{"bad.txt"} << QStringList{};
+        QTest::newRow("blank snapshots deleted")
+            << QVariantMap{{"T/shadow_blank.txt", " \n\t"}, {"T/temp_blank.txt", "\r\n  "}}
+            << QByteArray("[]")
+            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_blank.txt"}])")
+            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{}
+            << QStringList{"T/shadow_blank.txt", "T/temp_blank.txt"};
+        QTest::newRow("temp names: exact prefix, extension in any case")
+            << QVariantMap{{"T/temp_notes.TXT", "kept"},
+                           {"T/Temp_notes.txt", "wrong prefix"},
+                           {"T/temp_notes.md", "wrong extension"},
+                           {"T/shadow_0123.txt", "never found by name"}}
+            << QByteArray("[]") << QByteArray("[]") << QStringList{"Untitled*"}
+            << QStringList{"kept"} << "1" << 0 << ""
+            << QStringList{"T/temp_notes.TXT", "T/Temp_notes.txt", "T/temp_notes.md",
+                           "T/shadow_0123.txt"}
+            << QStringList{};
+        QTest::newRow("order: shadows, opened files, temp snapshots")
+            << QVariantMap{{"a.txt", "a"},
+                           {"b.txt", "b"},
+                           {"c.txt", "c"},
+                           {"T/shadow_a.txt", "a unsaved"},
+                           {"T/shadow_u.txt", "u unsaved"},
+                           {"T/temp_1.txt", "draft"}}
+            << QByteArray(R"(["@H/b.txt", "@H/a.txt", "@H/c.txt"])")
+            << QByteArray(R"([{"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"},
+                             {"real": null, "shadow": "@T/shadow_u.txt"}])")
+            << QStringList{"a.txt", "Untitled*", "b.txt", "c.txt", "Untitled*"}
+            << QStringList{"a unsaved", "u unsaved", "b", "c", "draft"} << "11001" << 3 << ""
+            << QStringList{"T/shadow_a.txt", "T/shadow_u.txt", "T/temp_1.txt"} << QStringList{};
+        QTest::newRow("a restored file listed again becomes current")
+            << QVariantMap{{"a.txt", "a"},
+                           {"T/shadow_a.txt", "a unsaved"},
+                           {"T/shadow_u.txt", "u unsaved"}}
+            << QByteArray(R"(["@H/a.txt"])")
+            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_u.txt"},
+                             {"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"}])")
+            << QStringList{"Untitled*", "a.txt"} << QStringList{"u unsaved", "a unsaved"} << "11"
+            << 1 << "" << QStringList{} << QStringList{};
+        QTest::newRow("bad input: lists of the wrong shape")
+            << QVariantMap{{"a.txt", "a"}, {"T/shadow_a.txt", "a unsaved"}}
+            << QByteArray(R"("@H/a.txt")")
+            << QByteArray(R"({"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"})")
+            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{"T/shadow_a.txt"}
+            << QStringList{};
+        QTest::newRow("bad input: entries of the wrong shape")
+            << QVariantMap{{"sub/", ""}, {"T/shadow_x.txt", "x text"}}
+            << QByteArray(R"([12, null, {"p": 1}, "", "@H/sub", "@H"])")
+            << QByteArray(R"([5, "str", null, [], {"shadow": 3}, {"shadow": ""},
+                             {"real": 7, "shadow": "@T/shadow_x.txt"}])")
+            << QStringList{"Untitled*"} << QStringList{"x text"} << "1" << 0 << ""
+            << QStringList{"T/shadow_x.txt"} << QStringList{};
+        QTest::newRow("bad input: snapshot folder oddities left in place")
+            << QVariantMap{{"T/temp_dir.txt/", ""},
+                           {"T/shadow_dir.txt/", ""},
+                           {"T/temp_bad.txt", QByteArray("\xff\xfe\x00 bad", 7)}}
+            << QByteArray("[]")
+            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_dir.txt"},
+                             {"real": "@H", "shadow": "@T/temp_bad.txt"}])")
+            << QStringList{} << QStringList{} << "" << -1 << ""
+            << QStringList{"T/temp_dir.txt/", "T/shadow_dir.txt/", "T/temp_bad.txt"}
+            << QStringList{};
+        QTest::newRow("bad input: snapshot paths outside the snapshot folder")
+            << QVariantMap{{"blank.txt", "  \n"}, {"mine.txt", "mine"}} << QByteArray("[]")
+            << QByteArray(R"([{"real": "@H/mine.txt", "shadow": "@H/blank.txt"},
+                             {"real": null, "shadow": "@H/mine.txt"}])")
+            << QStringList{} << QStringList{} << "" << -1 << ""
+            << QStringList{"blank.txt", "mine.txt"} << QStringList{};
+        QTest::newRow("bad input: one snapshot recorded twice")
+            << QVariantMap{{"T/shadow_d.txt", "dup"}} << QByteArray("[]")
+            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_d.txt"},
+                             {"real": null, "shadow": "@T/shadow_d.txt"}])")
+            << QStringList{"Untitled*"} << QStringList{"dup"} << "1" << 0 << ""
+            << QStringList{"T/shadow_d.txt"} << QStringList{};
+    }
+    void restore()
+    {
+        QFETCH(QVariantMap, files);
+        QFETCH(QByteArray, open_files);
+        QFETCH(QByteArray, shadow_files);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, modified);
+        QFETCH(int, current);
+        QFETCH(QString, message);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, gone);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.key().endsWith('/'))
+                QVERIFY(QDir().mkpath(at(it.key())));
+            else
+                write_all(at(it.key()), it.value().toByteArray());
+        }
+        write_record(true, open_files, shadow_files);
+
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        auto window = start();
+        QCOMPARE(answerer.fired() ? answerer.seen().title : QString(), message);
+        QCOMPARE(this->titles(*window), titles);
+        QCOMPARE(this->texts(*window), texts);
+        QCOMPARE(modified_flags(*window), modified);
+        QCOMPARE(window->tabs->currentIndex(), current);
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(at(name)), qPrintable(name));
+        for (const QString &name : gone)
+            QVERIFY2(!QFileInfo::exists(at(name)), qPrintable(name));
+    }
+
+    void restored_tabs_keep_their_snapshots()
+    {
+        write_all(at("a.txt"), "on disk");
+        write_all(at("T/shadow_a.txt"), "unsaved");
+        write_all(at("T/temp_1.txt"), "draft");
+        write_record(true, R"(["@H/a.txt", "@H/gone.txt"])",
+                     R"([{"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"}])");
+        auto window = start();
+        QCOMPARE(titles(*window), QStringList({"a.txt", "Untitled*"}));
+        CodeEditor *restored_file = editor(*window, 0);
+        CodeEditor *restored_buffer = editor(*window, 1);
+        QCOMPARE(window->_shadow_path.value(restored_file), at("T/shadow_a.txt"));
+        QCOMPARE(window->open_files.value(restored_buffer), QString());
+        QVERIFY(window->_is_temp.value(restored_buffer));
+        QCOMPARE(restored_buffer->_temp_path, at("T/temp_1.txt"));
+
+        // The record is brought up to date once the restore is done.
+        const json config = load_config();
+        QCOMPARE(config["open_files"], path_list({at("a.txt")}));
+        QCOMPARE(config["shadow_files"],
+                 json::array({shadow_record(at("a.txt"), at("T/shadow_a.txt"))}));
+
+        window->tabs->setCurrentIndex(0);
+        type(restored_file, " more");
+        QCOMPARE(window->tabs->tabText(0), QStringLiteral("a.txt*"));
+        type(restored_buffer, " more");
+        restored_file->flush_autosave();
+        restored_buffer->flush_autosave();
+        QCOMPARE(read_all(at("T/shadow_a.txt")), QByteArray("unsaved more"));
+        QCOMPARE(read_all(at("T/temp_1.txt")), QByteArray("draft more"));
+
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("No")));
+        window->close_tab(0);
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().text, QStringLiteral("Save changes before closing?"));
+        QVERIFY(!QFileInfo::exists(at("T/shadow_a.txt")));
+    }
+
+    void record_untouched_until_the_restore_ends()
+    {
+        write_all(at("b.txt"), "bee");
+        write_all(at("bad.txt"), "\xff");
+        write_record(true, R"(["@H/b.txt", "@H/bad.txt"])", "[]");
+        json during;
+        ModalAnswerer answerer;
+        answerer.arm([&during](QWidget *dialog) {
+            during = load_config()["open_files"];
+            ModalAnswerer::click(QStringLiteral("OK"))(dialog);
+        });
+        auto window = start();
+        QVERIFY(answerer.fired());
+        QCOMPARE(during, path_list({at("b.txt"), at("bad.txt")}));
+        QCOMPARE(load_config()["open_files"], path_list({at("b.txt")}));
+    }
+
+    void record_follows_open_save_and_close()
+    {
+        write_all(at("a.txt"), "on disk");
+        write_all(at("b.txt"), "bee");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        QCOMPARE(load_config()["open_files"], path_list({at("a.txt")}));
+        QCOMPARE(load_config()["shadow_files"], json::array());
+
+        CodeEditor *opened = window->current_editor();
+        const QString shadow = window->_shadow_path.value(opened);
+        type(opened, " edited");
+        opened->flush_autosave();
+        QCOMPARE(load_config()["shadow_files"], json::array({shadow_record(at("a.txt"), shadow)}));
+
+        window->save_current_file();
+        QCOMPARE(load_config()["shadow_files"], json::array());
+        window->close_tab(0);
+        QCOMPARE(load_config()["open_files"], json::array());
+
+        // With resume off nothing is recorded until the window closes.
+        window->resume_on_launch = false;
+        window->open_file(at("b.txt"));
+        QCOMPARE(load_config()["open_files"], json::array());
+    }
+
+    void resume_off_asks_data()
+    {
+        QTest::addColumn<QStringList>("answers");  // button texts, or "reject"
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("on_disk");
+        QTest::newRow("cancel keeps the window open")
+            << QStringList{"Cancel"} << false << QByteArray("line one");
+        QTest::newRow("yes saves to the file")
+            << QStringList{"Yes", "No"} << true << QByteArray("line one edited");
+        QTest::newRow("save as cancelled keeps the window open")
+            << QStringList{"No", "Yes", "reject"} << false << QByteArray("line one");
+    }
+    void resume_off_asks()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, on_disk);
+        write_all(at("a.txt"), "line one");
+        write_record(false, "[]", "[]");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        type(window->current_editor(), " edited");
+        window->new_file();
+        type(window->current_editor(), "draft");
+
+        ModalScript script;
+        for (const QString &answer : answers)
+            script.add(answer == "reject" ? ModalAnswerer::reject() : ModalAnswerer::click(answer));
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(script.answered(), answers.size());
+        QCOMPARE(script.seen().at(0).title, QStringLiteral("Unsaved"));
+        QCOMPARE(script.seen().at(0).text, QStringLiteral("Save changes before closing?"));
+        QCOMPARE(read_all(at("a.txt")), on_disk);
+        QCOMPARE(window->tabs->count(), 2);
+    }
+
+    void resume_off_leaves_snapshots_for_later()
+    {
+        write_all(at("a.txt"), "line one");
+        write_record(false, "[]", "[]");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        const QString shadow = window->_shadow_path.value(opened);
+        type(opened, " edited");
+        window->new_file();
+        CodeEditor *untitled = window->current_editor();
+        const QString temp = untitled->_temp_path;
+        type(untitled, "draft");
+
+        ModalScript script;
+        script.add(ModalAnswerer::click(QStringLiteral("No")));
+        script.add(ModalAnswerer::click(QStringLiteral("No")));
+        QVERIFY(window->close());
+        QCOMPARE(script.answered(), 2);
+        QCOMPARE(load_config()["open_files"], json::array());
+        QCOMPARE(load_config()["shadow_files"], json::array());
+        QCOMPARE(read_all(shadow), QByteArray("line one edited"));
+        QCOMPARE(read_all(temp), QByteArray("draft"));
+        window.reset();
+
+        json config = load_config();
+        config["resume_on_launch"] = true;
+        QVERIFY(save_config(config));
+        auto next = start();
+        QCOMPARE(titles(*next), QStringList({"Untitled*"}));
+        QCOMPARE(texts(*next), QStringList({"draft"}));
+        QVERIFY(QFileInfo::exists(shadow));
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"
