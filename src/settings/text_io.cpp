@@ -13,8 +13,6 @@ namespace {
 // Each byte may become one UTF-16 unit, and a QString holds just under 2^30.
 constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
 
-const QByteArray UTF8_BOM("\xEF\xBB\xBF");
-
 QString directory_error_text()
 {
 #ifdef Q_OS_WIN
@@ -31,26 +29,67 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
-// In place: the decoded text is the only copy worth keeping in memory.
-void normalise_line_endings(QString &text)
+bool has_high_bit_or_cr(quint64 word)
 {
-    const int first = text.indexOf(QLatin1Char('\r'));
-    if (first < 0)
-        return;
-    ushort *d = reinterpret_cast<ushort *>(text.data());
-    const int n = text.size();
-    int w = first;
-    for (int r = first; r < n; ++r) {
-        const ushort c = d[r];
-        if (c == '\r') {
-            d[w++] = '\n';
-            if (r + 1 < n && d[r + 1] == '\n')
-                ++r;
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const quint64 cr = word ^ (ones * '\r');
+    return ((word | ((cr - ones) & ~cr)) & highs) != 0;
+}
+
+// Decodes bytes already known to be valid UTF-8, turning CR LF and CR into
+// LF on the way: one pass, one allocation. A leading byte-order mark stays
+// as U+FEFF so that saving writes the same bytes back.
+QString decode_valid_utf8(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    ushort *const out = reinterpret_cast<ushort *>(text.data());
+    ushort *w = out;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *const end = p + bytes.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (has_high_bit_or_cr(word))
+                break;
+            for (int k = 0; k < 8; ++k)
+                w[k] = p[k];
+            w += 8;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c == '\r') {
+                *w++ = '\n';
+                if (p + 1 < end && p[1] == '\n')
+                    ++p;
+            } else {
+                *w++ = c;
+            }
+            ++p;
+        } else if (c < 0xE0) {
+            *w++ = static_cast<ushort>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *w++ = static_cast<ushort>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
         } else {
-            d[w++] = c;
+            const uint cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6)
+                            | (p[3] & 0x3F);
+            *w++ = QChar::highSurrogate(cp);
+            *w++ = QChar::lowSurrogate(cp);
+            p += 4;
         }
     }
-    text.truncate(w);
+    const int length = static_cast<int>(w - out);
+    text.truncate(length);
+    // Mostly non-ASCII text leaves much of the allocation unused.
+    if (length < bytes.size() - bytes.size() / 4)
+        text.squeeze();
+    return text;
 }
 
 bool read_whole(QFile &file, QByteArray &bytes)
@@ -86,6 +125,20 @@ bool read_whole(QFile &file, QByteArray &bytes)
 
 // The folder refuses new files but the file itself may be rewritten: the only
 // way to save there. The old bytes are kept to put back if the write fails.
+// Unbuffered and retried: a short write is then followed by one that fails
+// with the system's reason, which the buffered path loses.
+bool write_everything(QFileDevice &file, const QByteArray &data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 bool write_in_place(const QString &path, const QByteArray &data, QString *error)
 {
     QByteArray backup;
@@ -99,9 +152,9 @@ bool write_in_place(const QString &path, const QByteArray &data, QString *error)
     {
         QSaveFile file(path);
         file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(error, file.errorString());
-        if (file.write(data) != data.size()) {
+        if (!write_everything(file, data)) {
             why = file.errorString();
             file.cancelWriting();
         } else if (file.commit()) {
@@ -197,13 +250,7 @@ TextReadResult read_text_file(const QString &path)
         result.error = QStringLiteral("invalid UTF-8 at byte %1").arg(bad);
         return result;
     }
-    // fromUtf8 drops a leading byte-order mark; the user's file keeps it.
-    const bool bom = bytes.startsWith(UTF8_BOM);
-    result.text = QString::fromUtf8(bytes);
-    bytes = QByteArray();
-    if (bom)
-        result.text.prepend(QChar(0xFEFF));
-    normalise_line_endings(result.text);
+    result.text = decode_valid_utf8(bytes);
     result.ok = true;
     return result;
 }
@@ -254,11 +301,11 @@ bool write_file_atomic(const QString &path, const QByteArray &data, QString *err
 
     {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             // The temporary file gets them, so the target never exists with more.
             if (!existed && new_file_permissions)
                 file.setPermissions(new_file_permissions);
-            if (file.write(data) != data.size()) {
+            if (!write_everything(file, data)) {
                 const QString why = file.errorString();
                 file.cancelWriting();
                 return fail(error, why);
