@@ -1,0 +1,259 @@
+// Preview tabs: single clicks in the tree, promotion, and the preview's fate
+// when other tabs open, close, switch or move.
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QtTest>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "editor/code_editor.h"
+#include "support/test_support.h"
+
+class TestPreviewTabs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<SimpleEditor> window;
+
+    // The path as the tree's model spells it, which is what a click yields.
+    QString path(const QString &name) const
+    {
+        return window->model->filePath(window->model->index(home->file(name)));
+    }
+    void click(const QString &name)
+    {
+        window->on_tree_clicked(name.isEmpty() ? QModelIndex()
+                                               : window->model->index(home->file(name)));
+    }
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int i = 0; i < window->tabs->count(); ++i)
+            result << window->tabs->tabText(i);
+        return result;
+    }
+    CodeEditor *editor(int position) const
+    {
+        return dynamic_cast<CodeEditor *>(window->tabs->widget(position));
+    }
+    bool untouched_preview_at(int position) const
+    {
+        return window->preview_tab() == position && !window->preview_interacted
+               && window->tabs->currentIndex() == position;
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        write_all(home->file("a.txt"), "alpha");
+        write_all(home->file("b.txt"), "beta");
+        write_all(home->file("c.txt"), "gamma");
+        write_all(home->file("bad.txt"), "not \xff utf-8");
+        QVERIFY(QDir().mkpath(home->file("sub")));
+        window = std::make_unique<SimpleEditor>();
+        QVERIFY(window->model);
+        window->resume_on_launch = false;  // keep the settings file out of it
+    }
+    void cleanup()
+    {
+        window.reset();
+        home.reset();
+    }
+
+    void clicks_replace_the_untouched_preview()
+    {
+        click("a.txt");
+        click("b.txt");
+        click("c.txt");
+        QCOMPARE(titles(), QStringList({"c.txt"}));
+        QVERIFY(untouched_preview_at(0));
+        QCOMPARE(editor(0)->document_text(), QStringLiteral("gamma"));
+        QCOMPARE(window->open_files.keys(), QVector<CodeEditor *>({editor(0)}));
+        QCOMPARE(window->open_files.value(editor(0)), path("c.txt"));
+        QVERIFY(!window->_is_temp.value(editor(0)));
+        const QString shadow = window->_shadow_path.value(editor(0));
+        QVERIFY(shadow.startsWith(TEMP_DIR + "/shadow_"));
+        QCOMPARE(editor(0)->_shadow_path, shadow);
+        QVERIFY(!editor(0)->document()->isModified());
+    }
+
+    void use_promotes_the_preview_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("click into the text") << false << "a.txt";
+        QTest::newRow("typing") << true << "a.txt*";
+    }
+    void use_promotes_the_preview()
+    {
+        QFETCH(bool, typing);
+        QFETCH(QString, title);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        click("a.txt");
+        QVERIFY(untouched_preview_at(0));
+        if (typing) {
+            editor(0)->insertPlainText(QStringLiteral("x"));
+        } else {
+            QTest::mouseClick(editor(0)->viewport(), Qt::LeftButton);
+            QVERIFY(editor(0)->hasFocus());
+            QVERIFY(!editor(0)->document()->isModified());
+        }
+        QCOMPARE(window->preview_tab(), -1);
+        QVERIFY(window->preview_interacted);
+
+        window->tree->setFocus();  // where a real click in the tree puts it
+        click("b.txt");
+        QCOMPARE(titles(), QStringList({title, "b.txt"}));
+        QVERIFY(untouched_preview_at(1));
+    }
+
+    void clicks_that_keep_the_preview_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the preview's own file") << "b.txt";
+        QTest::newRow("a folder") << "sub";
+        QTest::newRow("no item") << "";
+    }
+    void clicks_that_keep_the_preview()
+    {
+        QFETCH(QString, target);
+        window->open_file(path("a.txt"));
+        click("b.txt");
+        const QPointer<CodeEditor> preview = editor(1);
+        click(target);
+        QCOMPARE(titles(), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(editor(1), preview.data());
+        QVERIFY(untouched_preview_at(1));
+    }
+
+    void click_on_a_file_open_elsewhere_switches_and_closes_the_preview()
+    {
+        window->open_file(path("a.txt"));
+        window->new_file();
+        click("b.txt");
+        QVERIFY(untouched_preview_at(2));
+        click("a.txt");
+        QCOMPARE(titles(), QStringList({"a.txt", "Untitled*"}));
+        QCOMPARE(window->tabs->currentIndex(), 0);
+        QCOMPARE(window->preview_tab(), -1);
+    }
+
+    void switching_away_closes_the_preview_for_good()
+    {
+        window->open_file(path("a.txt"));
+        click("b.txt");
+        const QString first_shadow = window->_shadow_path.value(editor(1));
+        window->tabs->setCurrentIndex(0);
+        QCOMPARE(titles(), QStringList({"a.txt"}));
+        QCOMPARE(window->preview_tab(), -1);
+        QCOMPARE(window->open_files.size(), 1);
+
+        click("b.txt");
+        QCOMPARE(titles(), QStringList({"a.txt", "b.txt"}));
+        QVERIFY(untouched_preview_at(1));
+        QVERIFY(window->_shadow_path.value(editor(1)) != first_shadow);
+    }
+
+    void closing_tabs_data()
+    {
+        QTest::addColumn<int>("closed");
+        QTest::addColumn<QStringList>("titles_after_close");
+        QTest::addColumn<int>("preview_after_close");
+        QTest::addColumn<QStringList>("titles_after_click");
+        QTest::newRow("a tab in front: still replaceable")
+            << 0 << QStringList{"c.txt"} << 0 << QStringList{"b.txt"};
+        QTest::newRow("the preview itself")
+            << 1 << QStringList{"a.txt"} << -1 << QStringList{"a.txt", "b.txt"};
+    }
+    void closing_tabs()
+    {
+        QFETCH(int, closed);
+        QFETCH(QStringList, titles_after_close);
+        QFETCH(int, preview_after_close);
+        QFETCH(QStringList, titles_after_click);
+        window->open_file(path("a.txt"));
+        click("c.txt");
+        window->close_tab(closed);
+        QCOMPARE(titles(), titles_after_close);
+        QCOMPARE(window->preview_tab(), preview_after_close);
+        QVERIFY(!window->preview_interacted);
+        click("b.txt");
+        QCOMPARE(titles(), titles_after_click);
+        QVERIFY(untouched_preview_at(titles_after_click.size() - 1));
+    }
+
+    void other_ways_of_opening_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("preview");
+        QTest::newRow("Open of the previewed file keeps it a preview")
+            << "open b" << QStringList{"a.txt", "b.txt"} << 1;
+        QTest::newRow("Open of another file") << "open c" << QStringList{"a.txt", "c.txt"} << -1;
+        QTest::newRow("New") << "new" << QStringList{"a.txt", "Untitled*"} << -1;
+        QTest::newRow("Quick Close") << "quick close" << QStringList{} << -1;
+    }
+    void other_ways_of_opening()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, titles);
+        QFETCH(int, preview);
+        window->open_file(path("a.txt"));
+        click("b.txt");
+        ModalAnswerer answerer;
+        if (operation == "open b") {
+            window->open_file(path("b.txt"));
+        } else if (operation == "open c") {
+            window->open_file(path("c.txt"));
+        } else if (operation == "new") {
+            window->new_file();
+        } else {
+            answerer.arm(ModalAnswerer::click(QStringLiteral("Yes")));
+            window->quick_close_all();
+            QVERIFY(answerer.fired());
+        }
+        QCOMPARE(this->titles(), titles);
+        QCOMPARE(window->preview_tab(), preview);
+        QVERIFY(!window->preview_interacted);
+        QCOMPARE(window->tabs->currentIndex(), titles.size() - 1);
+    }
+
+    void unreadable_click_leaves_no_preview()
+    {
+        click("a.txt");
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        click("bad.txt");
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
+        QVERIFY(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n")));
+        QCOMPARE(window->tabs->count(), 0);
+        QCOMPARE(window->open_files.size(), 0);
+        QCOMPARE(window->preview_tab(), -1);
+    }
+
+    void dragged_tabs_keep_the_preview()
+    {
+        window->open_file(path("a.txt"));
+        window->open_file(path("b.txt"));
+        click("c.txt");
+        window->tabs->tabBar()->moveTab(2, 0);
+        QCOMPARE(titles(), QStringList({"c.txt", "a.txt", "b.txt"}));
+        QVERIFY(untouched_preview_at(0));
+
+        window->tabs->tabBar()->moveTab(1, 2);  // a tab dragged past the preview
+        QVERIFY(untouched_preview_at(0));
+
+        window->tabs->setCurrentIndex(2);
+        QCOMPARE(titles(), QStringList({"b.txt", "a.txt"}));
+        QCOMPARE(window->preview_tab(), -1);
+    }
+};
+
+QTEST_MAIN(TestPreviewTabs)
+#include "tst_preview_tabs.moc"
