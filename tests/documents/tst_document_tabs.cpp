@@ -1,0 +1,763 @@
+// Document tabs on real files: new, open, save, save as, close, quick close,
+// the "*" marker, the status line, tab cycling and dropped files.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "editor/code_editor.h"
+#include "settings/text_io.h"
+#include "support/test_support.h"
+
+namespace {
+
+const QString SMILE = QString::fromUcs4(U"\U0001F600");
+
+// What a scripted answer looks like in a data table: a button's text,
+// "escape", or "save:<name>" to fill in a file dialog.
+ModalAnswerer::Action answer(const QString &step, const QString &folder)
+{
+    if (step == QLatin1String("escape"))
+        return ModalAnswerer::reject();
+    if (step.startsWith(QLatin1String("save:")))
+        return ModalAnswerer::fill_and_accept(folder + QLatin1Char('/') + step.mid(5));
+    return ModalAnswerer::click(step);
+}
+
+// Caps the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    void (*previous_handler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+class TestDocumentTabs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<SimpleEditor> window;
+    QString folder;
+
+    QString make_file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        write_all(path, bytes);
+        return path;
+    }
+    CodeEditor *editor_at(int i) const { return dynamic_cast<CodeEditor *>(window->tabs->widget(i)); }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->tabs->count(); ++i)
+            out << window->tabs->tabText(i);
+        return out;
+    }
+    QString status() const { return window->status_label->text(); }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        folder = home->file(QStringLiteral("docs"));
+        QDir().mkpath(folder);
+        window = std::make_unique<SimpleEditor>();
+        window->default_folder = folder;
+        // The start-up DPI adaptation may have picked another zoom.
+        window->zoom_level = 100;
+        window->update_status_bar();
+    }
+    void cleanup()
+    {
+        window.reset();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        home.reset();
+    }
+
+    void new_untitled_buffer()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(editor);
+        QCOMPARE(titles(), QStringList{"Untitled*"});
+        QVERIFY(window->open_files.value(editor).isNull());
+        QVERIFY(window->_is_temp.value(editor));
+        QVERIFY(window->_shadow_path.value(editor).isNull());
+        QVERIFY(editor->_temp_path.startsWith(TEMP_DIR + "/temp_"));
+        QVERIFY(editor->_shadow_path.isEmpty());
+        QVERIFY(!editor->document()->isModified());
+        QCOMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 100%"));
+
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        QCOMPARE(titles(), QStringList{"Untitled*"});
+        editor->undo();
+        QCOMPARE(titles(), QStringList{"Untitled"});
+
+        // Closing an untouched buffer asks nothing.
+        window->new_file();
+        ModalAnswerer guard;
+        guard.arm(ModalAnswerer::reject());
+        window->close_tab(1);
+        QVERIFY(!guard.fired());
+        QCOMPARE(window->tabs->count(), 1);
+    }
+
+    void open_reads_text_and_registers()
+    {
+        const QString path = make_file("mixed.txt", "one\r\ntwo\rthree\nfour");
+        window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->document_text(), QStringLiteral("one\ntwo\nthree\nfour"));
+        QCOMPARE(titles(), QStringList{"mixed.txt"});
+        QCOMPARE(window->open_files.value(editor), path);
+        QVERIFY(!window->_is_temp.value(editor));
+        const QString shadow = window->_shadow_path.value(editor);
+        QVERIFY(shadow.startsWith(TEMP_DIR + "/shadow_"));
+        QCOMPARE(editor->_shadow_path, shadow);
+        QVERIFY(editor->_temp_path.isEmpty());
+        QVERIFY(!QFileInfo::exists(shadow));
+        QVERIFY(!editor->document()->isModified());
+
+        window->save_current_file();
+        QCOMPARE(read_all(path), to_native_bytes(QStringLiteral("one\ntwo\nthree\nfour")));
+    }
+
+    void open_same_path_switches_without_reading()
+    {
+        const QString a = make_file("a.txt", "first");
+        const QString b = make_file("b.txt", "second");
+        window->open_file(a);
+        window->open_file(b);
+        write_all(a, "changed on disk");
+        window->open_file(a);
+        QCOMPARE(window->tabs->count(), 2);
+        QCOMPARE(window->tabs->currentIndex(), 0);
+        QCOMPARE(window->current_editor()->document_text(), QStringLiteral("first"));
+        QCOMPARE(window->_find_tab_index_by_path(b), 1);
+        QCOMPARE(window->_find_tab_index_by_path(folder + "/none.txt"), -1);
+
+        // Another spelling of the same file is another document.
+        window->open_file(folder + "/./a.txt");
+        QCOMPARE(window->tabs->count(), 3);
+        QCOMPARE(window->current_editor()->document_text(), QStringLiteral("changed on disk"));
+    }
+
+    void open_failures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // empty: see `kind`
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("robustness: invalid UTF-8") << QByteArray("ab\xff" "cd") << "file" << "byte 2";
+        QTest::newRow("robustness: folder") << QByteArray() << "folder" << "";
+        QTest::newRow("robustness: vanished file") << QByteArray() << "missing" << "";
+        QTest::newRow("robustness: no read permission") << QByteArray("secret") << "unreadable" << "";
+    }
+
+    void open_failures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
+        QFETCH(QString, detail);
+        window->new_file();
+        QString path = folder + "/target.txt";
+        if (kind == QLatin1String("file") || kind == QLatin1String("unreadable"))
+            make_file("target.txt", bytes);
+        if (kind == QLatin1String("folder"))
+            QDir().mkpath(path);
+        if (kind == QLatin1String("unreadable")) {
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            if (QFileInfo(path).isReadable())
+                QSKIP("running with rights that read any file");
+        }
+        QMessageBox::Icon icon = QMessageBox::Information;
+        QString font_family;
+        QWidget *parent = nullptr;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                icon = box->icon();
+                font_family = box->font().family();
+                parent = box->parentWidget();
+            }
+            ModalAnswerer::click(QStringLiteral("OK"))(dialog);
+        });
+        window->open_file(path);
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().class_name, QStringLiteral("QMessageBox"));
+        QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
+        const QString prefix = QStringLiteral("Could not open file:\n");
+        QVERIFY(answerer.seen().text.startsWith(prefix));
+        QVERIFY(answerer.seen().text.size() > prefix.size());
+        QVERIFY2(answerer.seen().text.contains(detail), qPrintable(answerer.seen().text));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(font_family, SimpleEditor::_base_font().family());
+        QCOMPARE(parent, static_cast<QWidget *>(window.get()));
+        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(window->open_files.size(), 1);
+    }
+
+    // Whatever a valid file holds comes back byte for byte when saved.
+    void unusual_files_round_trip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("NUL byte") << QByteArray("a\0b\nc", 5);
+        QTest::newRow("no-break space and line separator")
+            << QByteArray("a\xc2\xa0" "b\xe2\x80\xa8" "c\n");
+        QTest::newRow("astral characters") << SMILE.toUtf8() + "\n" + SMILE.toUtf8();
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void unusual_files_round_trip()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = make_file("odd.txt", bytes);
+        window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("z"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        window->save_current_file();
+        QCOMPARE(read_all(path), bytes);
+    }
+
+    void large_file_opens()
+    {
+        QByteArray line("A line of a large file, long enough to look like prose. 0123456789\n");
+        QByteArray bytes;
+        bytes.reserve(100 * 1024 * 1024 + line.size());
+        while (bytes.size() < 100 * 1024 * 1024)
+            bytes += line;
+        const QString path = make_file("large.txt", bytes);
+        window->open_file(path);
+        QCOMPARE(window->tabs->count(), 1);
+        CodeEditor *editor = window->current_editor();
+        QCOMPARE(editor->document()->characterCount() - 1, bytes.size());
+        QVERIFY(status().contains(QStringLiteral("Chars %1 ").arg(bytes.size())));
+    }
+
+    void save_writes_file_and_ends_snapshots()
+    {
+        const QString path = make_file("notes.txt", "old");
+        window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        editor->selectAll();
+        editor->insertPlainText(QStringLiteral("new\ntext"));
+        QCOMPARE(titles(), QStringList{"notes.txt*"});
+        editor->flush_autosave();
+        const QString shadow = window->_shadow_path.value(editor);
+        QVERIFY(QFileInfo::exists(shadow));
+
+        window->save_current_file();
+        QCOMPARE(read_all(path), to_native_bytes(QStringLiteral("new\ntext")));
+        QVERIFY(!QFileInfo::exists(shadow));
+        QVERIFY(window->_shadow_path.value(editor).isNull());
+        QVERIFY(editor->_shadow_path.isEmpty());
+        QCOMPARE(titles(), QStringList{"notes.txt"});
+        QVERIFY(!editor->document()->isModified());
+
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        QCOMPARE(titles(), QStringList{"notes.txt*"});
+        QVERIFY(!editor->autosave_pending());
+    }
+
+    void save_keeps_file_permissions()
+    {
+        const QString path = make_file("script.sh", "echo old\n");
+        const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                           | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(path, perms));
+        window->open_file(path);
+        window->current_editor()->insertPlainText(QStringLiteral("# "));
+        window->save_current_file();
+        QCOMPARE(read_all(path), QByteArray("# echo old\n"));
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, perms & 0x7077);
+    }
+
+    // Nothing is lost when the write fails: the file keeps its bytes, the
+    // document its text, snapshot, marker and modified flag.
+    void save_failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("robustness: read-only file") << "read-only file" << false;
+        QTest::newRow("robustness: folder where the file was") << "folder in the way" << false;
+        QTest::newRow("robustness: full disk") << "full disk" << false;
+        QTest::newRow("robustness: Save As into read-only folder") << "read-only folder" << true;
+    }
+
+    void save_failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, untitled);
+        const QByteArray original("the file as it was\n");
+        const QString path = make_file("kept.txt", original);
+        if (untitled)
+            window->new_file();
+        else
+            window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("x").repeated(64 * 1024));
+        editor->flush_autosave();
+        const QString snapshot = untitled ? editor->_temp_path : editor->_shadow_path;
+        QVERIFY(QFileInfo::exists(snapshot));
+        const QStringList titles_before = titles();
+
+        ModalScript script;
+        QString target = path;
+        if (untitled) {
+            target = folder + "/fresh.txt";
+            script.add(ModalAnswerer::fill_and_accept(target));
+        }
+        script.add(ModalAnswerer::click(QStringLiteral("OK")));
+        std::unique_ptr<FileSizeLimit> limit;
+        if (kind == QLatin1String("read-only file")) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+            if (QFileInfo(path).isWritable())
+                QSKIP("running with rights that write any file");
+        } else if (kind == QLatin1String("folder in the way")) {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        } else if (kind == QLatin1String("read-only folder")) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            if (QFileInfo(folder).isWritable())
+                QSKIP("running with rights that write into any folder");
+        } else if (kind == QLatin1String("full disk")) {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            QVERIFY(limit->ok());
+        }
+        window->save_current_file();
+        limit.reset();
+
+        QCOMPARE(script.answered(), untitled ? 2 : 1);
+        const SeenDialog &box = script.seen().last();
+        QCOMPARE(box.title, untitled ? QStringLiteral("Save As Failed") : QStringLiteral("Save Failed"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save file:\n")), qPrintable(box.text));
+        QVERIFY(box.text.size() > 21);
+        if (kind != QLatin1String("folder in the way"))
+            QCOMPARE(read_all(path), original);
+        if (untitled)
+            QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(editor->document()->isModified());
+        QCOMPARE(titles(), titles_before);
+        QVERIFY(QFileInfo::exists(snapshot));
+        QCOMPARE(untitled ? editor->_temp_path : window->_shadow_path.value(editor), snapshot);
+        QCOMPARE(window->_is_temp.value(editor), untitled);
+        QCOMPARE(window->open_files.value(editor), untitled ? QString() : path);
+    }
+
+    void save_as_names_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension gets .txt") << "notes" << "notes.txt";
+        QTest::newRow("hidden name gets .txt") << ".env" << ".env.txt";
+        QTest::newRow("trailing dot kept") << "notes." << "notes.";
+        QTest::newRow("own extension kept") << "notes.md" << "notes.md";
+    }
+
+    void save_as_names()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("hello"));
+        editor->flush_autosave();
+        const QString temp = editor->_temp_path;
+        QVERIFY(QFileInfo::exists(temp));
+
+        QString suggested;
+        QStringList filters;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                suggested = files->selectedFiles().value(0);
+                filters = files->nameFilters();
+            }
+            ModalAnswerer::fill_and_accept(folder + "/" + chosen)(dialog);
+        });
+        window->save_current_file();
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Save As"));
+        QCOMPARE(suggested, folder + "/untitled.txt");
+        QCOMPARE(filters, (QStringList{"Text Files (*.txt)", "All Files (*)"}));
+
+        const QString path = folder + "/" + written;
+        QCOMPARE(read_all(path), QByteArray("hello"));
+        QCOMPARE(titles(), QStringList{written});
+        QCOMPARE(window->open_files.value(editor), path);
+        QVERIFY(!window->_is_temp.value(editor));
+        QVERIFY(editor->_temp_path.isEmpty());
+        QVERIFY(!QFileInfo::exists(temp));
+        QVERIFY(!editor->document()->isModified());
+    }
+
+    void save_as_cancelled_changes_nothing()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("draft"));
+        const QString temp = editor->_temp_path;
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::reject());
+        window->save_current_file();
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Save As"));
+        QCOMPARE(titles(), QStringList{"Untitled*"});
+        QVERIFY(window->_is_temp.value(editor));
+        QCOMPARE(editor->_temp_path, temp);
+        QVERIFY(editor->document()->isModified());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    }
+
+    // The dialog asked about the name as typed; the extended name is another
+    // file and is only replaced when the user says so.
+    void save_as_extended_name_onto_existing_file_asks_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cancel keeps the file") << "Cancel" << QByteArray("precious");
+        QTest::newRow("yes replaces it") << "Yes" << QByteArray("draft");
+    }
+
+    void save_as_extended_name_onto_existing_file_asks()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QByteArray, content);
+        make_file("notes.txt", "precious");
+        window->new_file();
+        window->current_editor()->insertPlainText(QStringLiteral("draft"));
+        ModalScript script;
+        script.add(ModalAnswerer::fill_and_accept(folder + "/notes"));
+        script.add(ModalAnswerer::click(reply));
+        window->save_current_file();
+        QCOMPARE(script.answered(), 2);
+        QCOMPARE(script.seen().at(1).title, QStringLiteral("Save As"));
+        QCOMPARE(script.seen().at(1).text,
+                 QStringLiteral("notes.txt already exists.\nDo you want to replace it?"));
+        QCOMPARE(read_all(folder + "/notes.txt"), content);
+        QCOMPARE(window->current_editor()->document()->isModified(), reply != QLatin1String("Yes"));
+    }
+
+    void close_modified_tab_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("saved_as");  // file expected to hold the text
+        QTest::newRow("cancel keeps the tab") << false << QStringList{"Cancel"} << false << "";
+        QTest::newRow("closing the question keeps the tab") << false << QStringList{"escape"} << false << "";
+        QTest::newRow("no drops the text") << false << QStringList{"No"} << true << "";
+        QTest::newRow("yes saves an opened file to itself") << false << QStringList{"Yes"} << true << "doc.txt";
+        QTest::newRow("yes on untitled, dialog cancelled")
+            << true << QStringList{"Yes", "escape"} << false << "";
+        QTest::newRow("yes on untitled, saved under a name")
+            << true << QStringList{"Yes", "save:kept"} << true << "kept.txt";
+        QTest::newRow("untitled, no") << true << QStringList{"No"} << true << "";
+    }
+
+    void close_modified_tab()
+    {
+        QFETCH(bool, untitled);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, closed);
+        QFETCH(QString, saved_as);
+        const QString path = make_file("doc.txt", "on disk");
+        window->open_file(make_file("other.txt", "other"));
+        if (untitled)
+            window->new_file();
+        else
+            window->open_file(path);
+        window->tabs->setCurrentIndex(0);
+        QPointer<CodeEditor> editor = editor_at(1);
+        editor->selectAll();
+        editor->insertPlainText(QStringLiteral("typed"));
+        const QString snapshot = untitled ? editor->_temp_path : editor->_shadow_path;
+
+        ModalScript script;
+        bool first = true;
+        for (const QString &step : steps) {
+            if (first) {
+                // The snapshot timer fires while the question waits.
+                script.add([&, step](QWidget *dialog) {
+                    if (editor)
+                        editor->flush_autosave();
+                    answer(step, folder)(dialog);
+                });
+                first = false;
+            } else {
+                script.add(answer(step, folder));
+            }
+        }
+        window->close_tab(1);
+        QCOMPARE(script.answered(), steps.size());
+        QCOMPARE(script.seen().first().title, QStringLiteral("Unsaved"));
+        QCOMPARE(script.seen().first().text, QStringLiteral("Save changes before closing?"));
+
+        if (!closed) {
+            QCOMPARE(window->tabs->count(), 2);
+            QVERIFY(editor && editor->document()->isModified());
+            QVERIFY(QFileInfo::exists(snapshot));
+            QVERIFY(window->open_files.contains(editor));
+            return;
+        }
+        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(titles(), QStringList{"other.txt"});
+        QCOMPARE(window->open_files.size(), 1);
+        QCOMPARE(window->_is_temp.size(), 1);
+        QCOMPARE(window->_shadow_path.size(), 1);
+        QVERIFY(!QFileInfo::exists(snapshot));
+        QTRY_VERIFY(editor.isNull());
+        QVERIFY(!QFileInfo::exists(snapshot));
+        QCOMPARE(read_all(path), saved_as == QLatin1String("doc.txt") ? QByteArray("typed")
+                                                                      : QByteArray("on disk"));
+        if (saved_as == QLatin1String("kept.txt"))
+            QCOMPARE(read_all(folder + "/kept.txt"), QByteArray("typed"));
+    }
+
+    void close_when_yes_save_fails_keeps_tab()
+    {
+        const QString path = make_file("doc.txt", "on disk");
+        window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("typed "));
+        QFile::remove(path);
+        QDir().mkpath(path);
+        ModalScript script;
+        script.add(ModalAnswerer::click(QStringLiteral("Yes")));
+        script.add(ModalAnswerer::click(QStringLiteral("OK")));
+        window->close_tab(0);
+        QCOMPARE(script.answered(), 2);
+        QCOMPARE(script.seen().at(1).title, QStringLiteral("Save Failed"));
+        QCOMPARE(window->tabs->count(), 1);
+        QVERIFY(editor->document()->isModified());
+        QCOMPARE(titles(), QStringList{"doc.txt*"});
+    }
+
+    void close_out_of_range_does_nothing()
+    {
+        window->open_file(make_file("a.txt", "a"));
+        window->current_editor()->insertPlainText(QStringLiteral("x"));
+        ModalAnswerer guard;
+        guard.arm(ModalAnswerer::reject());
+        window->close_tab(5);
+        window->close_tab(-1);
+        QVERIFY(!guard.fired());
+        QCOMPARE(window->tabs->count(), 1);
+    }
+
+    void quick_close_all_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("question closed") << "escape" << false;
+        QTest::newRow("yes") << "Yes" << true;
+    }
+
+    void quick_close_all()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, closes);
+        {
+            ModalAnswerer guard;
+            guard.arm(ModalAnswerer::reject());
+            window->quick_close_all();
+            QVERIFY2(!guard.fired(), "no question without tabs");
+        }
+        window->new_file();
+        window->current_editor()->insertPlainText(QStringLiteral("untitled text"));
+        window->open_file(make_file("a.txt", "a"));
+        window->current_editor()->insertPlainText(QStringLiteral("edited "));
+        QStringList snapshots;
+        QList<QPointer<CodeEditor>> editors;
+        for (int i = 0; i < 2; ++i) {
+            editor_at(i)->flush_autosave();
+            editors << editor_at(i);
+        }
+        snapshots << editor_at(0)->_temp_path << editor_at(1)->_shadow_path;
+
+        bool has_no_button = true;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            has_no_button = false;
+            for (auto *button : dialog->findChildren<QPushButton *>())
+                has_no_button |= button->text() == QLatin1String("No");
+            answer(reply, folder)(dialog);
+        });
+        window->quick_close_all();
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Quick Close"));
+        QCOMPARE(answerer.seen().text, QStringLiteral("Close all tabs without saving changes?"));
+        QVERIFY(!has_no_button);
+        for (const QString &s : snapshots)
+            QCOMPARE(QFileInfo::exists(s), !closes);
+        QCOMPARE(window->tabs->count(), closes ? 0 : 2);
+        QCOMPARE(window->open_files.size(), closes ? 0 : 2);
+        if (closes) {
+            QVERIFY(window->_is_temp.isEmpty() && window->_shadow_path.isEmpty());
+            QCOMPARE(status(), QStringLiteral("LN - Col - Chars  |  Zoom 100%"));
+            QTRY_VERIFY(editors.at(0).isNull() && editors.at(1).isNull());
+            for (const QString &s : snapshots)
+                QVERIFY(!QFileInfo::exists(s));
+        }
+    }
+
+    void tab_cycling_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next from the last wraps to the first") << 3 << 2 << true << 0;
+        QTest::newRow("next in the middle") << 3 << 0 << true << 1;
+        QTest::newRow("previous from the first wraps to the last") << 3 << 0 << false << 2;
+        QTest::newRow("one tab: next stays") << 1 << 0 << true << 0;
+        QTest::newRow("one tab: previous stays") << 1 << 0 << false << 0;
+        QTest::newRow("no tab") << 0 << -1 << true << -1;
+    }
+
+    void tab_cycling()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(bool, forward);
+        QFETCH(int, expected);
+        for (int i = 0; i < count; ++i)
+            window->new_file();
+        window->tabs->setCurrentIndex(start);
+        forward ? window->next_tab() : window->prev_tab();
+        QCOMPARE(window->tabs->currentIndex(), expected);
+    }
+
+    void drop_opens_regular_files_in_order()
+    {
+        const QString a = make_file("a.txt", "a");
+        const QString b = make_file("b.txt", "b");
+        const QString c = make_file("c.txt", "c");
+        window->open_file(b);
+        window->new_file();
+        QDir().mkpath(folder + "/sub");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder + "/sub"), QUrl::fromLocalFile(a),
+                      QUrl(QStringLiteral("https://example.com/x.txt")),
+                      QUrl::fromLocalFile(folder + "/missing.txt"), QUrl::fromLocalFile(b),
+                      QUrl::fromLocalFile(c)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(titles(), (QStringList{"b.txt", "Untitled*", "a.txt", "c.txt"}));
+        QCOMPARE(window->tabs->currentIndex(), 3);
+    }
+
+    void drag_without_local_files_is_refused_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.com/a.txt"))};
+        QTest::newRow("no URLs") << QList<QUrl>{};
+    }
+
+    void drag_without_local_files_is_refused()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QMimeData mime;
+        if (urls.isEmpty())
+            mime.setText(QStringLiteral("dragged text"));
+        else
+            mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+        QCOMPARE(window->tabs->count(), 0);
+    }
+
+    void status_line_follows_cursor_and_tabs()
+    {
+        window->zoom_level = 130;
+        window->update_status_bar();
+        QCOMPARE(status(), QStringLiteral("LN - Col - Chars  |  Zoom 130%"));
+        QCOMPARE(window->selection_label->text(), QString());
+
+        window->open_file(make_file("s.txt", QStringLiteral("ab\n%1cd").arg(SMILE).toUtf8()));
+        CodeEditor *editor = window->current_editor();
+        QCOMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 6  |  Zoom 130%"));
+        editor->moveCursor(QTextCursor::End);
+        QCOMPARE(status(), QStringLiteral("LN 2  Col 4  Chars 6  |  Zoom 130%"));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        QCOMPARE(window->selection_label->text(), QStringLiteral("Selection: 3 chars"));
+        QCOMPARE(status(), QStringLiteral("LN 2  Col 2  Chars 6  |  Zoom 130%"));
+        editor->insertPlainText(QStringLiteral("xyz"));
+        QCOMPARE(window->selection_label->text(), QString());
+        QCOMPARE(status(), QStringLiteral("LN 1  Col 5  Chars 6  |  Zoom 130%"));
+
+        window->new_file();
+        window->tabs->setCurrentIndex(0);
+        QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 5  Chars 6  |  Zoom 130%"));
+        window->tabs->setCurrentIndex(1);
+        QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 130%"));
+    }
+
+    void title_marker_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("plain name") << "plain.txt" << "plain.txt*" << "plain.txt";
+        QTest::newRow("name ending in stars") << "odd**" << "odd*" << "odd";
+    }
+
+    void title_marker()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, edited);
+        QFETCH(QString, undone);
+        window->open_file(make_file(name, "text"));
+        QCOMPARE(titles(), QStringList{name});
+        CodeEditor *editor = window->current_editor();
+        QTest::keyClicks(editor, QStringLiteral("ab"));
+        QCOMPARE(titles(), QStringList{edited});
+        while (editor->document()->isUndoAvailable())
+            editor->undo();
+        QCOMPARE(titles(), QStringList{undone});
+    }
+};
+
+QTEST_MAIN(TestDocumentTabs)
+#include "tst_document_tabs.moc"
