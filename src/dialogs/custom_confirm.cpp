@@ -1,3 +1,62 @@
-// PENDING: placeholder body, replaced by the real implementation.
+// The Cancel / No / Yes question box with its fade-in.
 #include "dialogs/custom_confirm.h"
-QString custom_confirm(QWidget *, const QString &, const QString &, bool, const QString &, const QString &, const QString &) { return QStringLiteral("cancel"); }
+
+#include <QDialog>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
+                       bool show_no, const QString &yes_label, const QString &no_label,
+                       const QString &cancel_label)
+{
+    QString answer = QStringLiteral("cancel");
+
+    // On the heap and guarded: whatever runs inside exec() may delete the parent,
+    // and with it the dialog.
+    QPointer<QDialog> dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setModal(true);
+    dialog->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(message, dialog));
+
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    // Created in this order so that Cancel takes the first focus and with it
+    // the automatic default: Enter answers "cancel".
+    const auto add_button = [&](const QString &text, const char *name, const char *word) {
+        auto *button = new QPushButton(text, dialog);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedWidth(100);
+        QObject::connect(button, &QPushButton::clicked, dialog, [&answer, word, d = dialog.data()] {
+            answer = QLatin1String(word);
+            d->accept();
+        });
+        row->addWidget(button);
+    };
+    add_button(cancel_label, "confirm_cancel", "cancel");
+    if (show_no)
+        add_button(no_label, "confirm_no", "no");
+    add_button(yes_label, "confirm_yes", "yes");
+    layout->addLayout(row);
+
+    dialog->setWindowOpacity(0.0);
+    dialog->show();
+    auto *fade = new QPropertyAnimation(dialog, QByteArrayLiteral("windowOpacity"), dialog);
+    fade->setDuration(180);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->start();
+
+    dialog->exec();
+    delete dialog.data();
+    return answer;
+}
