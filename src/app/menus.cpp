@@ -279,6 +279,7 @@ void SimpleEditor::_toggle_resume_setting()
         return;
     resume_on_launch = resume_action->isChecked();
     write_setting("resume_on_launch", resume_on_launch);
+    _refresh_session_record();  // nothing kept the record current while resume was off
 }
 
 void SimpleEditor::_toggle_newfile_setting()

@@ -1,4 +1,5 @@
 // Hot exit: the session record at close and while running, and the restore.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -456,6 +457,24 @@ private slots:
         window->resume_on_launch = false;
         window->open_file(at("b.txt"));
         QCOMPARE(load_config()["open_files"], json::array());
+    }
+
+    void turning_resume_on_records_the_session()
+    {
+        write_all(at("a.txt"), "on disk");
+        write_record(false, "[]", "[]");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        type(opened, " edited");
+        opened->flush_autosave();
+        QCOMPARE(load_config()["shadow_files"], json::array());
+
+        window->resume_action->setChecked(true);
+        window->_toggle_resume_setting();
+        QCOMPARE(load_config()["open_files"], path_list({at("a.txt")}));
+        QCOMPARE(load_config()["shadow_files"],
+                 json::array({shadow_record(at("a.txt"), window->_shadow_path.value(opened))}));
     }
 
     void resume_off_asks_data()
