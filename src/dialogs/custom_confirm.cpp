@@ -21,7 +21,6 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setModal(true);
     dialog->setFont(QFont(QStringLiteral("Segoe UI"), 10));
 
     auto *layout = new QVBoxLayout(dialog);
