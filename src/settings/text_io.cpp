@@ -123,8 +123,6 @@ bool read_whole(QFile &file, QByteArray &bytes)
     return true;
 }
 
-// The folder refuses new files but the file itself may be rewritten: the only
-// way to save there. The old bytes are kept to put back if the write fails.
 // Unbuffered and retried: a short write is then followed by one that fails
 // with the system's reason, which the buffered path loses.
 bool write_everything(QFileDevice &file, const QByteArray &data)
@@ -139,6 +137,8 @@ bool write_everything(QFileDevice &file, const QByteArray &data)
     return true;
 }
 
+// The folder refuses new files but the file itself may be rewritten: the only
+// way to save there. The old bytes are kept to put back if the write fails.
 bool write_in_place(const QString &path, const QByteArray &data, QString *error)
 {
     QByteArray backup;
