@@ -65,7 +65,7 @@ start_app() {
     ((SECONDS < deadline)) || die "main window did not appear"
     sleep 0.05
   done
-  xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+  focus_main
 }
 
 # wait_exit SECONDS: waits for the program to end by itself.
@@ -90,7 +90,9 @@ keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
 type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
 
 # File > Exit through the keyboard, as a user would.
-menu_exit() { keys alt+f Up Return; }
+# Without a window manager nothing hands focus back after a dialog closes.
+focus_main() { xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"; }
+menu_exit() { focus_main; keys alt+f Up Return; }
 
 # Clicks into the current editor (window-relative coordinates).
 click_editor() {
