@@ -20,7 +20,7 @@ namespace {
 
 void show_failure(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.setFont(SimpleEditor::_base_font());
     box.exec();
 }
