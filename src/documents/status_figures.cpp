@@ -63,8 +63,19 @@ CodePointIndex::CodePointIndex(QTextDocument *document)
     document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this,
             [this](int from, int, int added) { on_contents_change(from, added); });
-    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
-        recount(b);
+    // One pass over the raw text; only blocks that hold a pair are visited,
+    // and most documents have none.
+    const QString text = document->toRawText();
+    const QChar *data = text.constData();
+    QTextBlock block;
+    for (int q = 1; q < text.size(); ++q) {
+        if (!data[q].isLowSurrogate() || !data[q - 1].isHighSurrogate())
+            continue;
+        if (!block.isValid() || q >= block.position() + block.length()) {
+            block = document->findBlock(q);
+            recount(block);
+        }
+    }
 }
 
 void CodePointIndex::recount(QTextBlock block)

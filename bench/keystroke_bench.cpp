@@ -1,0 +1,226 @@
+// Typing and cursor-move cost in a small and a large document, next to a bare
+// QPlainTextEdit of the same size and font, plus the time of opening a large
+// file and of writing its snapshot. Runs offscreen in a private home folder
+// and prints a table; see bench/README.md.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "app/paths.h"
+#include "app/simple_editor.h"
+#include "editor/code_editor.h"
+#include "settings/text_io.h"
+
+namespace {
+
+double cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Cost {
+    double cpu_ms = 0;
+    double wall_ms = 0;
+};
+
+Cost measure(const std::function<void()> &work)
+{
+    QElapsedTimer wall;
+    const double cpu0 = cpu_ms();
+    wall.start();
+    work();
+    return {cpu_ms() - cpu0, double(wall.nsecsElapsed()) / 1e6};
+}
+
+// Prose: lines of ordinary length with a long paragraph now and then (which
+// the editor wraps). `paragraphs` false gives uniform short lines only.
+QString write_document(const QString &path, qint64 bytes, bool paragraphs)
+{
+    const QByteArray line("The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n");
+    QByteArray paragraph;
+    while (paragraph.size() < 600)
+        paragraph += "A paragraph long enough to wrap in the editor, as prose does. ";
+    paragraph += "\n";
+    QByteArray data;
+    data.reserve(int(bytes + paragraph.size()));
+    for (int i = 0; data.size() < bytes; ++i)
+        data += (paragraphs && i % 100 == 50) ? paragraph : line;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+constexpr int KEYS = 400;
+constexpr int MOVES = 400;
+
+// New lines of words typed between existing lines: a line break, then 39
+// characters, and again.
+Qt::Key typed_key(int i)
+{
+    if (i % 40 == 0)
+        return Qt::Key_Return;
+    return i % 8 == 7 ? Qt::Key_Space : Qt::Key_A;
+}
+
+// Words with a line break every 40 keys, typed into an existing line, which
+// grows past every other line on screen.
+Qt::Key widening_key(int i)
+{
+    if (i % 40 == 39)
+        return Qt::Key_Return;
+    return i % 8 == 7 ? Qt::Key_Space : Qt::Key_A;
+}
+
+// At the end (or 10 characters into) an ordinary line in the middle.
+void put_cursor_mid_document(QPlainTextEdit *editor, bool line_end)
+{
+    QTextDocument *doc = editor->document();
+    QTextBlock block = doc->findBlockByNumber(doc->blockCount() / 2);
+    while (block.isValid() && block.length() > 100)
+        block = block.next();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(block.position() + (line_end ? block.length() - 1 : 10));
+    editor->setTextCursor(cursor);
+    editor->centerCursor();
+    QCoreApplication::processEvents();
+}
+
+double per_key_us(QPlainTextEdit *editor, int count, const std::function<Qt::Key(int)> &key,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    // Warm-up: the first keystroke pays for the undo stack and layouts.
+    QTest::keyClick(editor, key(0), modifiers);
+    QCoreApplication::processEvents();
+    const Cost cost = measure([&] {
+        for (int i = 0; i < count; ++i) {
+            QTest::keyClick(editor, key(i), modifiers);
+            QCoreApplication::processEvents();
+        }
+    });
+    return cost.cpu_ms * 1000 / count;
+}
+
+Qt::Key moved_key(int i)
+{
+    const Qt::Key steps[] = {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left};
+    return steps[i % 4];
+}
+
+Qt::Key selecting_key(int i) { return i % 2 ? Qt::Key_Right : Qt::Key_Down; }
+
+struct Figures {
+    Cost open;
+    double key_us = 0;
+    double widening_us = 0;
+    double bare_widening_us = 0;
+    double move_us = 0;
+    double select_us = 0;
+    double bare_key_us = 0;
+    double bare_move_us = 0;
+    double bare_select_us = 0;
+    Cost snapshot;
+};
+
+// The toolkit alone: a bare QPlainTextEdit with the same text, font and
+// viewport size as ours.
+void run_bare(const QString &path, const QFont &font, QSize viewport, Figures &f)
+{
+    const TextReadResult read = read_text_file(path);
+    QPlainTextEdit editor;
+    editor.setFont(font);
+    editor.setPlainText(read.text);
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor))
+        qFatal("window not exposed");
+    editor.resize(editor.size() + viewport - editor.viewport()->size());
+    QCoreApplication::processEvents();
+    put_cursor_mid_document(&editor, true);
+    f.bare_key_us = per_key_us(&editor, KEYS, typed_key);
+    f.bare_move_us = per_key_us(&editor, MOVES, moved_key);
+    f.bare_select_us = per_key_us(&editor, MOVES, selecting_key, Qt::ShiftModifier);
+    put_cursor_mid_document(&editor, false);
+    f.bare_widening_us = per_key_us(&editor, KEYS, widening_key);
+}
+
+Figures run(const QString &path)
+{
+    Figures f;
+    auto window = std::make_unique<SimpleEditor>();
+    window->resize(1000, 640);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("window not exposed");
+    f.open = measure([&] {
+        window->open_file(path);
+        QCoreApplication::processEvents();
+    });
+    CodeEditor *editor = window->current_editor();
+    if (!editor)
+        qFatal("file did not open");
+    editor->setFocus();
+    put_cursor_mid_document(editor, true);
+    // The snapshot write is measured on its own below; keep it out of the loops.
+    editor->_autosave_timer->setInterval(3600 * 1000);
+    editor->_autosave_max_timer->setInterval(3600 * 1000);
+
+    f.key_us = per_key_us(editor, KEYS, typed_key);
+    f.move_us = per_key_us(editor, MOVES, moved_key);
+    f.select_us = per_key_us(editor, MOVES, selecting_key, Qt::ShiftModifier);
+    put_cursor_mid_document(editor, false);
+    f.widening_us = per_key_us(editor, KEYS, widening_key);
+    f.snapshot = measure([&] { editor->_do_autosave(); });
+
+    run_bare(path, editor->font(), editor->viewport()->size(), f);
+    editor->document()->setModified(false);
+    return f;
+}
+
+void row(const char *what, double small, double large)
+{
+    std::printf("%-46s %10.1f %10.1f %7.2f\n", what, small, large, large / small);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    init_paths();
+    QApplication app(argc, argv);
+
+    const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
+    const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));
+
+    std::printf("%-46s %10s %10s %7s\n", "CPU time", "20 KB", "20 MB", "ratio");
+    row("per keystroke (us)", s.key_us, l.key_us);
+    row("per keystroke, bare QPlainTextEdit (us)", s.bare_key_us, l.bare_key_us);
+    row("per cursor move (us)", s.move_us, l.move_us);
+    row("per cursor move, bare QPlainTextEdit (us)", s.bare_move_us, l.bare_move_us);
+    row("per selecting move (us)", s.select_us, l.select_us);
+    row("per selecting move, bare QPlainTextEdit (us)", s.bare_select_us, l.bare_select_us);
+    row("widening a line: per keystroke (us)", s.widening_us, l.widening_us);
+    row("widening a line: bare QPlainTextEdit (us)", s.bare_widening_us, l.bare_widening_us);
+    std::printf("%-46s %10.1f %10.1f\n", "open the file, CPU (ms)", s.open.cpu_ms, l.open.cpu_ms);
+    std::printf("%-46s %10.1f %10.1f\n", "open the file, wall (ms)", s.open.wall_ms, l.open.wall_ms);
+    std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, CPU (ms)", s.snapshot.cpu_ms, l.snapshot.cpu_ms);
+    std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, wall (ms)", s.snapshot.wall_ms, l.snapshot.wall_ms);
+    return 0;
+}
