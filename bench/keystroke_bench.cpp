@@ -138,7 +138,7 @@ struct Figures {
 
 // The toolkit alone: a bare QPlainTextEdit with the same text, font and
 // viewport size as ours.
-void run_bare(const QString &path, const QFont &font, QSize viewport, Figures &f)
+void run_bare(const QString &path, const QFont &font, QSize viewport, bool widening, Figures &f)
 {
     const TextReadResult read = read_text_file(path);
     QPlainTextEdit editor;
@@ -149,15 +149,19 @@ void run_bare(const QString &path, const QFont &font, QSize viewport, Figures &f
         qFatal("window not exposed");
     editor.resize(editor.size() + viewport - editor.viewport()->size());
     QCoreApplication::processEvents();
+    if (widening) {
+        put_cursor_mid_document(&editor, false);
+        f.bare_widening_us = per_key_us(&editor, KEYS, widening_key);
+        return;
+    }
     put_cursor_mid_document(&editor, true);
     f.bare_key_us = per_key_us(&editor, KEYS, typed_key);
     f.bare_move_us = per_key_us(&editor, MOVES, moved_key);
     f.bare_select_us = per_key_us(&editor, MOVES, selecting_key, Qt::ShiftModifier);
-    put_cursor_mid_document(&editor, false);
-    f.bare_widening_us = per_key_us(&editor, KEYS, widening_key);
 }
 
-Figures run(const QString &path)
+// `widening`: only the first typing after opening, into an existing line.
+Figures run(const QString &path, bool widening = false)
 {
     Figures f;
     auto window = std::make_unique<SimpleEditor>();
@@ -173,19 +177,20 @@ Figures run(const QString &path)
     if (!editor)
         qFatal("file did not open");
     editor->setFocus();
-    put_cursor_mid_document(editor, true);
     // The snapshot write is measured on its own below; keep it out of the loops.
     editor->_autosave_timer->setInterval(3600 * 1000);
     editor->_autosave_max_timer->setInterval(3600 * 1000);
-
-    f.key_us = per_key_us(editor, KEYS, typed_key);
-    f.move_us = per_key_us(editor, MOVES, moved_key);
-    f.select_us = per_key_us(editor, MOVES, selecting_key, Qt::ShiftModifier);
-    put_cursor_mid_document(editor, false);
-    f.widening_us = per_key_us(editor, KEYS, widening_key);
-    f.snapshot = measure([&] { editor->_do_autosave(); });
-
-    run_bare(path, editor->font(), editor->viewport()->size(), f);
+    if (widening) {
+        put_cursor_mid_document(editor, false);
+        f.widening_us = per_key_us(editor, KEYS, widening_key);
+    } else {
+        put_cursor_mid_document(editor, true);
+        f.key_us = per_key_us(editor, KEYS, typed_key);
+        f.move_us = per_key_us(editor, MOVES, moved_key);
+        f.select_us = per_key_us(editor, MOVES, selecting_key, Qt::ShiftModifier);
+        f.snapshot = measure([&] { editor->_do_autosave(); });
+    }
+    run_bare(path, editor->font(), editor->viewport()->size(), widening, f);
     editor->document()->setModified(false);
     return f;
 }
@@ -208,6 +213,9 @@ int main(int argc, char *argv[])
 
     const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
     const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));
+    // Every line alike: the line typed into becomes the widest on screen.
+    const Figures sw = run(write_document(home.filePath("small_uniform.txt"), 20 * 1024, false), true);
+    const Figures lw = run(write_document(home.filePath("large_uniform.txt"), 20 * 1024 * 1024, false), true);
 
     std::printf("%-46s %10s %10s %7s\n", "CPU time", "20 KB", "20 MB", "ratio");
     row("per keystroke (us)", s.key_us, l.key_us);
@@ -216,8 +224,8 @@ int main(int argc, char *argv[])
     row("per cursor move, bare QPlainTextEdit (us)", s.bare_move_us, l.bare_move_us);
     row("per selecting move (us)", s.select_us, l.select_us);
     row("per selecting move, bare QPlainTextEdit (us)", s.bare_select_us, l.bare_select_us);
-    row("widening a line: per keystroke (us)", s.widening_us, l.widening_us);
-    row("widening a line: bare QPlainTextEdit (us)", s.bare_widening_us, l.bare_widening_us);
+    row("widening a line: per keystroke (us)", sw.widening_us, lw.widening_us);
+    row("widening a line: bare QPlainTextEdit (us)", sw.bare_widening_us, lw.bare_widening_us);
     std::printf("%-46s %10.1f %10.1f\n", "open the file, CPU (ms)", s.open.cpu_ms, l.open.cpu_ms);
     std::printf("%-46s %10.1f %10.1f\n", "open the file, wall (ms)", s.open.wall_ms, l.open.wall_ms);
     std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, CPU (ms)", s.snapshot.cpu_ms, l.snapshot.cpu_ms);
