@@ -421,6 +421,50 @@ private slots:
         QVERIFY(!editor->document()->isModified());
     }
 
+    void save_as_moves_opened_file_to_new_name()
+    {
+        const QString old_path = make_file("old.txt", "old text");
+        window->open_file(old_path);
+        CodeEditor *editor = window->current_editor();
+        editor->insertPlainText(QStringLiteral("new "));
+        editor->flush_autosave();
+        const QString shadow = window->_shadow_path.value(editor);
+        QVERIFY(QFileInfo::exists(shadow));
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::fill_and_accept(folder + "/moved.txt"));
+        window->save_as();
+        QVERIFY(answerer.fired());
+        QCOMPARE(read_all(folder + "/moved.txt"), QByteArray("new old text"));
+        QCOMPARE(read_all(old_path), QByteArray("old text"));
+        QCOMPARE(window->open_files.value(editor), folder + "/moved.txt");
+        QVERIFY(!QFileInfo::exists(shadow));
+        QVERIFY(window->_shadow_path.value(editor).isNull());
+        QVERIFY(editor->_shadow_path.isEmpty());
+        QCOMPARE(titles(), QStringList{"moved.txt"});
+    }
+
+    void open_dialog_opens_chosen_file()
+    {
+        const QString path = make_file("chosen.txt", "chosen");
+        QString start;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog))
+                start = files->directory().absolutePath();
+            ModalAnswerer::fill_and_accept(path)(dialog);
+        });
+        window->open_file_dialog();
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Open File"));
+        QCOMPARE(start, folder);
+        QCOMPARE(titles(), QStringList{"chosen.txt"});
+
+        answerer.arm(ModalAnswerer::reject());
+        window->open_file_dialog();
+        QVERIFY(answerer.fired());
+        QCOMPARE(window->tabs->count(), 1);
+    }
+
     void save_as_cancelled_changes_nothing()
     {
         window->new_file();
