@@ -38,6 +38,20 @@ bool tree_shown(const QTreeView *tree, const QSplitter *splitter)
     return tree->isVisible() && tree->maximumWidth() > 0 && first && *first >= COLLAPSED_BELOW;
 }
 
+// A tree that the splitter itself collapsed has no share left to grow into:
+// raising its maximum width alone would keep it at 0 px, so give one back.
+void give_tree_a_share(QSplitter *splitter, int width)
+{
+    if (!splitter || splitter->count() < 2)
+        return;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.first() >= COLLAPSED_BELOW)
+        return;
+    sizes[1] = qMax(0, sizes[1] - (width - sizes[0]));
+    sizes[0] = width;
+    splitter->setSizes(sizes);
+}
+
 }  // namespace
 
 void SimpleEditor::_update_sidebar_btn_text()
@@ -96,6 +110,7 @@ void SimpleEditor::animate_sidebar_open(int duration)
         return;
     tree->setVisible(true);
     tree->setMaximumWidth(0);
+    give_tree_a_share(_splitter, _sidebar_target_width);
     if (duration <= 0) {
         hold_animation(_last_anim, nullptr);
         tree->setMaximumWidth(_sidebar_target_width);
