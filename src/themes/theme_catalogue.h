@@ -14,7 +14,8 @@ extern const char *const COLOUR_KEYS[13];
 json default_custom_theme();
 
 void ensure_themes_dir();
-// The file's object, or null json when missing, unreadable, invalid or not an object.
+// The file's object, or null json when missing, unreadable, oversized,
+// invalid or not an object.
 json load_custom_theme();
 bool save_custom_theme(const json &record);
 // Loads the custom theme; a null or empty result is replaced by the default,
@@ -22,6 +23,12 @@ bool save_custom_theme(const json &record);
 json load_or_create_custom_theme();
 
 // Pure forms of the window's lookups.
+// "custom" gives the custom record (an empty-mapped one when it is empty), a
+// family key its catalogue record, anything else Standard.
 json resolve_theme(const QString &key, const json &custom_theme);
+// A copy of the record's map for the mode (Standard's when the member is
+// missing or not a map), keeping only the values that are text.
 json colours_for_mode(const json &record, bool dark);
+// name "custom" and both maps with all thirteen keys in catalogue order;
+// values not starting with "#" take the Standard value.
 json ensure_theme_complete(const json &record);
