@@ -121,8 +121,11 @@ SimpleEditor::SimpleEditor()
     sidebar_btn->setObjectName(QStringLiteral("sidebar_btn"));
     sidebar_btn->setFixedSize(40, 24);
     connect(sidebar_btn, &QPushButton::clicked, this, [this] { toggle_sidebar_animated(); });
+    // The window-wide button rule sets a minimum height and padding that would
+    // stretch this 40 x 24 button and the whole status bar with it.
     sidebar_btn->setStyleSheet(QStringLiteral(
-        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"));
+        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"
+        " min-height: 0px; padding: 0px;"));
     _update_sidebar_btn_text();
     status_bar->addWidget(sidebar_btn);
 

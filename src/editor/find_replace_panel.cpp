@@ -160,7 +160,8 @@ void FindReplacePanel::replace_all()
     const QString needle = find_input->text();
     if (needle.isEmpty())
         return;
-    const QString result = replace_all_literal(editor->toPlainText(), needle,
+    // document_text keeps no-break spaces that toPlainText would flatten.
+    const QString result = replace_all_literal(editor->document_text(), needle,
                                                replace_input->text(),
                                                match_case_chk->isChecked());
     editor->setPlainText(result);
