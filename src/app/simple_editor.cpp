@@ -145,9 +145,8 @@ SimpleEditor::SimpleEditor()
 
 SimpleEditor::~SimpleEditor() = default;
 
-void SimpleEditor::_normalize_fonts()
+void SimpleEditor::_restore_window_fonts()
 {
-    // Restyling resets fonts that the style sheet touches; put ours back.
     try {
         setFont(_base_font());
         if (status_bar)
@@ -158,6 +157,12 @@ void SimpleEditor::_normalize_fonts()
             selection_label->setFont(_status_font());
     } catch (...) {
     }
+}
+
+void SimpleEditor::_normalize_fonts()
+{
+    // Restyling resets fonts that the style sheet touches; put ours back.
+    _restore_window_fonts();
     try {
         if (menu_bar)
             menu_bar->setFont(_base_font());

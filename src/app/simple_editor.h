@@ -58,6 +58,8 @@ public:
     static QFont _status_font();  // "Segoe UI" 9 pt, a new object per call
     // Puts the shared fonts back after a restyle; never throws.
     void _normalize_fonts();
+    // The first half of that: the window's base font and the status fonts.
+    void _restore_window_fonts();
 
     // State fields, in the order the constructor sets them.
     QString default_folder;

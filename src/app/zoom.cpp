@@ -119,16 +119,7 @@ void SimpleEditor::_on_screen_removed(QScreen *)
 void SimpleEditor::_on_dpi_changed(qreal dpi)
 {
     _adjust_global_font_for_dpi(dpi);
-    try {
-        setFont(_base_font());
-        if (status_bar)
-            status_bar->setFont(_status_font());
-        if (status_label)
-            status_label->setFont(_status_font());
-        if (selection_label)
-            selection_label->setFont(_status_font());
-    } catch (...) {
-    }
+    _restore_window_fonts();
     _set_zoom_from_dpi(dpi);
     try {
         const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key)

@@ -19,6 +19,7 @@
 
 #include "dialogs/custom_confirm.h"
 #include "documents/save_as_rule.h"
+#include "documents/session_record.h"
 #include "documents/snapshot_names.h"
 #include "documents/status_figures.h"
 #include "editor/code_editor.h"
@@ -28,15 +29,6 @@ namespace {
 
 const QString UNTITLED_TITLE = QStringLiteral("Untitled*");
 
-// A tab title: the path's last component ("\\" separates too on Windows).
-QString base_name(const QString &path)
-{
-    int cut = path.lastIndexOf(QLatin1Char('/'));
-#ifdef Q_OS_WIN
-    cut = qMax(cut, path.lastIndexOf(QLatin1Char('\\')));
-#endif
-    return path.mid(cut + 1);
-}
 
 void show_failure(SimpleEditor *window, const QString &title, const QString &text)
 {
@@ -124,7 +116,7 @@ void SimpleEditor::open_file(const QString &path)
     }
     const QString shadow = new_snapshot_path(SnapshotKind::Shadow);
     CodeEditor *editor = _make_editor(read.text, false, false, shadow);
-    const int position = tabs->addTab(editor, base_name(path));
+    const int position = tabs->addTab(editor, path_base_name(path));
     open_files.insert(editor, path);
     _is_temp.insert(editor, false);
     _shadow_path.insert(editor, shadow);
@@ -162,7 +154,7 @@ void SimpleEditor::save_current_file()
     _shadow_path.insert(editor, QString());
     editor->_shadow_path.clear();
     editor->document()->setModified(false);
-    tabs->setTabText(tabs->indexOf(editor), base_name(path));
+    tabs->setTabText(tabs->indexOf(editor), path_base_name(path));
     update_status_bar();
     _refresh_session_record();
 }
@@ -185,7 +177,7 @@ void SimpleEditor::save_as()
         const QString answer = custom_confirm(
             this, QStringLiteral("Save As"),
             QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                .arg(base_name(path)));
+                .arg(path_base_name(path)));
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
@@ -204,7 +196,7 @@ void SimpleEditor::save_as()
     _shadow_path.insert(editor, QString());
     editor->_shadow_path.clear();
     editor->document()->setModified(false);
-    tabs->setTabText(tabs->indexOf(editor), base_name(path));
+    tabs->setTabText(tabs->indexOf(editor), path_base_name(path));
     update_status_bar();
     _refresh_session_record();
 }

@@ -53,8 +53,9 @@ ModalAnswerer::Action read_and_close(AboutView *view)
                 seen.alignment = label->alignment();
                 seen.word_wrap = label->wordWrap();
                 seen.external_links = label->openExternalLinks();
-                if (label->pixmap() && !label->pixmap()->isNull())
-                    seen.pixmap_size = label->pixmap()->size();
+                const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+                if (!pixmap.isNull())
+                    seen.pixmap_size = pixmap.size();
                 view->labels.append(seen);
             } else if (auto *box = qobject_cast<QDialogButtonBox *>(item)) {
                 view->buttons = box->standardButtons();

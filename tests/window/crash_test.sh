@@ -5,17 +5,10 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 home=$(new_home crash)
-printf 'line one' >"$home/notes.txt"
-printf '{\n  "open_files": ["%s"]\n}' "$home/notes.txt" >"$home/.scribolt_config.json"
+prepare_notes_home "$home"
 
 start_app "$home"
-keys alt+f Return
-click_editor
-type_text "hello untitled"
-keys ctrl+Tab
-click_editor
-keys ctrl+End
-type_text " edited"
+type_into_new_tab_and_file
 sleep 2                          # the scenario: the kill comes two seconds later
 kill_app
 
@@ -23,12 +16,6 @@ kill_app
   || fail "file on disk changed"
 
 start_app "$home"
-got=$(editor_text)
-[[ $got == "line one edited" ]] && pass "opened file's unsaved text survived the kill" \
-  || fail "opened file shows '$got'"
-keys ctrl+Tab
-got=$(editor_text)
-[[ $got == "hello untitled" ]] && pass "untitled text survived the kill" \
-  || fail "untitled shows '$got'"
+check_both_restored
 kill_app
 finish

@@ -113,6 +113,35 @@ editor_text() {
   printf '%s' "$out"
 }
 
+# A home whose session record opens notes.txt ("line one").
+prepare_notes_home() {
+  local home=$1
+  printf 'line one' >"$home/notes.txt"
+  printf '{\n  "open_files": ["%s"]\n}' "$home/notes.txt" >"$home/.scribolt_config.json"
+}
+
+# File > New, type into it, then switch to notes.txt and type at its end.
+type_into_new_tab_and_file() {
+  keys alt+f Return
+  click_editor
+  type_text "hello untitled"
+  keys ctrl+Tab
+  click_editor
+  keys ctrl+End
+  type_text " edited"
+}
+
+# After a restart: notes.txt is current, the untitled buffer follows it.
+check_both_restored() {
+  local got
+  got=$(editor_text)
+  [[ $got == "line one edited" ]] && pass "opened file's unsaved text restored" \
+    || fail "opened file shows '$got'"
+  keys ctrl+Tab
+  got=$(editor_text)
+  [[ $got == "hello untitled" ]] && pass "untitled text restored" || fail "untitled shows '$got'"
+}
+
 finish() {
   if ((FAILURES)); then
     echo "$FAILURES check(s) failed" >&2
