@@ -93,6 +93,8 @@ void SimpleEditor::new_file()
     _is_temp.insert(editor, true);
     _shadow_path.insert(editor, QString());
     tabs->setCurrentIndex(position);
+    // Typing right after "New" belongs in the new buffer, not on the button.
+    editor->setFocus();
     update_status_bar();
     _refresh_session_record();
 }
@@ -122,6 +124,7 @@ void SimpleEditor::open_file(const QString &path)
     _shadow_path.insert(editor, shadow);
     tabs->setCurrentIndex(position);
     _clear_preview_state();
+    editor->setFocus();
     update_status_bar();
     _refresh_session_record();
 }

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 
@@ -128,6 +129,24 @@ private slots:
         window->close_tab(1);
         QVERIFY(!guard.fired());
         QCOMPARE(window->tabs->count(), 1);
+    }
+
+    void new_and_opened_tabs_take_the_keyboard()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->new_tab_button->setFocus();
+        window->new_tab_button->click();
+        QTRY_VERIFY(window->current_editor() && window->current_editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QCOMPARE(window->current_editor()->toPlainText(), QStringLiteral("typed"));
+
+        const QString path = folder + QStringLiteral("/a.txt");
+        write_all(path, "text");
+        window->tree->setFocus();
+        window->open_file(path);
+        QTRY_VERIFY(window->current_editor()->hasFocus());
+        QCOMPARE(window->open_files.value(window->current_editor()), path);
     }
 
     void open_reads_text_and_registers()
