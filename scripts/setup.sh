@@ -8,7 +8,7 @@ mode=${1:-run}
 packages=(g++ cmake make ccache qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
           fonts-noto-color-emoji fonts-dejavu-core xdg-utils)
 if [[ $mode == test ]]; then
-  packages+=(xvfb xauth xdotool x11-utils xclip jq)
+  packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
 fi
 
 fail() { echo "error: $*" >&2; exit 1; }
