@@ -34,7 +34,10 @@ now_ms() { date +%s%3N; }
 # for 300 ms; prints "wall_ms cpu_ms" counted from the launch.
 settle() {
   local title=$1 start=$2
-  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do sleep 0.02; done
+  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+    kill -0 "$APP_PID" 2>/dev/null || { echo "the program exited; its log:" >&2; cat "$WORK/app.log" >&2; exit 1; }
+    sleep 0.02
+  done
   local last; last=$(cpu_ticks "$APP_PID"); local quiet_since; quiet_since=$(now_ms)
   while :; do
     sleep 0.05
@@ -51,9 +54,9 @@ launch() {
   local home="$WORK/home-$RANDOM$RANDOM"; mkdir -p "$home"
   if [[ $kind == ours ]]; then
     [[ -n $file ]] && printf '{"open_files": ["%s"]}' "$file" >"$home/.scribolt_config.json"
-    HOME=$home "$OURS" >/dev/null 2>&1 &
+    HOME=$home "$OURS" >>"$WORK/app.log" 2>&1 &
   else
-    HOME=$home "$FLOOR" ${file:+"$file"} >/dev/null 2>&1 &
+    HOME=$home "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
   fi
   APP_PID=$!
 }
