@@ -2,6 +2,7 @@
 #include "app/simple_editor.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -21,6 +22,60 @@
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_style.h"
+
+namespace {
+
+// Holds one status-bar label. A label whose text changes asks its parent to
+// lay out again, and the status bar answers every such request by repainting
+// itself whole (its buttons and their colour emoji included), which on every
+// keystroke costs more than the typing itself. Behind this slot only a change
+// of the label's size reaches the status bar; the label fills the slot, so
+// what is shown is the same.
+class StatusSlot : public QWidget {
+    Q_OBJECT  // keeps style sheets from giving the slot a background of its own
+public:
+    explicit StatusSlot(QLabel *label) : label_(label)
+    {
+        label_->setParent(this);
+        setSizePolicy(label_->sizePolicy());
+        take_label_size();
+    }
+
+    // The layout sees the label's size as of the last pass_on_size_change.
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return min_hint_; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            pass_on_size_change();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
+
+private:
+    void take_label_size()
+    {
+        hint_ = label_->sizeHint();
+        min_hint_ = label_->minimumSizeHint();
+    }
+    void pass_on_size_change()
+    {
+        if (label_->sizePolicy() != sizePolicy())
+            setSizePolicy(label_->sizePolicy());
+        if (label_->sizeHint() == hint_ && label_->minimumSizeHint() == min_hint_)
+            return;
+        take_label_size();
+        updateGeometry();
+    }
+
+    QLabel *label_;
+    QSize hint_;
+    QSize min_hint_;
+};
+
+}  // namespace
 
 QFont SimpleEditor::_base_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
 
@@ -113,8 +168,8 @@ SimpleEditor::SimpleEditor()
     selection_label->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
     status_label->setFont(_status_font());
     selection_label->setFont(_status_font());
-    status_bar->addPermanentWidget(selection_label);
-    status_bar->addPermanentWidget(status_label);
+    status_bar->addPermanentWidget(new StatusSlot(selection_label));
+    status_bar->addPermanentWidget(new StatusSlot(status_label));
     update_status_bar();
 
     sidebar_btn = new QPushButton;
@@ -169,3 +224,5 @@ void SimpleEditor::_normalize_fonts()
     } catch (...) {
     }
 }
+
+#include "simple_editor.moc"

@@ -62,6 +62,14 @@ void retire_editor(CodeEditor *editor)
     editor->deleteLater();
 }
 
+// A keystroke reports both a text change and a cursor move: the second
+// report must not make the label lay out and repaint again.
+void set_label_text(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
 }  // namespace
 
 CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview, bool temp,
@@ -333,15 +341,15 @@ void SimpleEditor::update_status_bar()
         return;
     CodeEditor *editor = current_editor();
     if (!editor) {
-        selection_label->setText(QString());
-        status_label->setText(empty_status_line_text(zoom_level));
+        set_label_text(selection_label, QString());
+        set_label_text(status_label, empty_status_line_text(zoom_level));
         return;
     }
     const QTextCursor cursor = editor->textCursor();
     const StatusFigures figures =
         status_figures(editor->document(), cursor.position(), cursor.anchor());
-    selection_label->setText(selection_text(figures.selection));
-    status_label->setText(status_line_text(figures, zoom_level));
+    set_label_text(selection_label, selection_text(figures.selection));
+    set_label_text(status_label, status_line_text(figures, zoom_level));
 }
 
 void SimpleEditor::next_tab()

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QUrl>
@@ -795,6 +796,64 @@ private slots:
         QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 5  Chars 6  |  Zoom 130%"));
         window->tabs->setCurrentIndex(1);
         QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 130%"));
+    }
+
+    // The labels repaint without a new layout while their size stays the
+    // same; a text of another width must still get the room it needs.
+    void status_labels_resize_with_their_text_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("selection_label");  // the label whose width changes
+        QTest::newRow("selection appears") << "select" << 105 << true;
+        QTest::newRow("selection goes") << "select then type" << 105 << true;
+        QTest::newRow("counts gain a digit") << "type" << 99 << false;
+        QTest::newRow("counts lose a digit") << "delete" << 105 << false;
+        QTest::newRow("zoom loses a digit") << "zoom" << 105 << false;
+    }
+    void status_labels_resize_with_their_text()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, length);
+        QFETCH(bool, selection_label);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->open_file(make_file("w.txt", QByteArray(length, 'a')));
+        CodeEditor *editor = window->current_editor();
+        const auto fits = [this](QLabel *label) {
+            const QRect shown = label->rect().translated(label->mapTo(window->status_bar, QPoint()));
+            return label->width() == label->sizeHint().width()
+                && window->status_bar->rect().contains(shown);
+        };
+        QTRY_VERIFY(fits(window->status_label));
+        QLabel *changing = selection_label ? window->selection_label : window->status_label;
+        QTextCursor cursor = editor->textCursor();
+        const auto select = [&] {
+            cursor.setPosition(0);
+            cursor.setPosition(3, QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+        };
+        if (change == QLatin1String("select then type")) {
+            select();
+            QTRY_VERIFY(fits(window->selection_label));
+        }
+        const int width_before = changing->width();
+
+        if (change == QLatin1String("select")) {
+            select();
+        } else if (change.endsWith(QLatin1String("type"))) {
+            editor->insertPlainText(QStringLiteral("b"));
+        } else if (change == QLatin1String("delete")) {
+            cursor.setPosition(95);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            editor->moveCursor(QTextCursor::Start);
+        } else if (change == QLatin1String("zoom")) {
+            window->adjust_zoom(-50);
+        }
+        QVERIFY(changing->sizeHint().width() != width_before);
+        QTRY_VERIFY(fits(window->status_label));
+        QTRY_VERIFY(fits(window->selection_label));
     }
 
     void title_marker_data()
