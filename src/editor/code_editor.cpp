@@ -143,23 +143,35 @@ void CodeEditor::focusInEvent(QFocusEvent *event)
 void CodeEditor::paintLineNumbers(QPaintEvent *event)
 {
     const json colours = gutter_colours(parent_window);
+    const QColor background = colour_or(colours, "line_number_bg", DEFAULT_GUTTER_BG);
+    // An opaque strip covers everything behind it, so the tab pane and the
+    // editor frame need not be painted first; a translucent one needs them.
+    const bool opaque = background.alpha() == 255;
+    if (line_number_area->testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
+        line_number_area->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!opaque)
+            line_number_area->update();  // this paint goes over what is stale
+    }
     QPainter painter(line_number_area);
-    painter.fillRect(event->rect(), colour_or(colours, "line_number_bg", DEFAULT_GUTTER_BG));
+    painter.fillRect(event->rect(), background);
     painter.setPen(colour_or(colours, "line_number_text", DEFAULT_GUTTER_TEXT));
     painter.setFont(font());
     const int line_height = QFontMetrics(font()).height();
     const int box_width = line_number_area->width() - 6;
+    const QRect dirty = event->rect();
 
     QTextBlock block = firstVisibleBlock();
     int number = block.blockNumber();
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + int(blockBoundingRect(block).height());
-    const int limit = viewport()->height();
-    // Every visible block, whatever part of the strip is being repainted.
+    const int limit = std::min(viewport()->height(), dirty.bottom());
+    // A keystroke repaints one line's height of the strip: numbers whose box
+    // lies outside it would only be clipped away.
     while (block.isValid() && top <= limit) {
         if (block.isVisible() && bottom >= 0) {
-            painter.drawText(0, top, box_width, line_height, Qt::AlignRight,
-                             QString::number(number + 1));
+            const QRect box(0, top, box_width, line_height);
+            if (box.intersects(dirty))
+                painter.drawText(box, Qt::AlignRight, QString::number(number + 1));
         }
         block = block.next();
         top = bottom;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -153,6 +154,44 @@ private slots:
         for (int y = first.top + 2; y < first.top + first.height - 1; ++y)
             QVERIFY2(!pattern_at(y), qPrintable(QStringLiteral("stray pattern at row %1").arg(y)));
         QVERIFY(pattern_at(second.top + second.height - 1));
+    }
+
+    // Typing repaints a strip of one line; what it paints must match the
+    // same part of a repaint of the whole gutter.
+    void gutter_part_repaint_matches_whole_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("one number's line") << "line";
+        QTest::newRow("halves of two numbers") << "straddle";
+        QTest::newRow("a column through the numbers") << "column";
+        QTest::newRow("the right margin") << "margin";
+        QTest::newRow("the whole strip") << "whole";
+    }
+    void gutter_part_repaint_matches_whole()
+    {
+        QFETCH(QString, part);
+        CodeEditor *editor = shown_editor(QStringLiteral("line\n").repeated(120));
+        QVERIFY(editor);
+        editor->verticalScrollBar()->setValue(91);  // two- and three-digit numbers
+        QCoreApplication::processEvents();
+        QWidget *gutter = editor->line_number_area;
+        const int line_height = QFontMetrics(editor->font()).height();
+        const int top = EditorProbe::span(editor, editor->document()->findBlockByNumber(95)).top;
+        const QRect area = part == "line"       ? QRect(0, top, gutter->width(), line_height)
+                           : part == "straddle" ? QRect(0, top + line_height / 2, gutter->width(), line_height)
+                           : part == "column"   ? QRect(30, 0, 6, gutter->height())
+                           : part == "margin"   ? QRect(42, 0, 6, gutter->height())
+                                                : gutter->rect();
+
+        QImage whole(gutter->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        gutter->render(&whole);
+        QImage partial(gutter->size(), QImage::Format_ARGB32_Premultiplied);
+        partial.fill(Qt::magenta);
+        gutter->render(&partial, area.topLeft(), QRegion(area));
+        QCOMPARE(partial.copy(area), whole.copy(area));
+        const QVector<int> inked = inked_rows(whole, whole.pixel(1, 1), 0, whole.width());
+        QVERIFY2(any_in(inked, top, top + line_height), "number 96 is drawn");
     }
 
     void row_pattern_needs_both_flags_and_follows_mode_data()
