@@ -68,6 +68,11 @@ keystroke_us() {
   local wid; wid=$(xdotool search --onlyvisible --name "^$(title_of "$1")\$" | head -1)
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool mousemove --window "$wid" 640 360 click 1
+  # The same place in both programs, whatever their widths and fonts: the
+  # middle of line 21, so that typing re-wraps the line as real edits do.
+  xdotool key ctrl+Home && xdotool key --repeat 20 --delay 5 Down
+  xdotool key End && xdotool key --repeat 37 --delay 5 Left
+  settle "$(title_of "$1")" 0 >/dev/null
   local before; before=$(cpu_ticks "$APP_PID")
   xdotool type --delay 15 -- "$(printf 'abcdefghij%.0s' {1..20})"
   settle "$(title_of "$1")" 0 >/dev/null
