@@ -70,6 +70,31 @@ void set_label_text(QLabel *label, const QString &text)
         label->setText(text);
 }
 
+// Writes the editor's text to `path`; on failure shows `failure_title` and
+// leaves everything as it was.
+bool write_document(SimpleEditor *window, CodeEditor *editor, const QString &path,
+                    const QString &failure_title)
+{
+    QString error;
+    if (write_text_file(path, editor->document_text(), &error))
+        return true;
+    show_failure(window, failure_title, QStringLiteral("Could not save file:\n") + error);
+    return false;
+}
+
+// After a successful write: the shadow snapshot ends for good, the document
+// is clean and its tab is titled after the file.
+void finish_save(SimpleEditor *window, CodeEditor *editor, const QString &path)
+{
+    remove_snapshot(window->_shadow_path.value(editor));
+    window->_shadow_path.insert(editor, QString());
+    editor->_shadow_path.clear();
+    editor->document()->setModified(false);
+    window->tabs->setTabText(window->tabs->indexOf(editor), path_base_name(path));
+    window->update_status_bar();
+    window->_refresh_session_record();
+}
+
 }  // namespace
 
 CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview, bool temp,
@@ -155,19 +180,8 @@ void SimpleEditor::save_current_file()
         save_as();
         return;
     }
-    QString error;
-    if (!write_text_file(path, editor->document_text(), &error)) {
-        show_failure(this, QStringLiteral("Save Failed"),
-                     QStringLiteral("Could not save file:\n") + error);
-        return;
-    }
-    remove_snapshot(_shadow_path.value(editor));
-    _shadow_path.insert(editor, QString());
-    editor->_shadow_path.clear();
-    editor->document()->setModified(false);
-    tabs->setTabText(tabs->indexOf(editor), path_base_name(path));
-    update_status_bar();
-    _refresh_session_record();
+    if (write_document(this, editor, path, QStringLiteral("Save Failed")))
+        finish_save(this, editor, path);
 }
 
 void SimpleEditor::save_as()
@@ -192,24 +206,14 @@ void SimpleEditor::save_as()
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
-    QString error;
-    if (!write_text_file(path, editor->document_text(), &error)) {
-        show_failure(this, QStringLiteral("Save As Failed"),
-                     QStringLiteral("Could not save file:\n") + error);
+    if (!write_document(this, editor, path, QStringLiteral("Save As Failed")))
         return;
-    }
     open_files.insert(editor, path);
     if (_is_temp.value(editor))
         remove_snapshot(editor->_temp_path);
     _is_temp.insert(editor, false);
     editor->_temp_path.clear();
-    remove_snapshot(_shadow_path.value(editor));
-    _shadow_path.insert(editor, QString());
-    editor->_shadow_path.clear();
-    editor->document()->setModified(false);
-    tabs->setTabText(tabs->indexOf(editor), path_base_name(path));
-    update_status_bar();
-    _refresh_session_record();
+    finish_save(this, editor, path);
 }
 
 void SimpleEditor::close_tab(int position)
