@@ -9,21 +9,7 @@ OURS=$PWD/build/bin/scribolt
 FLOOR=$PWD/build/bin/floor
 [[ -x $OURS && -x $FLOOR ]] || { echo "build first: ./test.sh or cmake --build build" >&2; exit 1; }
 
-WORK=$(mktemp -d)
-XVFB_PID=""; APP_PID=""
-cleanup() {
-  [[ -n $APP_PID ]] && kill -9 "$APP_PID" 2>/dev/null || true
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-until [[ -s $WORK/display ]]; do sleep 0.05; done
-export DISPLAY=":$(tr -dc '0-9' <"$WORK/display")"
-export QT_QPA_PLATFORM=xcb
+source scripts/private_x.sh
 
 TICK=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -9,19 +9,8 @@ OUT=$PWD/docs/screenshots
 [[ -x $BIN ]] || { echo "build first (./run.sh or ./test.sh)" >&2; exit 1; }
 mkdir -p "$OUT"
 
-WORK=$(mktemp -d)
-XVFB_PID=""; APP_PID=""
-cleanup() {
-  [[ -n $APP_PID ]] && kill -9 "$APP_PID" 2>/dev/null || true
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-Xvfb -displayfd 9 -screen 0 1280x900x24 -dpi 96 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-until [[ -s $WORK/display ]]; do sleep 0.05; done
-export DISPLAY=":$(tr -dc '0-9' <"$WORK/display")" QT_QPA_PLATFORM=xcb
+X_SCREEN=1280x900x24
+source scripts/private_x.sh
 
 # A small sample project with one open file.
 project=$WORK/sample-project
