@@ -10,7 +10,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-Xvfb -displayfd 9 -screen 0 "${X_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp 9>"$WORK/display" \
+Xvfb -displayfd 9 -screen 0 "${X_SCREEN:-1280x1024x24}" -dpi 96 -noreset -nolisten tcp 9>"$WORK/display" \
   >/dev/null 2>&1 &
 XVFB_PID=$!
 until [[ -s $WORK/display ]]; do sleep 0.05; done

@@ -33,9 +33,11 @@ poll() {
   done
 }
 
+# -noreset: by default the server resets when its last client leaves, and a
+# program connecting during that reset fails to start.
 start_xvfb() {
   : >"$WORK/display"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 9>"$WORK/display" \
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -dpi 96 -noreset -nolisten tcp 9>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   poll 20 test -s "$WORK/display" || die "Xvfb did not start"
