@@ -68,7 +68,7 @@ void SimpleEditor::show_about_dialog()
     layout->addWidget(name);
 
     QLabel *version =
-        centred_label(QStringLiteral("Version 2.4  \u00B7  November 2025"), "about_version");
+        centred_label(QStringLiteral("Version " SCRIBOLT_VERSION "  \u00B7  November 2025"), "about_version");
     version->setTextFormat(Qt::PlainText);
     version->setFont(_base_font());
     layout->addWidget(version);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/paths.h"
+#include "settings/state_paths.h"
 
 bool is_temp_snapshot_name(const QString &name)
 {

@@ -3,7 +3,7 @@
 
 #include <QUuid>
 
-#include "app/paths.h"
+#include "settings/state_paths.h"
 
 QString snapshot_prefix(SnapshotKind kind)
 {

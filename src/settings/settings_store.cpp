@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/paths.h"
+#include "settings/state_paths.h"
 #include "settings/json_format.h"
 #include "settings/text_io.h"
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/paths.h"
+#include "settings/state_paths.h"
 #include "settings/json_format.h"
 #include "settings/text_io.h"
 

@@ -1,0 +1,21 @@
+// Where the program keeps its own state: the settings file, the themes
+// folder and the snapshot folder, all in the user's home directory.
+#pragma once
+
+#include <QString>
+
+// Computed by init_state_paths() from the home directory in force then.
+extern QString CONFIG_PATH;
+extern QString THEMES_DIR;
+extern QString CUSTOM_THEME_PATH;
+extern QString TEMP_DIR;
+
+// The user's home directory as the platform reports it.
+QString home_directory();
+
+// Computes the paths above and creates the two private folders (owner-only).
+// Safe to call again after HOME changes.
+void init_state_paths();
+
+// Creates a directory chain with owner-only permissions; true when it exists.
+bool make_private_dir(const QString &path);
