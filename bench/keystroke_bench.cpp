@@ -20,6 +20,7 @@
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/document.h"
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
 
@@ -178,8 +179,8 @@ Figures run(const QString &path, bool widening = false)
         qFatal("file did not open");
     editor->setFocus();
     // The snapshot write is measured on its own below; keep it out of the loops.
-    editor->_autosave_timer->setInterval(3600 * 1000);
-    editor->_autosave_max_timer->setInterval(3600 * 1000);
+    Document *document = window->document_of(editor);
+    document->set_snapshot_timing(3600 * 1000, 3600 * 1000);
     if (widening) {
         put_cursor_mid_document(editor, false);
         f.widening_us = per_key_us(editor, KEYS, widening_key);
@@ -188,7 +189,10 @@ Figures run(const QString &path, bool widening = false)
         f.key_us = per_key_us(editor, KEYS, typed_key);
         f.move_us = per_key_us(editor, MOVES, moved_key);
         f.select_us = per_key_us(editor, MOVES, selecting_key, Qt::ShiftModifier);
-        f.snapshot = measure([&] { editor->_do_autosave(); });
+        f.snapshot = measure([&] {
+            editor->insertPlainText(QStringLiteral("s"));
+            document->flush_snapshot();
+        });
     }
     run_bare(path, editor->font(), editor->viewport()->size(), widening, f);
     editor->document()->setModified(false);

@@ -88,24 +88,6 @@ QAction *checkable(const QString &text, bool checked, QObject *owner,
     return action;
 }
 
-void write_setting(const char *key, bool value)
-{
-    json config = load_config();
-    config[key] = value;
-    save_config(config);
-}
-
-template <typename Visit>
-void for_each_editor(QTabWidget *tabs, Visit visit)
-{
-    if (!tabs)
-        return;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (auto *editor = dynamic_cast<CodeEditor *>(tabs->widget(i)))
-            visit(editor);
-    }
-}
-
 QString family_label(const std::string &key, const json &family)
 {
     if (family.is_object()) {
@@ -258,19 +240,17 @@ bool SimpleEditor::_shortcut_conflicts(const QKeySequence &keys) const
 void SimpleEditor::toggle_line_numbers(std::optional<bool> checked)
 {
     show_line_numbers = checked.value_or(!show_line_numbers);
-    for_each_editor(tabs, [](CodeEditor *editor) { editor->_update_line_area_width(); });
-    write_setting("show_line_numbers", show_line_numbers);
+    const bool on = show_line_numbers;
+    for_each_editor([on](CodeEditor *editor) { editor->set_line_numbers_visible(on); });
+    update_settings([on](Settings &settings) { settings.set_show_line_numbers(on); });
 }
 
 void SimpleEditor::_toggle_line_pattern(std::optional<bool> checked)
 {
     show_line_pattern = checked.value_or(!show_line_pattern);
     const bool on = show_line_pattern;
-    for_each_editor(tabs, [on](CodeEditor *editor) {
-        editor->show_line_pattern = on;
-        editor->viewport()->update();
-    });
-    write_setting("show_line_pattern", show_line_pattern);
+    for_each_editor([on](CodeEditor *editor) { editor->set_row_pattern_visible(on); });
+    update_settings([on](Settings &settings) { settings.set_show_line_pattern(on); });
 }
 
 void SimpleEditor::_toggle_resume_setting()
@@ -278,8 +258,9 @@ void SimpleEditor::_toggle_resume_setting()
     if (!resume_action)
         return;
     resume_on_launch = resume_action->isChecked();
-    write_setting("resume_on_launch", resume_on_launch);
-    _refresh_session_record();  // nothing kept the record current while resume was off
+    const bool on = resume_on_launch;
+    update_settings([on](Settings &settings) { settings.set_resume_on_launch(on); });
+    refresh_session_record();  // nothing kept the record current while resume was off
 }
 
 void SimpleEditor::_toggle_newfile_setting()
@@ -287,7 +268,8 @@ void SimpleEditor::_toggle_newfile_setting()
     if (!newfile_action)
         return;
     start_with_new_file = newfile_action->isChecked();
-    write_setting("start_with_new_file", start_with_new_file);
+    const bool on = start_with_new_file;
+    update_settings([on](Settings &settings) { settings.set_start_with_new_file(on); });
 }
 
 void SimpleEditor::paste_plain_current()
@@ -296,7 +278,7 @@ void SimpleEditor::paste_plain_current()
         editor->paste_plain();
 }
 
-void SimpleEditor::_create_window_shortcuts()
+void SimpleEditor::create_window_shortcuts()
 {
     const auto add = [this](const char *keys, std::function<void()> command) {
         auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);

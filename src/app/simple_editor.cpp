@@ -12,12 +12,16 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSysInfo>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#include "documents/document.h"
+#include "documents/document_set.h"
+#include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
@@ -89,29 +93,39 @@ SimpleEditor::SimpleEditor()
         setWindowIcon(QIcon(ICON_PATH));
     setGeometry(100, 100, 1000, 640);
 
-    const json config = load_config();
-    default_folder = config_string(config, "last_folder");
-    zoom_level = config_int(config, "default_zoom");
-    show_line_numbers = config_flag(config, "show_line_numbers");
-    show_line_pattern = config_flag(config, "show_line_pattern");
-    resume_on_launch = config_flag(config, "resume_on_launch");
-    start_with_new_file = config_flag(config, "start_with_new_file");
-    dark_mode = config_flag(config, "dark_mode");
+    const Settings settings = Settings::load();
+    default_folder = settings.last_folder();
+    zoom_level = settings.default_zoom();
+    show_line_numbers = settings.show_line_numbers();
+    show_line_pattern = settings.show_line_pattern();
+    resume_on_launch = settings.resume_on_launch();
+    start_with_new_file = settings.start_with_new_file();
+    documents_ = new DocumentSet(this);
+    connect(documents_, &DocumentSet::title_changed, this, [this](Document *document) {
+        if (CodeEditor *editor = editor_of(document))
+            tabs->setTabText(tabs->indexOf(editor), document->title());
+    });
+    connect(documents_, &DocumentSet::snapshot_changed, this, [this] { refresh_session_record(); });
+    dark_mode = settings.dark_mode();
     _sidebar_target_width = 260;
 
     ensure_themes_dir();
     _custom_theme = load_or_create_custom_theme();
-    _current_theme_key = config_string(config, "theme");
+    _current_theme_key = settings.theme();
     _applied_theme = _resolve_theme(_current_theme_key);
     _theme_preview_mode.reset();
 
-    _setup_tree();
+    setup_tree();
 
     tabs = new QTabWidget;
     tabs->setTabsClosable(true);
     tabs->setMovable(true);
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { close_tab(i); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { on_tab_changed(i); });
+    connect(tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
+        documents_->move(from, to);
+        refresh_session_record();
+    });
 
     save_button = new QPushButton(QStringLiteral("\U0001F4BE Save"));
     folder_button = new QPushButton(QStringLiteral("\U0001F4C1 Set Project Folder"));
@@ -147,17 +161,17 @@ SimpleEditor::SimpleEditor()
     _splitter->addWidget(tabs);
     _splitter->setSizes({_sidebar_target_width, 740});
 
-    _central_layout = new QVBoxLayout;
+    central_layout_ = new QVBoxLayout;
 
     menu_bar = menuBar();
     menu_bar->setNativeMenuBar(QSysInfo::kernelType() == QLatin1String("darwin"));
     create_menu();
 
-    _central_layout->addWidget(button_bar);
-    _central_layout->addWidget(_splitter);
+    central_layout_->addWidget(button_bar);
+    central_layout_->addWidget(_splitter);
     auto *central = new QWidget;
     central->setObjectName(QStringLiteral("centralWidget"));
-    central->setLayout(_central_layout);
+    central->setLayout(central_layout_);
     setCentralWidget(central);
 
     status_bar = new QStatusBar;
@@ -185,9 +199,9 @@ SimpleEditor::SimpleEditor()
     status_bar->addWidget(sidebar_btn);
 
     find_panel = new FindReplacePanel(this);
-    _central_layout->addWidget(find_panel);
+    central_layout_->addWidget(find_panel);
 
-    _create_window_shortcuts();
+    create_window_shortcuts();
 
     setAcceptDrops(true);
 
@@ -195,12 +209,13 @@ SimpleEditor::SimpleEditor()
 
     apply_theme(json(sstr(_current_theme_key)), dark_mode, false);
 
+
     _install_dpi_watchers();
 }
 
 SimpleEditor::~SimpleEditor() = default;
 
-void SimpleEditor::_restore_window_fonts()
+void SimpleEditor::restore_window_fonts()
 {
     try {
         setFont(_base_font());
@@ -217,11 +232,28 @@ void SimpleEditor::_restore_window_fonts()
 void SimpleEditor::_normalize_fonts()
 {
     // Restyling resets fonts that the style sheet touches; put ours back.
-    _restore_window_fonts();
+    restore_window_fonts();
     try {
         if (menu_bar)
             menu_bar->setFont(_base_font());
     } catch (...) {
+    }
+}
+
+CodeEditor *SimpleEditor::editor_at(int position) const
+{
+    if (!tabs || position < 0 || position >= tabs->count())
+        return nullptr;
+    return qobject_cast<CodeEditor *>(tabs->widget(position));
+}
+
+void SimpleEditor::for_each_editor(const std::function<void(CodeEditor *)> &visit) const
+{
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (CodeEditor *editor = editor_at(i))
+            visit(editor);
     }
 }
 

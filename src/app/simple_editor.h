@@ -3,20 +3,23 @@
 // The class is declared here once; its members are defined across the
 // subsystem folders, one file per concern:
 //
-//   1. Shell: construction, fonts ............ src/app/simple_editor.cpp
-//   2. Editor font rule ....................... src/editor/editor_font.cpp
-//   3. Document tabs .......................... src/documents/document_tabs.cpp
-//   4. Preview tabs ........................... src/documents/preview_tabs.cpp
-//   5. Session record and resume .............. src/documents/session.cpp
-//   6. Theme state and lookups ................ src/themes/theme_state.cpp
-//   7. Theme application and dark mode ........ src/themes/theme_application.cpp
-//   8. Theme editor (window side) ............. src/themes/theme_editor_window.cpp
-//   9. Project tree and file operations ....... src/sidebar/project_tree.cpp
-//  10. Sidebar collapse ....................... src/sidebar/sidebar_collapse.cpp
-//  11. Find panel command ..................... src/editor/find_commands.cpp
-//  12. Menus, shortcuts and option toggles .... src/app/menus.cpp
-//  13. About dialog ........................... src/app/about_dialog.cpp
-//  14. Zoom and DPI ........................... src/app/zoom.cpp
+//   1. Shell: construction, fonts, helpers ...... src/app/simple_editor.cpp
+//   2. Editor set-up: font rule, options, colours  src/editor/editor_setup.cpp
+//   3. Document tabs ............................. src/documents/document_tabs.cpp
+//   4. Preview tabs .............................. src/documents/preview_tabs.cpp
+//   5. Session record and resume ................. src/documents/session.cpp
+//   6. Theme state and lookups ................... src/themes/theme_state.cpp
+//   7. Theme application and dark mode ........... src/themes/theme_application.cpp
+//   8. Theme editor (window side) ................ src/themes/theme_editor_window.cpp
+//   9. Project tree and file operations .......... src/sidebar/project_tree.cpp
+//  10. Sidebar collapse .......................... src/sidebar/sidebar_collapse.cpp
+//  11. Find panel command ........................ src/editor/find_commands.cpp
+//  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
+//  13. About dialog .............................. src/app/about_dialog.cpp
+//  14. Zoom and DPI .............................. src/app/zoom.cpp
+//
+// The per-document state (path, snapshot, title) lives in one Document per
+// tab, owned by a DocumentSet; the window reacts to their signals.
 #pragma once
 
 #include <QFont>
@@ -28,10 +31,12 @@
 #include <functional>
 #include <optional>
 
-#include "documents/ordered_map.h"
+#include "documents/session_record.h"
 #include "settings/json.h"
 
 class CodeEditor;
+class Document;
+class DocumentSet;
 class FindReplacePanel;
 class QAction;
 class QFileSystemModel;
@@ -53,63 +58,22 @@ public:
     SimpleEditor();
     ~SimpleEditor() override;
 
-    // ---- 1. Shell (simple_editor.cpp) ----------------------------------
+    // ---- 1. Shell (app/simple_editor.cpp) ------------------------------
     static QFont _base_font();    // "Segoe UI" 10 pt, a new object per call
     static QFont _status_font();  // "Segoe UI" 9 pt, a new object per call
     // Puts the shared fonts back after a restyle; never throws.
     void _normalize_fonts();
-    // The first half of that: the window's base font and the status fonts.
-    void _restore_window_fonts();
 
-    // State fields, in the order the constructor sets them.
-    QString default_folder;
-    int zoom_level = 100;
-    bool show_line_numbers = true;
-    bool show_line_pattern = false;
-    bool resume_on_launch = true;
-    bool start_with_new_file = false;
-    // Document registry: insertion-ordered, keyed by editor.
-    OrderedMap<CodeEditor *, QString> open_files;  // null QString = untitled
-    OrderedMap<CodeEditor *, bool> _is_temp;
-    OrderedMap<CodeEditor *, QString> _shadow_path;  // null QString = none
-    bool preview_interacted = false;
-    bool dark_mode = false;
-    int _sidebar_target_width = 260;
-    json _custom_theme;
-    QString _current_theme_key;
-    json _applied_theme;
-    std::optional<bool> _theme_preview_mode;
-    QString base_button_style;
-
-    // Widgets, owned by the window for its whole life.
-    QFileSystemModel *model = nullptr;
-    QTreeView *tree = nullptr;
-    QTabWidget *tabs = nullptr;
-    QPushButton *save_button = nullptr;
-    QPushButton *folder_button = nullptr;
-    QPushButton *dark_button = nullptr;
-    QPushButton *zoom_out = nullptr;
-    QPushButton *zoom_in = nullptr;
-    QPushButton *new_tab_button = nullptr;
-    QWidget *button_bar = nullptr;
-    QSplitter *_splitter = nullptr;
-    QVBoxLayout *_central_layout = nullptr;
-    QMenuBar *menu_bar = nullptr;
-    QStatusBar *status_bar = nullptr;
-    QLabel *status_label = nullptr;
-    QLabel *selection_label = nullptr;
-    QPushButton *sidebar_btn = nullptr;
-    FindReplacePanel *find_panel = nullptr;
-    QAction *resume_action = nullptr;
-    QAction *newfile_action = nullptr;
-
-    // ---- 2. Editor font rule (editor/editor_font.cpp) -------------------
-    // "Consolas" sized from zoom_level; repaints the editor's gutter.
+    // ---- 2. Editor set-up (editor/editor_setup.cpp) ----------------------
+    // "Consolas" sized from the zoom level (the zoom divided by ten, at
+    // least 6 points).
     void apply_zoom_to_editor(CodeEditor *editor);
 
     // ---- 3. Document tabs (documents/document_tabs.cpp) ------------------
-    CodeEditor *_make_editor(const QString &text = QString(), bool preview = false,
-                             bool temp = false, const QString &shadow_path = QString());
+    // A new editor with the window's font, zoom, options and colours, and
+    // then `text`; not yet in a tab. A preview editor promotes the preview
+    // when it gains focus or its text changes.
+    CodeEditor *_make_editor(const QString &text = QString(), bool preview = false);
     void new_file();
     void open_file(const QString &path);
     void open_file_dialog();
@@ -124,27 +88,18 @@ public:
     void update_status_bar();
     void next_tab();
     void prev_tab();
+    // The documents of the open tabs, and the one behind an editor (or null).
+    const DocumentSet &documents() const { return *documents_; }
+    Document *document_of(const CodeEditor *editor) const;
 
     // ---- 4. Preview tabs (documents/preview_tabs.cpp) --------------------
-    // The untouched preview, tracked by its editor so tab drags cannot
-    // confuse it; preview_tab() derives the position (-1 when none).
-    QPointer<CodeEditor> _preview_editor;
-    int preview_tab() const;
+    int preview_tab() const;  // the untouched preview's position, -1 when none
     void on_tree_clicked(const QModelIndex &index);
     void open_preview(const QString &path);
     void _promote_preview_if_needed();
-    void _preview_before_close(int position);   // close_tab, before removal
-    void _preview_on_tab_changed(int position);  // on_tab_changed, first step
-    void _clear_preview_state();                 // open_file, quick_close_all
 
     // ---- 5. Session record and resume (documents/session.cpp) ------------
     void resume_last_session();
-    // Rewrites open_files/shadow_files while resume is on (crash safety).
-    void _refresh_session_record();
-    // Runs every editor's pending snapshot write now.
-    void _flush_pending_snapshots();
-    bool _resuming = false;
-    json _last_session_record;  // what the refresh last wrote; null = nothing yet
 
     // ---- 6. Theme state and lookups (themes/theme_state.cpp) -------------
     json _resolve_theme(const QString &key) const;
@@ -164,8 +119,6 @@ public:
                                bool save = false);
 
     // ---- 9. Project tree (sidebar/project_tree.cpp) ----------------------
-    void _setup_tree();
-    void _reroot_tree();
     void show_tree_context_menu(const QPoint &point);
     void open_in_explorer(const QModelIndex &index);
     void new_file_from_tree(const QModelIndex &index);
@@ -175,7 +128,6 @@ public:
     void set_project_folder();
 
     // ---- 10. Sidebar collapse (sidebar/sidebar_collapse.cpp) -------------
-    QPointer<QPropertyAnimation> _last_anim;
     void _update_sidebar_btn_text();
     void _sync_sidebar_state();
     void toggle_sidebar_animated();
@@ -195,7 +147,6 @@ public:
     void _toggle_resume_setting();
     void _toggle_newfile_setting();
     void paste_plain_current();
-    void _create_window_shortcuts();
 
     // ---- 13. About dialog (app/about_dialog.cpp) -------------------------
     void show_about_dialog();
@@ -216,4 +167,89 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;  // document_tabs.cpp
     void dropEvent(QDropEvent *event) override;            // document_tabs.cpp
     void wheelEvent(QWheelEvent *event) override;          // zoom.cpp
+
+private:
+    // Tests look inside through this one named interface (tests/support).
+    friend class WindowProbe;
+
+    // ---- 1. Shell ---------------------------------------------------------
+    void restore_window_fonts();  // the first half of _normalize_fonts
+    CodeEditor *editor_at(int position) const;
+    // Every editor in tab order.
+    void for_each_editor(const std::function<void(CodeEditor *)> &visit) const;
+
+    // ---- 2. Editor set-up -------------------------------------------------
+    // Gutter and row-pattern colours from the theme in force (or previewed).
+    void push_editor_colours();
+    void configure_editor_look(CodeEditor *editor) const;
+    void set_theme_preview_mode(std::optional<bool> light);
+
+    // ---- 3. Document tabs -------------------------------------------------
+    // Adds the editor's tab, titled after its document; returns its position.
+    int add_document_tab(CodeEditor *editor, Document *document);
+    CodeEditor *editor_of(const Document *document) const;
+    // Writes the document to `path`; shows `failure_title` on failure.
+    bool write_document(Document *document, const QString &path, const QString &failure_title);
+    void show_open_failed(const QString &error);
+
+    // ---- 4. Preview tabs --------------------------------------------------
+    void preview_before_close(int position);    // close_tab, before removal
+    void preview_on_tab_changed(int position);  // on_tab_changed, first step
+    void clear_preview_state();                 // open_file, quick_close_all
+
+    // ---- 5. Session -------------------------------------------------------
+    // Rewrites open_files/shadow_files while resume is on (crash safety).
+    void refresh_session_record();
+    // Without resume, asks about each modified document; false keeps the window.
+    bool settle_unsaved_documents();
+
+    // ---- 9. Project tree --------------------------------------------------
+    void setup_tree();
+    void reroot_tree();
+
+    // ---- 12. Menus --------------------------------------------------------
+    void create_window_shortcuts();
+
+    // ---- State, in the order the constructor sets it ----------------------
+    QString default_folder;
+    int zoom_level = 100;
+    bool show_line_numbers = true;
+    bool show_line_pattern = false;
+    bool resume_on_launch = true;
+    bool start_with_new_file = false;
+    DocumentSet *documents_ = nullptr;
+    bool preview_interacted = false;
+    bool dark_mode = false;
+    int _sidebar_target_width = 260;
+    json _custom_theme;
+    QString _current_theme_key;
+    json _applied_theme;
+    std::optional<bool> _theme_preview_mode;
+    QString base_button_style;
+    bool resuming_ = false;
+    // What the record refresh last wrote; nothing yet when unset.
+    std::optional<SessionLists> last_session_record_;
+    QPointer<QPropertyAnimation> _last_anim;
+
+    // ---- Widgets, owned by the window for its whole life ------------------
+    QFileSystemModel *model = nullptr;
+    QTreeView *tree = nullptr;
+    QTabWidget *tabs = nullptr;
+    QPushButton *save_button = nullptr;
+    QPushButton *folder_button = nullptr;
+    QPushButton *dark_button = nullptr;
+    QPushButton *zoom_out = nullptr;
+    QPushButton *zoom_in = nullptr;
+    QPushButton *new_tab_button = nullptr;
+    QWidget *button_bar = nullptr;
+    QSplitter *_splitter = nullptr;
+    QVBoxLayout *central_layout_ = nullptr;
+    QMenuBar *menu_bar = nullptr;
+    QStatusBar *status_bar = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *selection_label = nullptr;
+    QPushButton *sidebar_btn = nullptr;
+    FindReplacePanel *find_panel = nullptr;
+    QAction *resume_action = nullptr;
+    QAction *newfile_action = nullptr;
 };

@@ -8,12 +8,9 @@
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
 
-QString startup_theme_key(const json &config)
+QString startup_theme_key(const Settings &settings)
 {
-    QString key = QStringLiteral("standard");
-    auto it = config.find("theme");
-    if (it != config.end() && it->is_string())
-        key = qstr(it->get<std::string>());
+    QString key = settings.theme();
     if (key == QLatin1String("custom") && !QFileInfo::exists(CUSTOM_THEME_PATH))
         key = QStringLiteral("standard");
     if (key != QLatin1String("custom") && !BUILTIN_THEMES.contains(sstr(key)))
@@ -23,11 +20,10 @@ QString startup_theme_key(const json &config)
 
 void finish_startup(SimpleEditor &window)
 {
-    const json config = load_config();
-    window.apply_theme(json(sstr(startup_theme_key(config))), config_flag(config, "dark_mode"),
-                       false);
-    if (flag_is_set(config.value("resume_on_launch", json())))
+    const Settings settings = Settings::load();
+    window.apply_theme(json(sstr(startup_theme_key(settings))), settings.dark_mode(), false);
+    if (settings.resume_on_launch())
         window.resume_last_session();
-    if (flag_is_set(config.value("start_with_new_file", json())))
+    if (settings.start_with_new_file())
         window.new_file();
 }

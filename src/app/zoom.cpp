@@ -24,12 +24,8 @@ void SimpleEditor::adjust_zoom(int delta_pct)
 void SimpleEditor::reset_zoom()
 {
     zoom_level = 100;
-    if (CodeEditor *editor = current_editor()) {
-        QFont font = editor->font();
-        font.setPointSize(10);
-        editor->setFont(font);
-        editor->line_number_area->update();
-    }
+    if (CodeEditor *editor = current_editor())
+        apply_zoom_to_editor(editor);  // 10 points at 100 %
     update_status_bar();
 }
 
@@ -54,9 +50,8 @@ void SimpleEditor::set_default_zoom_dialog()
     zoom_level = chosen;
     if (CodeEditor *editor = current_editor())
         apply_zoom_to_editor(editor);
-    json config = load_config();
-    config["default_zoom"] = zoom_level;
-    save_config(config);
+    const int zoom = zoom_level;
+    update_settings([zoom](Settings &settings) { settings.set_default_zoom(zoom); });
     update_status_bar();
 }
 
@@ -119,7 +114,7 @@ void SimpleEditor::_on_screen_removed(QScreen *)
 void SimpleEditor::_on_dpi_changed(qreal dpi)
 {
     _adjust_global_font_for_dpi(dpi);
-    _restore_window_fonts();
+    restore_window_fonts();
     _set_zoom_from_dpi(dpi);
     try {
         const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key)

@@ -1,15 +1,13 @@
-// Document tabs: the registry of editors, new/open/save/close, the modified
-// marker, the status line, tab cycling and dropped files.
+// Document tabs: making editors, new/open/save/close, the tab titles, the
+// status line, tab cycling and dropped files.
 #include "app/simple_editor.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
@@ -18,49 +16,15 @@
 #include <QUrl>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/message_box.h"
+#include "documents/document.h"
+#include "documents/document_set.h"
 #include "documents/save_as_rule.h"
-#include "documents/session_record.h"
-#include "documents/snapshot_names.h"
 #include "documents/status_figures.h"
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
 
 namespace {
-
-const QString UNTITLED_TITLE = QStringLiteral("Untitled*");
-
-
-void show_failure(SimpleEditor *window, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window);
-    box.setFont(SimpleEditor::_base_font());
-    box.exec();
-}
-
-// Snapshot deletions are background work: a file already gone, or one that
-// cannot be removed, is simply left.
-void remove_snapshot(const QString &path)
-{
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        QFile::remove(path);
-}
-
-CodeEditor *editor_at(const QTabWidget *tabs, int position)
-{
-    if (!tabs || position < 0 || position >= tabs->count())
-        return nullptr;
-    return dynamic_cast<CodeEditor *>(tabs->widget(position));
-}
-
-// A closed editor must never write again, even from a timer already queued.
-void retire_editor(CodeEditor *editor)
-{
-    editor->_temp_path.clear();
-    editor->_shadow_path.clear();
-    editor->_autosave_timer->stop();
-    editor->_autosave_max_timer->stop();
-    editor->deleteLater();
-}
 
 // A keystroke reports both a text change and a cursor move: the second
 // report must not make the label lay out and repaint again.
@@ -70,38 +34,19 @@ void set_label_text(QLabel *label, const QString &text)
         label->setText(text);
 }
 
-// Writes the editor's text to `path`; on failure shows `failure_title` and
-// leaves everything as it was.
-bool write_document(SimpleEditor *window, CodeEditor *editor, const QString &path,
-                    const QString &failure_title)
+// A closed tab's editor goes once the events already queued for it are done.
+void retire_editor(CodeEditor *editor)
 {
-    QString error;
-    if (write_text_file(path, editor->document_text(), &error))
-        return true;
-    show_failure(window, failure_title, QStringLiteral("Could not save file:\n") + error);
-    return false;
-}
-
-// After a successful write: the shadow snapshot ends for good, the document
-// is clean and its tab is titled after the file.
-void finish_save(SimpleEditor *window, CodeEditor *editor, const QString &path)
-{
-    remove_snapshot(window->_shadow_path.value(editor));
-    window->_shadow_path.insert(editor, QString());
-    editor->_shadow_path.clear();
-    editor->document()->setModified(false);
-    window->tabs->setTabText(window->tabs->indexOf(editor), path_base_name(path));
-    window->update_status_bar();
-    window->_refresh_session_record();
+    editor->deleteLater();
 }
 
 }  // namespace
 
-CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview, bool temp,
-                                       const QString &shadow_path)
+CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview)
 {
-    const QString temp_path = temp ? new_snapshot_path(SnapshotKind::Temp) : QString();
-    auto *editor = new CodeEditor(this, text, temp_path, shadow_path);
+    auto *editor = new CodeEditor(this);
+    // Font, options and colours go in before the text: laying out a long
+    // text again for a new font costs as much as laying it out at all.
     QFont font = editor->font();
     font.setFamily(QStringLiteral("Consolas"));
     // Where that family is missing the substitute must still be monospaced.
@@ -109,57 +54,96 @@ CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview, bool t
     font.setFixedPitch(true);
     editor->setFont(font);
     apply_zoom_to_editor(editor);
+    editor->set_line_numbers_visible(show_line_numbers);
+    editor->set_row_pattern_visible(show_line_pattern);
+    configure_editor_look(editor);
+    if (!text.isEmpty())
+        editor->setPlainText(text);
     editor->document()->setModified(false);
-    editor->show_line_pattern = show_line_pattern;
+    // Counting code points once here keeps every later status update local.
+    CodePointIndex::of(editor->document());
+
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { update_status_bar(); });
+    connect(editor, &QPlainTextEdit::textChanged, this, [this] { on_editor_text_changed(); });
     if (preview) {
-        editor->focus_in_hook = [this] { _promote_preview_if_needed(); };
+        connect(editor, &CodeEditor::focus_gained, this, [this] { _promote_preview_if_needed(); });
         connect(editor, &QPlainTextEdit::textChanged, this, [this] { _promote_preview_if_needed(); });
     }
     return editor;
 }
 
+int SimpleEditor::add_document_tab(CodeEditor *editor, Document *document)
+{
+    return tabs->addTab(editor, document->title());
+}
+
+Document *SimpleEditor::document_of(const CodeEditor *editor) const
+{
+    return editor ? documents_->find(editor->document()) : nullptr;
+}
+
+CodeEditor *SimpleEditor::editor_of(const Document *document) const
+{
+    if (!document || !tabs)
+        return nullptr;
+    for (int i = 0; i < tabs->count(); ++i) {
+        CodeEditor *editor = editor_at(i);
+        if (editor && editor->document() == document->text_document())
+            return editor;
+    }
+    return nullptr;
+}
+
+void SimpleEditor::show_open_failed(const QString &error)
+{
+    show_message(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
+}
+
+bool SimpleEditor::write_document(Document *document, const QString &path,
+                                  const QString &failure_title)
+{
+    QString error;
+    if (document->save_to(path, &error)) {
+        update_status_bar();
+        return true;
+    }
+    show_message(this, failure_title, QStringLiteral("Could not save file:\n") + error);
+    return false;
+}
+
 void SimpleEditor::new_file()
 {
-    CodeEditor *editor = _make_editor(QString(), false, true);
-    const int position = tabs->addTab(editor, UNTITLED_TITLE);
-    open_files.insert(editor, QString());
-    _is_temp.insert(editor, true);
-    _shadow_path.insert(editor, QString());
+    CodeEditor *editor = _make_editor();
+    Document *document = documents_->add_untitled(editor->document());
+    const int position = add_document_tab(editor, document);
     tabs->setCurrentIndex(position);
     // Typing right after "New" belongs in the new buffer, not on the button.
     editor->setFocus();
     update_status_bar();
-    _refresh_session_record();
+    refresh_session_record();
 }
 
 void SimpleEditor::open_file(const QString &path)
 {
-    if (!path.isEmpty()) {
-        for (CodeEditor *editor : open_files.keys()) {
-            const int position = tabs->indexOf(editor);
-            if (open_files.value(editor) == path && position >= 0) {
-                tabs->setCurrentIndex(position);
-                return;
-            }
+    if (Document *open = documents_->find_by_path(path)) {
+        if (CodeEditor *editor = editor_of(open)) {
+            tabs->setCurrentIndex(tabs->indexOf(editor));
+            return;
         }
     }
     const TextReadResult read = read_text_file(path);
     if (!read.ok) {
-        show_failure(this, QStringLiteral("Open Failed"),
-                     QStringLiteral("Could not open file:\n") + read.error);
+        show_open_failed(read.error);
         return;
     }
-    const QString shadow = new_snapshot_path(SnapshotKind::Shadow);
-    CodeEditor *editor = _make_editor(read.text, false, false, shadow);
-    const int position = tabs->addTab(editor, path_base_name(path));
-    open_files.insert(editor, path);
-    _is_temp.insert(editor, false);
-    _shadow_path.insert(editor, shadow);
+    CodeEditor *editor = _make_editor(read.text);
+    Document *document = documents_->add_file(editor->document(), path);
+    const int position = add_document_tab(editor, document);
     tabs->setCurrentIndex(position);
-    _clear_preview_state();
+    clear_preview_state();
     editor->setFocus();
     update_status_bar();
-    _refresh_session_record();
+    refresh_session_record();
 }
 
 void SimpleEditor::open_file_dialog()
@@ -172,16 +156,14 @@ void SimpleEditor::open_file_dialog()
 
 void SimpleEditor::save_current_file()
 {
-    CodeEditor *editor = current_editor();
-    if (!editor)
+    Document *document = document_of(current_editor());
+    if (!document)
         return;
-    const QString path = open_files.value(editor);
-    if (path.isEmpty() || _is_temp.value(editor)) {
+    if (document->path().isEmpty() || document->is_untitled()) {
         save_as();
         return;
     }
-    if (write_document(this, editor, path, QStringLiteral("Save Failed")))
-        finish_save(this, editor, path);
+    write_document(document, document->path(), QStringLiteral("Save Failed"));
 }
 
 void SimpleEditor::save_as()
@@ -206,14 +188,8 @@ void SimpleEditor::save_as()
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
-    if (!write_document(this, editor, path, QStringLiteral("Save As Failed")))
-        return;
-    open_files.insert(editor, path);
-    if (_is_temp.value(editor))
-        remove_snapshot(editor->_temp_path);
-    _is_temp.insert(editor, false);
-    editor->_temp_path.clear();
-    finish_save(this, editor, path);
+    if (Document *document = document_of(editor))
+        write_document(document, path, QStringLiteral("Save As Failed"));
 }
 
 void SimpleEditor::close_tab(int position)
@@ -221,7 +197,7 @@ void SimpleEditor::close_tab(int position)
     // Questions and dialogs below run event loops that can move tabs around
     // (closing an untouched preview, for one), so the editor is followed by
     // identity rather than by its position.
-    QPointer<CodeEditor> editor = editor_at(tabs, position);
+    QPointer<CodeEditor> editor = editor_at(position);
     if (editor && editor->document()->isModified()) {
         const QString answer = custom_confirm(this, QStringLiteral("Unsaved"),
                                               QStringLiteral("Save changes before closing?"), true);
@@ -241,24 +217,16 @@ void SimpleEditor::close_tab(int position)
         if (position < 0)
             return;
     }
+    preview_before_close(position);
+    if (editor)
+        documents_->close(document_of(editor));
     if (editor) {
-        if (_is_temp.value(editor))
-            remove_snapshot(editor->_temp_path);
-        remove_snapshot(_shadow_path.value(editor));
-        editor->_temp_path.clear();
-        editor->_shadow_path.clear();
-        open_files.remove(editor);
-        _is_temp.remove(editor);
-        _shadow_path.remove(editor);
-    }
-    _preview_before_close(position);
-    if (editor)
         tabs->removeTab(position);
-    if (editor)
         retire_editor(editor);
+    }
     update_status_bar();
     if (editor)
-        _refresh_session_record();
+        refresh_session_record();
 }
 
 void SimpleEditor::quick_close_all()
@@ -270,35 +238,22 @@ void SimpleEditor::quick_close_all()
     if (answer != QLatin1String("yes"))
         return;
     QList<CodeEditor *> closing;
-    for (CodeEditor *editor : open_files.keys()) {
-        remove_snapshot(editor->_temp_path);
-        remove_snapshot(_shadow_path.value(editor));
-        editor->_temp_path.clear();
-        editor->_shadow_path.clear();
-        closing.append(editor);
-    }
-    for (int i = 0; i < tabs->count(); ++i) {
-        CodeEditor *editor = editor_at(tabs, i);
-        if (editor && !closing.contains(editor))
-            closing.append(editor);
-    }
-    open_files.clear();
-    _is_temp.clear();
-    _shadow_path.clear();
+    for_each_editor([&closing](CodeEditor *editor) { closing.append(editor); });
+    documents_->close_all();
     // No preview may be closed by the tab changes that the removals report.
-    _clear_preview_state();
+    clear_preview_state();
     while (tabs->count() > 0)
         tabs->removeTab(tabs->count() - 1);
-    _clear_preview_state();
+    clear_preview_state();
     for (CodeEditor *editor : closing)
         retire_editor(editor);
     update_status_bar();
-    _refresh_session_record();
+    refresh_session_record();
 }
 
 void SimpleEditor::on_tab_changed(int position)
 {
-    _preview_on_tab_changed(position);
+    preview_on_tab_changed(position);
     // The status line follows once the switch is complete.
     QTimer::singleShot(0, this, [this] { update_status_bar(); });
 }
@@ -307,7 +262,7 @@ CodeEditor *SimpleEditor::current_editor() const
 {
     if (!tabs || tabs->currentIndex() < 0)
         return nullptr;
-    return dynamic_cast<CodeEditor *>(tabs->currentWidget());
+    return qobject_cast<CodeEditor *>(tabs->currentWidget());
 }
 
 int SimpleEditor::_find_tab_index_by_path(const QString &path) const
@@ -315,8 +270,8 @@ int SimpleEditor::_find_tab_index_by_path(const QString &path) const
     if (path.isEmpty())
         return -1;
     for (int i = 0; i < tabs->count(); ++i) {
-        CodeEditor *editor = editor_at(tabs, i);
-        if (editor && open_files.contains(editor) && open_files.value(editor) == path)
+        const Document *document = document_of(editor_at(i));
+        if (document && document->path() == path)
             return i;
     }
     return -1;
@@ -324,18 +279,8 @@ int SimpleEditor::_find_tab_index_by_path(const QString &path) const
 
 void SimpleEditor::on_editor_text_changed()
 {
-    CodeEditor *editor = current_editor();
-    if (!editor)
-        return;
-    const int position = tabs->currentIndex();
-    const QString old_title = tabs->tabText(position);
-    QString title = old_title;
-    while (title.endsWith(QLatin1Char('*')))
-        title.chop(1);
-    if (editor->document()->isModified())
-        title += QLatin1Char('*');
-    if (title != old_title)
-        tabs->setTabText(position, title);
+    // Each document keeps its own tab title; the status line follows the
+    // current tab.
     update_status_bar();
 }
 

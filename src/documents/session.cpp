@@ -11,85 +11,35 @@
 #include <QTabWidget>
 #include <QTextDocument>
 
-#include "app/paths.h"
 #include "dialogs/custom_confirm.h"
+#include "documents/document.h"
+#include "documents/document_set.h"
 #include "documents/session_record.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
+#include "settings/state_paths.h"
 #include "settings/text_io.h"
 
-namespace {
-
-QVector<SessionEntry> session_entries(const SimpleEditor &window)
-{
-    QVector<SessionEntry> entries;
-    for (CodeEditor *editor : window.open_files.keys())
-        entries.append({window.open_files.value(editor), window._shadow_path.value(editor)});
-    return entries;
-}
-
-// Hand-edited settings may hold anything where a list is expected.
-json list_or_empty(const json &config, const char *key)
-{
-    if (!config.is_object())
-        return json::array();
-    const auto it = config.find(key);
-    return it != config.end() && it->is_array() ? *it : json::array();
-}
-
-// A non-empty string member, or a null QString.
-QString string_member(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return QString();
-    const QString value = qstr(it->get<std::string>());
-    return value.isEmpty() ? QString() : value;
-}
-
-bool is_blank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
-QVector<CodeEditor *> editors_in_tab_order(const SimpleEditor &window)
-{
-    QVector<CodeEditor *> editors;
-    for (int i = 0; i < window.tabs->count(); ++i) {
-        if (auto *editor = dynamic_cast<CodeEditor *>(window.tabs->widget(i)))
-            editors.append(editor);
-    }
-    return editors;
-}
-
-// Without resume nothing brings unsaved text back, so each modified document
-// gets the close-tab question. False when the user keeps the window open.
-bool settle_unsaved_documents(SimpleEditor &window)
+bool SimpleEditor::settle_unsaved_documents()
 {
     QVector<QPointer<CodeEditor>> editors;
-    for (CodeEditor *editor : editors_in_tab_order(window))
-        editors.append(editor);
+    for_each_editor([&editors](CodeEditor *editor) { editors.append(editor); });
     for (const QPointer<CodeEditor> &editor : editors) {
         if (!editor || !editor->document()->isModified())
             continue;
-        const int position = window.tabs->indexOf(editor);
+        const int position = tabs->indexOf(editor);
         if (position < 0)
             continue;
         // Show the document the question is about.
-        window.tabs->setCurrentIndex(position);
-        const QString answer =
-            custom_confirm(&window, QStringLiteral("Unsaved"),
-                           QStringLiteral("Save changes before closing?"), true);
+        tabs->setCurrentIndex(position);
+        const QString answer = custom_confirm(this, QStringLiteral("Unsaved"),
+                                              QStringLiteral("Save changes before closing?"), true);
         if (answer == QLatin1String("yes")) {
             // The question's event loop may have closed the tab meanwhile.
-            if (!editor || window.tabs->indexOf(editor) < 0)
+            if (!editor || tabs->indexOf(editor) < 0)
                 continue;
-            window.tabs->setCurrentIndex(window.tabs->indexOf(editor));
-            window.save_current_file();
+            tabs->setCurrentIndex(tabs->indexOf(editor));
+            save_current_file();
             if (editor && editor->document()->isModified())
                 return false;
         } else if (answer != QLatin1String("no")) {
@@ -99,61 +49,45 @@ bool settle_unsaved_documents(SimpleEditor &window)
     return true;
 }
 
-}  // namespace
-
-void SimpleEditor::_flush_pending_snapshots()
+void SimpleEditor::refresh_session_record()
 {
-    const QVector<CodeEditor *> editors = open_files.keys();
-    for (CodeEditor *editor : editors) {
-        if (editor && editor->autosave_pending())
-            editor->flush_autosave();
-    }
-}
-
-void SimpleEditor::_refresh_session_record()
-{
-    if (!resume_on_launch || _resuming)
+    if (!resume_on_launch || resuming_)
         return;
-    json record = build_session_record(session_entries(*this), false);
-    if (record == _last_session_record)
+    SessionLists record = build_session_record(documents_->session_entries(), false);
+    if (last_session_record_ && record == *last_session_record_)
         return;
-    json config = load_config();
-    config["open_files"] = record["open_files"];
-    config["shadow_files"] = record["shadow_files"];
     // On failure the next refresh tries again.
-    if (save_config(config))
-        _last_session_record = std::move(record);
+    if (update_settings([&record](Settings &settings) { settings.set_session(record); }))
+        last_session_record_ = std::move(record);
 }
 
 void SimpleEditor::closeEvent(QCloseEvent *event)
 {
     // Whatever was typed since the last snapshot goes to disk first.
-    _flush_pending_snapshots();
-    if (!resume_on_launch && !settle_unsaved_documents(*this)) {
+    documents_->flush_snapshots();
+    if (!resume_on_launch && !settle_unsaved_documents()) {
         event->ignore();
         return;
     }
 
-    json config = load_config();
-    config["last_folder"] = sstr(default_folder);
-    config["default_zoom"] = zoom_level;
-    config["show_line_numbers"] = show_line_numbers;
-    config["show_line_pattern"] = show_line_pattern;
-    config["theme"] = sstr(_current_theme_key);
-    config["dark_mode"] = dark_mode;
-    config["resume_on_launch"] = resume_on_launch;
-    config["start_with_new_file"] = start_with_new_file;
-    if (resume_on_launch) {
-        json record = build_session_record(session_entries(*this), true);
-        config["open_files"] = record["open_files"];
-        config["shadow_files"] = record["shadow_files"];
-        _last_session_record = std::move(record);
-    } else {
-        config["open_files"] = json::array();
-        config["shadow_files"] = json::array();
-        _last_session_record = json();
-    }
-    save_config(config);
+    SessionLists record;
+    if (resume_on_launch)
+        record = build_session_record(documents_->session_entries(), true);
+    update_settings([&](Settings &settings) {
+        settings.set_last_folder(default_folder);
+        settings.set_default_zoom(zoom_level);
+        settings.set_show_line_numbers(show_line_numbers);
+        settings.set_show_line_pattern(show_line_pattern);
+        settings.set_theme(_current_theme_key);
+        settings.set_dark_mode(dark_mode);
+        settings.set_resume_on_launch(resume_on_launch);
+        settings.set_start_with_new_file(start_with_new_file);
+        settings.set_session(record);
+    });
+    if (resume_on_launch)
+        last_session_record_ = record;
+    else
+        last_session_record_.reset();
     QMainWindow::closeEvent(event);
 }
 
@@ -161,53 +95,41 @@ void SimpleEditor::resume_last_session()
 {
     struct Resuming {
         SimpleEditor &window;
-        explicit Resuming(SimpleEditor &w) : window(w) { window._resuming = true; }
-        ~Resuming() { window._resuming = false; }
+        explicit Resuming(SimpleEditor &w) : window(w) { window.resuming_ = true; }
+        ~Resuming() { window.resuming_ = false; }
     };
 
     {
         Resuming resuming(*this);
-        const json config = load_config();
+        const Settings settings = Settings::load();
         QSet<QString> restored;
 
         // Recorded shadow snapshots: unsaved text of files (or of documents
         // whose file is gone).
-        for (const json &entry : list_or_empty(config, "shadow_files")) {
+        for (const ShadowRecord &entry : settings.shadow_files()) {
             try {
-                if (!entry.is_object())
+                if (restored.contains(entry.shadow) || !is_snapshot_file(entry.shadow))
                     continue;
-                const QString shadow = string_member(entry, "shadow");
-                if (shadow.isEmpty() || restored.contains(shadow) || !is_snapshot_file(shadow))
-                    continue;
-                const QString real = string_member(entry, "real");
-                const TextReadResult read = read_text_file(shadow);
+                const TextReadResult read = read_text_file(entry.shadow);
                 if (!read.ok)
                     continue;
                 if (is_blank(read.text)) {
-                    QFile::remove(shadow);
+                    QFile::remove(entry.shadow);
                     continue;
                 }
-                CodeEditor *editor = _make_editor(read.text, false, false, shadow);
-                if (!editor)
-                    continue;
-                editor->document()->setModified(true);
-                tabs->addTab(editor, real.isNull() ? QStringLiteral("Untitled*")
-                                                   : path_base_name(real));
-                open_files.insert(editor, real);
-                _is_temp.insert(editor, false);
-                _shadow_path.insert(editor, shadow);
-                restored.insert(shadow);
+                CodeEditor *editor = _make_editor(read.text);
+                Document *document =
+                    documents_->add_restored_file(editor->document(), entry.real, entry.shadow);
+                add_document_tab(editor, document);
+                restored.insert(entry.shadow);
             } catch (...) {
             }
         }
 
         // Files that were open; one restored above only becomes current.
-        for (const json &entry : list_or_empty(config, "open_files")) {
+        for (const QString &path : settings.open_files()) {
             try {
-                if (!entry.is_string())
-                    continue;
-                const QString path = qstr(entry.get<std::string>());
-                if (!path.isEmpty() && QFileInfo(path).isFile())
+                if (QFileInfo(path).isFile())
                     open_file(path);
             } catch (...) {
             }
@@ -215,9 +137,9 @@ void SimpleEditor::resume_last_session()
 
         // Untitled buffers, found by their snapshot names.
         QSet<QString> open_temps;
-        for (CodeEditor *editor : editors_in_tab_order(*this)) {
-            if (!editor->_temp_path.isEmpty())
-                open_temps.insert(editor->_temp_path);
+        for (const Document *document : documents_->documents()) {
+            if (document->snapshot_kind() == SnapshotKind::Temp)
+                open_temps.insert(document->snapshot_path());
         }
         try {
             QDirIterator names(TEMP_DIR, QDir::AllEntries | QDir::Hidden | QDir::System
@@ -240,20 +162,14 @@ void SimpleEditor::resume_last_session()
                     QFile::remove(path);
                     continue;
                 }
-                CodeEditor *editor = _make_editor(read.text, false, false, QString());
-                if (!editor)
-                    break;
-                editor->_temp_path = path;
-                editor->document()->setModified(true);
-                tabs->addTab(editor, QStringLiteral("Untitled*"));
-                open_files.insert(editor, QString());
-                _is_temp.insert(editor, true);
-                _shadow_path.insert(editor, QString());
+                CodeEditor *editor = _make_editor(read.text);
+                Document *document = documents_->add_restored_untitled(editor->document(), path);
+                add_document_tab(editor, document);
             }
         } catch (...) {
         }
     }
 
     update_status_bar();
-    _refresh_session_record();
+    refresh_session_record();
 }

@@ -3,12 +3,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
-#include <QTextDecoder>
 
-#include <memory>
+#include <algorithm>
 
 #include "settings/state_paths.h"
+#include "settings/text_io.h"
+
+bool is_blank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
 
 bool is_temp_snapshot_name(const QString &name)
 {
@@ -30,20 +34,22 @@ SnapshotText probe_snapshot_text(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return SnapshotText::Unreadable;
-    std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    QByteArray pending;  // a character split by the chunk boundary
     for (;;) {
         const QByteArray chunk = file.read(64 * 1024);
         if (chunk.isEmpty())
             break;
-        const QString text = decoder->toUnicode(chunk);
-        if (decoder->hasFailure())
-            return SnapshotText::Unreadable;
-        for (const QChar c : text) {
-            if (!c.isSpace())
-                return SnapshotText::HasText;
-        }
+        pending += chunk;
+        qint64 valid = first_invalid_utf8(pending.constData(), pending.size());
+        if (valid < 0)
+            valid = pending.size();
+        else if (pending.size() - valid > 3)
+            return SnapshotText::Unreadable;  // not just a sequence cut short
+        if (!is_blank(QString::fromUtf8(pending.constData(), int(valid))))
+            return SnapshotText::HasText;
+        pending.remove(0, int(valid));
     }
-    if (file.error() != QFileDevice::NoError || decoder->needsMoreData())
+    if (file.error() != QFileDevice::NoError || !pending.isEmpty())
         return SnapshotText::Unreadable;
     return SnapshotText::Blank;
 }
@@ -59,23 +65,18 @@ bool is_snapshot_file(const QString &path)
     return !dir.isEmpty() && info.canonicalPath() == dir;
 }
 
-json build_session_record(const QVector<SessionEntry> &entries, bool delete_blank)
+SessionLists build_session_record(const QVector<SessionEntry> &entries, bool delete_blank)
 {
-    json open_files = json::array();
-    json shadow_files = json::array();
+    SessionLists lists;
     for (const SessionEntry &entry : entries) {
         if (!entry.path.isEmpty() && QFileInfo(entry.path).isFile())
-            open_files.push_back(sstr(entry.path));
+            lists.open_files.append(entry.path);
         if (entry.shadow.isEmpty() || !QFileInfo(entry.shadow).isFile())
             continue;
         switch (probe_snapshot_text(entry.shadow)) {
-        case SnapshotText::HasText: {
-            json record = json::object();
-            record["real"] = entry.path.isEmpty() ? json() : json(sstr(entry.path));
-            record["shadow"] = sstr(entry.shadow);
-            shadow_files.push_back(std::move(record));
+        case SnapshotText::HasText:
+            lists.shadow_files.append({entry.path, entry.shadow});
             break;
-        }
         case SnapshotText::Blank:
             if (delete_blank)
                 QFile::remove(entry.shadow);
@@ -84,8 +85,5 @@ json build_session_record(const QVector<SessionEntry> &entries, bool delete_blan
             break;
         }
     }
-    json record = json::object();
-    record["open_files"] = std::move(open_files);
-    record["shadow_files"] = std::move(shadow_files);
-    return record;
+    return lists;
 }

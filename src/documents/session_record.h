@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-#include "settings/json.h"
+#include "settings/settings_store.h"
 
 // One open document as the record sees it: its file path (null for an
 // untitled buffer) and its shadow snapshot path (null when it has none).
@@ -12,6 +12,10 @@ struct SessionEntry {
     QString path;
     QString shadow;
 };
+
+// Nothing but white space (spaces, tabs, line ends and the other Unicode
+// white space), or nothing at all: such text is never kept in a snapshot.
+bool is_blank(const QString &text);
 
 // A leftover untitled-buffer snapshot: "temp_" exactly, ".txt" in any case.
 bool is_temp_snapshot_name(const QString &name);
@@ -32,7 +36,8 @@ SnapshotText probe_snapshot_text(const QString &path);
 // hand-edited record must never point them at other files.
 bool is_snapshot_file(const QString &path);
 
-// {"open_files": [...], "shadow_files": [{"real", "shadow"}...]} in the
-// entries' order. Shadows that are blank are left out, and deleted when
-// `delete_blank` is set; unreadable ones are left out and left alone.
-json build_session_record(const QVector<SessionEntry> &entries, bool delete_blank);
+// The session lists in the entries' order: paths naming existing regular
+// files, and the shadows that hold text. Shadows that are blank are left out,
+// and deleted when `delete_blank` is set; unreadable ones are left out and
+// left alone.
+SessionLists build_session_record(const QVector<SessionEntry> &entries, bool delete_blank);

@@ -1,99 +1,63 @@
-// The per-tab editor: line-number gutter, row pattern and snapshot writer.
+// The per-tab editor: line-number gutter and row pattern.
 #include "editor/code_editor.h"
 
 #include <QClipboard>
-#include <QFileInfo>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <algorithm>
 
-#include "app/paths.h"
-#include "app/simple_editor.h"
-#include "documents/status_figures.h"
-#include "settings/text_io.h"
-
-namespace {
-
-const char *const DEFAULT_GUTTER_BG = "#CCF2EF";
-const char *const DEFAULT_GUTTER_TEXT = "#777777";
-
-QColor colour_or(const json &colours, const char *key, const char *fallback)
-{
-    if (colours.is_object()) {
-        const auto it = colours.find(key);
-        if (it != colours.end() && it->is_string()) {
-            const QColor c(qstr(*it));
-            if (c.isValid())
-                return c;
-        }
-    }
-    return QColor(QLatin1String(fallback));
-}
-
-json gutter_colours(const SimpleEditor *window)
-{
-    if (!window)
-        return json::object();
-    return window->theme_colors(window->_theme_preview_mode);
-}
-
-bool is_blank(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-}
-
-}  // namespace
-
-LineNumberArea::LineNumberArea(CodeEditor *e) : QWidget(e), editor(e)
+LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
 {
     setFixedWidth(CodeEditor::GUTTER_WIDTH);
 }
 
 QSize LineNumberArea::sizeHint() const { return QSize(width(), 0); }
 
-void LineNumberArea::paintEvent(QPaintEvent *event) { editor->paintLineNumbers(event); }
+void LineNumberArea::paintEvent(QPaintEvent *event) { editor_->paint_line_numbers(event); }
 
-CodeEditor::CodeEditor(SimpleEditor *window, const QString &text, const QString &temp_path,
-                       const QString &shadow_path)
-    : QPlainTextEdit(text, window),
-      parent_window(window),
-      _temp_path(temp_path),
-      _shadow_path(shadow_path),
-      line_number_area(new LineNumberArea(this)),
-      _autosave_timer(new QTimer(this)),
-      _autosave_max_timer(new QTimer(this))
+CodeEditor::CodeEditor(QWidget *parent)
+    : QPlainTextEdit(parent), line_number_area_(new LineNumberArea(this))
 {
-    // Counting code points once here keeps every later status update local.
-    CodePointIndex::of(document());
-
-    const bool numbers = window && window->show_line_numbers;
-    line_number_area->setVisible(numbers);
-
-    connect(this, &QPlainTextEdit::blockCountChanged, this,
-            [this](int count) { _update_line_area_width(count); });
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });
-    if (window) {
-        connect(this, &QPlainTextEdit::cursorPositionChanged, window,
-                [window] { window->update_status_bar(); });
-        connect(this, &QPlainTextEdit::textChanged, window,
-                [window] { window->on_editor_text_changed(); });
-    }
     _update_line_area_width();
-    show_line_pattern = window && window->show_line_pattern;
+}
 
-    _autosave_timer->setSingleShot(true);
-    _autosave_timer->setInterval(AUTOSAVE_DELAY_MS);
-    connect(_autosave_timer, &QTimer::timeout, this, [this] { _do_autosave(); });
-    _autosave_max_timer->setSingleShot(true);
-    _autosave_max_timer->setInterval(AUTOSAVE_MAX_WAIT_MS);
-    connect(_autosave_max_timer, &QTimer::timeout, this, [this] { _do_autosave(); });
+void CodeEditor::set_line_numbers_visible(bool visible)
+{
+    line_numbers_ = visible;
+    _update_line_area_width();
+}
 
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { _schedule_autosave(); });
+void CodeEditor::set_gutter_colours(const QColor &background, const QColor &text)
+{
+    if (background == gutter_background_ && text == gutter_text_)
+        return;
+    gutter_background_ = background;
+    gutter_text_ = text;
+    line_number_area_->update();
+}
+
+void CodeEditor::set_row_pattern_visible(bool visible)
+{
+    if (visible == row_pattern_)
+        return;
+    row_pattern_ = visible;
+    viewport()->update();
+}
+
+void CodeEditor::set_row_pattern_colour(const QColor &tint)
+{
+    if (tint == row_pattern_tint_)
+        return;
+    row_pattern_tint_ = tint;
+    if (row_pattern_)
+        viewport()->update();
 }
 
 QString CodeEditor::document_text() const
@@ -104,19 +68,23 @@ QString CodeEditor::document_text() const
     return text;
 }
 
-void CodeEditor::_update_line_area_width(int)
+void CodeEditor::paste_plain()
 {
-    const bool numbers = parent_window && parent_window->show_line_numbers;
-    setViewportMargins(numbers ? GUTTER_WIDTH : 0, 0, 0, 0);
-    line_number_area->setVisible(numbers);
+    insertPlainText(QGuiApplication::clipboard()->text());
+}
+
+void CodeEditor::_update_line_area_width()
+{
+    setViewportMargins(line_numbers_ ? GUTTER_WIDTH : 0, 0, 0, 0);
+    line_number_area_->setVisible(line_numbers_);
 }
 
 void CodeEditor::_update_line_area(const QRect &rect, int dy)
 {
     if (dy)
-        line_number_area->scroll(0, dy);
+        line_number_area_->scroll(0, dy);
     else
-        line_number_area->update(0, rect.y(), line_number_area->width(), rect.height());
+        line_number_area_->update(0, rect.y(), line_number_area_->width(), rect.height());
     if (rect.contains(viewport()->rect()))
         _update_line_area_width();
 }
@@ -125,39 +93,39 @@ void CodeEditor::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
     const QRect cr = contentsRect();
-    line_number_area->setGeometry(QRect(cr.left(), cr.top(), GUTTER_WIDTH, cr.height()));
-}
-
-void CodeEditor::paste_plain()
-{
-    insertPlainText(QGuiApplication::clipboard()->text());
+    line_number_area_->setGeometry(QRect(cr.left(), cr.top(), GUTTER_WIDTH, cr.height()));
 }
 
 void CodeEditor::focusInEvent(QFocusEvent *event)
 {
-    if (focus_in_hook)
-        focus_in_hook();
+    emit focus_gained();
     QPlainTextEdit::focusInEvent(event);
 }
 
-void CodeEditor::paintLineNumbers(QPaintEvent *event)
+void CodeEditor::changeEvent(QEvent *event)
 {
-    const json colours = gutter_colours(parent_window);
-    const QColor background = colour_or(colours, "line_number_bg", DEFAULT_GUTTER_BG);
+    QPlainTextEdit::changeEvent(event);
+    // The gutter paints with the editor's font.
+    if (event->type() == QEvent::FontChange)
+        line_number_area_->update();
+}
+
+void CodeEditor::paint_line_numbers(QPaintEvent *event)
+{
     // An opaque strip covers everything behind it, so the tab pane and the
     // editor frame need not be painted first; a translucent one needs them.
-    const bool opaque = background.alpha() == 255;
-    if (line_number_area->testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
-        line_number_area->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    const bool opaque = gutter_background_.alpha() == 255;
+    if (line_number_area_->testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
+        line_number_area_->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
         if (!opaque)
-            line_number_area->update();  // this paint goes over what is stale
+            line_number_area_->update();  // this paint goes over what is stale
     }
-    QPainter painter(line_number_area);
-    painter.fillRect(event->rect(), background);
-    painter.setPen(colour_or(colours, "line_number_text", DEFAULT_GUTTER_TEXT));
+    QPainter painter(line_number_area_);
+    painter.fillRect(event->rect(), gutter_background_);
+    painter.setPen(gutter_text_);
     painter.setFont(font());
     const int line_height = QFontMetrics(font()).height();
-    const int box_width = line_number_area->width() - 6;
+    const int box_width = line_number_area_->width() - 6;
     const QRect dirty = event->rect();
 
     QTextBlock block = firstVisibleBlock();
@@ -183,15 +151,11 @@ void CodeEditor::paintLineNumbers(QPaintEvent *event)
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
-    if (!show_line_pattern || !parent_window || !parent_window->show_line_pattern)
+    if (!row_pattern_)
         return;
-    const std::optional<bool> preview = parent_window->_theme_preview_mode;
-    const bool light = preview ? *preview : !parent_window->dark_mode;
-    const QColor tint = light ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 10);
-
     QPainter painter(viewport());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
+    painter.setBrush(row_pattern_tint_);
     QTextBlock block = firstVisibleBlock();
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int limit = viewport()->height();
@@ -204,44 +168,4 @@ void CodeEditor::paintEvent(QPaintEvent *event)
         block = block.next();
     }
     painter.end();
-}
-
-void CodeEditor::_schedule_autosave()
-{
-    if (_temp_path.isEmpty() && _shadow_path.isEmpty())
-        return;
-    _autosave_timer->start();  // restarts a pending wait
-    // Non-stop typing never pauses long enough for the debounce; bound the
-    // time its edits can stay out of a snapshot.
-    if (!_autosave_max_timer->isActive())
-        _autosave_max_timer->start();
-}
-
-void CodeEditor::_do_autosave()
-{
-    _autosave_timer->stop();
-    _autosave_max_timer->stop();
-    const QString target = !_temp_path.isEmpty() ? _temp_path : _shadow_path;
-    if (target.isEmpty())
-        return;
-    const QString text = document_text();
-    // A blank snapshot is never written; an earlier one keeps its content.
-    if (is_blank(text))
-        return;
-    make_private_dir(QFileInfo(target).absolutePath());
-    const bool written = write_text_file(target, text, nullptr,
-                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (written && parent_window)
-        parent_window->_refresh_session_record();
-}
-
-void CodeEditor::flush_autosave()
-{
-    if (autosave_pending())
-        _do_autosave();
-}
-
-bool CodeEditor::autosave_pending() const
-{
-    return _autosave_timer->isActive() || _autosave_max_timer->isActive();
 }

@@ -1,67 +1,77 @@
-// CodeEditor: the per-tab plain-text editor with its line-number gutter,
-// optional row pattern and debounced snapshot writer.
+// CodeEditor: the plain-text editor of one tab, with its line-number gutter
+// and optional row pattern. Configured by setters; it knows nothing of the
+// window that holds it.
 #pragma once
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
-class QTimer;
-class SimpleEditor;
 class CodeEditor;
 
-// The gutter: a fixed 48 px strip that the editor paints numbers into.
+// The gutter: a strip along the editor's left edge that the editor paints
+// numbers into.
 class LineNumberArea : public QWidget {
 public:
     explicit LineNumberArea(CodeEditor *editor);
     QSize sizeHint() const override;
 
-    CodeEditor *editor;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    CodeEditor *editor_;
 };
 
 class CodeEditor : public QPlainTextEdit {
+    Q_OBJECT
 public:
     static constexpr int GUTTER_WIDTH = 48;
-    static constexpr int AUTOSAVE_DELAY_MS = 1500;
-    // Longest wait for a snapshot while edits keep coming without a pause.
-    static constexpr int AUTOSAVE_MAX_WAIT_MS = 5000;
 
-    CodeEditor(SimpleEditor *window, const QString &text = QString(),
-               const QString &temp_path = QString(), const QString &shadow_path = QString());
+    explicit CodeEditor(QWidget *parent = nullptr);
 
-    SimpleEditor *parent_window;
-    QString _temp_path;    // empty = none
-    QString _shadow_path;  // empty = none
-    LineNumberArea *line_number_area;
-    bool show_line_pattern = false;
-    QTimer *_autosave_timer;
-    QTimer *_autosave_max_timer;  // started by the first edit not yet in a snapshot
+    // The gutter and the viewport margin that makes room for it.
+    void set_line_numbers_visible(bool visible);
+    bool line_numbers_visible() const { return line_numbers_; }
+    void set_gutter_colours(const QColor &background, const QColor &text);
+    QColor gutter_background() const { return gutter_background_; }
+    QColor gutter_text() const { return gutter_text_; }
+
+    // A one-pixel line under every line of text, in `tint`.
+    void set_row_pattern_visible(bool visible);
+    bool row_pattern_visible() const { return row_pattern_; }
+    void set_row_pattern_colour(const QColor &tint);
+    QColor row_pattern_colour() const { return row_pattern_tint_; }
+
+    LineNumberArea *line_number_area() const { return line_number_area_; }
 
     // The whole text exactly as typed: line breaks as "\n", nothing else
     // replaced (unlike toPlainText, which turns no-break spaces into spaces).
     QString document_text() const;
-
-    void _update_line_area_width(int new_block_count = 0);
-    void _update_line_area(const QRect &rect, int dy);
+    // Inserts the clipboard's plain text at the cursor, as one edit.
     void paste_plain();
-    void _schedule_autosave();
-    void _do_autosave();
-    // Writes a pending snapshot at once (used before the session is recorded).
-    void flush_autosave();
-    bool autosave_pending() const;
 
-    // Set by _make_editor for preview editors: runs before normal focus-in.
-    std::function<void()> focus_in_hook;
-
-    void paintLineNumbers(QPaintEvent *event);
+signals:
+    // Emitted on focus-in before the editor's own focus handling runs.
+    void focus_gained();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class LineNumberArea;
+    void _update_line_area_width();
+    void _update_line_area(const QRect &rect, int dy);
+    void paint_line_numbers(QPaintEvent *event);
+
+    LineNumberArea *line_number_area_;
+    bool line_numbers_ = true;
+    bool row_pattern_ = false;
+    QColor gutter_background_{QStringLiteral("#CCF2EF")};
+    QColor gutter_text_{QStringLiteral("#777777")};
+    QColor row_pattern_tint_{0, 0, 0, 10};
 };

@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include "app/simple_editor.h"
+#include "dialogs/message_box.h"
 #include "editor/code_editor.h"
 #include "editor/find_match.h"
 
@@ -18,14 +18,8 @@ namespace {
 
 void show_not_found(QWidget *parent, const QString &needle)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Not Found"));
-    // Plain text: the needle is shown as typed, never read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("'%1' not found in document.").arg(needle));
-    box.setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    show_message(parent, QStringLiteral("Not Found"),
+                 QStringLiteral("'%1' not found in document.").arg(needle));
 }
 
 }  // namespace

@@ -208,3 +208,94 @@ QString config_string(const json &record, const char *key)
         return qstr(fallback->get_ref<const std::string &>());
     return QString();
 }
+
+namespace {
+
+// A non-empty string member, or a null QString.
+QString string_member(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return QString();
+    const QString value = qstr(it->get<std::string>());
+    return value.isEmpty() ? QString() : value;
+}
+
+// Hand-edited settings may hold anything where a list is expected.
+const json &list_or_empty(const json &record, const char *key)
+{
+    static const json empty = json::array();
+    const json *stored = stored_value(record, key);
+    return stored && stored->is_array() ? *stored : empty;
+}
+
+}  // namespace
+
+Settings Settings::load() { return Settings(load_config()); }
+
+bool Settings::save() const { return save_config(record_); }
+
+QString Settings::last_folder() const { return config_string(record_, "last_folder"); }
+int Settings::default_zoom() const { return config_int(record_, "default_zoom"); }
+bool Settings::show_line_numbers() const { return config_flag(record_, "show_line_numbers"); }
+bool Settings::show_line_pattern() const { return config_flag(record_, "show_line_pattern"); }
+QString Settings::theme() const { return config_string(record_, "theme"); }
+bool Settings::dark_mode() const { return config_flag(record_, "dark_mode"); }
+bool Settings::resume_on_launch() const { return config_flag(record_, "resume_on_launch"); }
+bool Settings::start_with_new_file() const { return config_flag(record_, "start_with_new_file"); }
+
+QStringList Settings::open_files() const
+{
+    QStringList files;
+    for (const json &entry : list_or_empty(record_, "open_files")) {
+        if (entry.is_string() && !entry.get_ref<const std::string &>().empty())
+            files.append(qstr(entry.get<std::string>()));
+    }
+    return files;
+}
+
+QVector<ShadowRecord> Settings::shadow_files() const
+{
+    QVector<ShadowRecord> records;
+    for (const json &entry : list_or_empty(record_, "shadow_files")) {
+        if (!entry.is_object())
+            continue;
+        const QString shadow = string_member(entry, "shadow");
+        if (!shadow.isEmpty())
+            records.append({string_member(entry, "real"), shadow});
+    }
+    return records;
+}
+
+void Settings::set_last_folder(const QString &folder) { record_["last_folder"] = sstr(folder); }
+void Settings::set_default_zoom(int zoom) { record_["default_zoom"] = zoom; }
+void Settings::set_show_line_numbers(bool on) { record_["show_line_numbers"] = on; }
+void Settings::set_show_line_pattern(bool on) { record_["show_line_pattern"] = on; }
+void Settings::set_theme(const QString &key) { record_["theme"] = sstr(key); }
+void Settings::set_dark_mode(bool on) { record_["dark_mode"] = on; }
+void Settings::set_resume_on_launch(bool on) { record_["resume_on_launch"] = on; }
+void Settings::set_start_with_new_file(bool on) { record_["start_with_new_file"] = on; }
+
+void Settings::set_session(const SessionLists &session)
+{
+    json open_files = json::array();
+    for (const QString &path : session.open_files)
+        open_files.push_back(sstr(path));
+    json shadow_files = json::array();
+    for (const ShadowRecord &record : session.shadow_files) {
+        json entry = json::object();
+        entry["real"] = record.real.isEmpty() ? json() : json(sstr(record.real));
+        entry["shadow"] = sstr(record.shadow);
+        shadow_files.push_back(std::move(entry));
+    }
+    record_["open_files"] = std::move(open_files);
+    record_["shadow_files"] = std::move(shadow_files);
+}
+
+bool update_settings(const std::function<void(Settings &)> &change)
+{
+    Settings settings = Settings::load();
+    if (change)
+        change(settings);
+    return settings.save();
+}

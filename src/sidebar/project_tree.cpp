@@ -7,23 +7,16 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/message_box.h"
 #include "settings/settings_store.h"
 #include "sidebar/file_manager.h"
 #include "sidebar/tree_rules.h"
 
 namespace {
-
-void show_failure(QWidget *parent, const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.setFont(SimpleEditor::_base_font());
-    box.exec();
-}
 
 QString item_path(const QFileSystemModel *model, const QModelIndex &index)
 {
@@ -32,7 +25,7 @@ QString item_path(const QFileSystemModel *model, const QModelIndex &index)
 
 }  // namespace
 
-void SimpleEditor::_setup_tree()
+void SimpleEditor::setup_tree()
 {
     model = new QFileSystemModel(this);
     model->setReadOnly(false);
@@ -57,7 +50,7 @@ void SimpleEditor::_setup_tree()
     tree->setDropIndicatorShown(true);
 }
 
-void SimpleEditor::_reroot_tree()
+void SimpleEditor::reroot_tree()
 {
     model->setRootPath(default_folder);
     tree->setRootIndex(model->index(default_folder));
@@ -101,7 +94,7 @@ void SimpleEditor::open_in_explorer(const QModelIndex &index)
     if (show_folder_in_file_manager(target_folder_of(path), &error))
         return;
 #if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
-    show_failure(this, QStringLiteral("Open Explorer Failed"), error);
+    show_message(this, QStringLiteral("Open Explorer Failed"), error);
 #endif
 }
 
@@ -118,10 +111,10 @@ void SimpleEditor::new_file_from_tree(const QModelIndex &index)
         return;
     QString error;
     if (!create_file_keeping_contents(with_txt_suffix(chosen), &error)) {
-        show_failure(this, QStringLiteral("Create Failed"), error);
+        show_message(this, QStringLiteral("Create Failed"), error);
         return;
     }
-    _reroot_tree();
+    reroot_tree();
 }
 
 void SimpleEditor::new_folder_from_tree(const QModelIndex &index)
@@ -138,10 +131,10 @@ void SimpleEditor::new_folder_from_tree(const QModelIndex &index)
         return;
     QString error;
     if (!make_folder_chain(join_in_folder(folder, name), &error)) {
-        show_failure(this, QStringLiteral("Create Failed"), error);
+        show_message(this, QStringLiteral("Create Failed"), error);
         return;
     }
-    _reroot_tree();
+    reroot_tree();
 }
 
 void SimpleEditor::delete_item(const QModelIndex &index)
@@ -156,10 +149,10 @@ void SimpleEditor::delete_item(const QModelIndex &index)
         return;
     QString error;
     if (!remove_file_or_empty_folder(path, &error)) {
-        show_failure(this, QStringLiteral("Delete Failed"), error);
+        show_message(this, QStringLiteral("Delete Failed"), error);
         return;
     }
-    _reroot_tree();
+    reroot_tree();
 }
 
 void SimpleEditor::rename_item(const QModelIndex &index)
@@ -180,10 +173,10 @@ void SimpleEditor::rename_item(const QModelIndex &index)
         return;
     QString error;
     if (!rename_without_replacing(path, target, &error)) {
-        show_failure(this, QStringLiteral("Rename Failed"), error);
+        show_message(this, QStringLiteral("Rename Failed"), error);
         return;
     }
-    _reroot_tree();
+    reroot_tree();
 }
 
 void SimpleEditor::set_project_folder()
@@ -193,8 +186,6 @@ void SimpleEditor::set_project_folder()
     if (chosen.isEmpty())
         return;
     default_folder = chosen;
-    json config = load_config();
-    config["last_folder"] = sstr(chosen);
-    save_config(config);
-    _reroot_tree();
+    update_settings([&chosen](Settings &settings) { settings.set_last_folder(chosen); });
+    reroot_tree();
 }

@@ -3,7 +3,6 @@
 
 #include <QHeaderView>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 
@@ -13,24 +12,6 @@
 #include "themes/theme_style.h"
 
 namespace {
-
-// The gutter and the row pattern paint themselves from theme_colors, so a
-// restyle only has to ask them to paint again.
-void repaint_editors(QTabWidget *tabs, const bool *show_line_pattern)
-{
-    if (!tabs)
-        return;
-    for (int i = 0; i < tabs->count(); ++i) {
-        auto *editor = dynamic_cast<CodeEditor *>(tabs->widget(i));
-        if (!editor)
-            continue;
-        if (editor->line_number_area)
-            editor->line_number_area->update();
-        editor->viewport()->update();
-        if (show_line_pattern)
-            editor->show_line_pattern = *show_line_pattern;
-    }
-}
 
 bool is_usable_record(const json &record)
 {
@@ -64,7 +45,10 @@ void SimpleEditor::apply_theme(const json &family, bool dark, bool persist_confi
     } catch (...) {
     }
 
-    repaint_editors(tabs, &show_line_pattern);
+    // The gutter and the row pattern paint themselves; they only need the
+    // colours of the record now in force.
+    for_each_editor([this](CodeEditor *editor) { editor->set_row_pattern_visible(show_line_pattern); });
+    push_editor_colours();
 
     if (tree && tree->header()) {
         tree->header()->setStretchLastSection(true);
@@ -72,10 +56,10 @@ void SimpleEditor::apply_theme(const json &family, bool dark, bool persist_confi
     }
 
     if (persist_config) {
-        json config = load_config();
-        config["theme"] = sstr(_current_theme_key);
-        config["dark_mode"] = dark;
-        save_config(config);
+        update_settings([&](Settings &settings) {
+            settings.set_theme(_current_theme_key);
+            settings.set_dark_mode(dark);
+        });
     }
 
     _normalize_fonts();
@@ -104,9 +88,7 @@ void SimpleEditor::toggle_dark_mode_animated()
                             : _applied_theme;
     apply_theme(record, dark_mode, true);
 
-    json config = load_config();
-    config["dark_mode"] = dark_mode;
-    save_config(config);
+    update_settings([this](Settings &settings) { settings.set_dark_mode(dark_mode); });
 
     QTimer::singleShot(0, this, [this] { create_menu(); });
     QTimer::singleShot(0, this, [this] { update_status_bar(); });
@@ -117,7 +99,7 @@ void SimpleEditor::_refresh_after_theme()
 {
     try {
         create_menu();
-        repaint_editors(tabs, nullptr);
+        push_editor_colours();
         update_status_bar();
     } catch (...) {
     }

@@ -9,12 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/message_box.h"
 #include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
 
@@ -289,11 +290,9 @@ void ThemeEditorDialog::_on_apply_and_save()
     if (apply_callback)
         apply_callback(record, combo_shows_light(), true);
 
-    QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("Saved"));
-    box.setText(QStringLiteral("Custom theme saved and applied."));
-    box.setIcon(QMessageBox::Information);
-    box.setFont(dialog_font());
-    box.exec();
-    accept();
+    QPointer<ThemeEditorDialog> self(this);
+    show_message(this, QStringLiteral("Saved"), QStringLiteral("Custom theme saved and applied."),
+                 QMessageBox::Information);
+    if (self)
+        accept();
 }

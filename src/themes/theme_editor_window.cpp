@@ -16,7 +16,7 @@ void SimpleEditor::open_theme_editor()
         !dark_mode);
     dialog.exec();
 
-    _theme_preview_mode.reset();
+    set_theme_preview_mode(std::nullopt);
     // A preview may have shown the other mode; bring the style sheet back to
     // the window's own mode so it agrees with the gutter and the row pattern.
     // After a save the flag already is the saved mode, so nothing changes.
@@ -27,7 +27,7 @@ void SimpleEditor::open_theme_editor()
 void SimpleEditor::_theme_apply_callback(const json &record, bool preview_mode_light, bool save)
 {
     const json complete = _ensure_theme_complete(record);
-    _theme_preview_mode = preview_mode_light;
+    set_theme_preview_mode(preview_mode_light);
     if (save) {
         save_custom_theme(complete);
         _custom_theme = complete;
@@ -39,7 +39,7 @@ void SimpleEditor::_theme_apply_callback(const json &record, bool preview_mode_l
     }
     apply_theme(complete, !preview_mode_light, save);
     if (save) {
-        QTimer::singleShot(0, this, [this] { _theme_preview_mode.reset(); });
+        QTimer::singleShot(0, this, [this] { set_theme_preview_mode(std::nullopt); });
         QTimer::singleShot(0, this, [this] { _refresh_after_theme(); });
     }
 }

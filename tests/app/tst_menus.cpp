@@ -19,6 +19,7 @@
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QMenu *find_menu(const QList<QAction *> &actions, const QString &title)
 // A menu by its path of titles, e.g. {"&Options", "Themes"}.
 QMenu *menu_at(SimpleEditor &window, const QStringList &path)
 {
-    QMenu *menu = find_menu(window.menu_bar->actions(), path.first());
+    QMenu *menu = find_menu(probe(window).menu_bar()->actions(), path.first());
     for (int i = 1; menu && i < path.size(); ++i)
         menu = find_menu(menu->actions(), path.at(i));
     return menu;
@@ -94,7 +95,7 @@ void show_active(SimpleEditor &window)
 
 CodeEditor *editor_at(SimpleEditor &window, int index)
 {
-    return dynamic_cast<CodeEditor *>(window.tabs->widget(index));
+    return dynamic_cast<CodeEditor *>(probe(window).tabs()->widget(index));
 }
 
 // The space left of the text, where the gutter sits.
@@ -145,7 +146,7 @@ private slots:
         SimpleEditor window;
         window.create_menu();  // a rebuild must give the same menus
         if (path.isEmpty()) {
-            QCOMPARE(entry_texts(window.menu_bar->actions()), entries);
+            QCOMPARE(entry_texts(probe(window).menu_bar()->actions()), entries);
             return;
         }
         QMenu *menu = menu_at(window, path);
@@ -194,19 +195,19 @@ private slots:
         QFETCH(QStringList, checked);
 
         SimpleEditor window;
-        window.resume_on_launch = resume;
-        window.start_with_new_file = new_file;
-        window.show_line_numbers = numbers;
-        window.show_line_pattern = pattern;
-        window._current_theme_key = theme;
+        probe(window).resume_on_launch() = resume;
+        probe(window).start_with_new_file() = new_file;
+        probe(window).show_line_numbers() = numbers;
+        probe(window).show_line_pattern() = pattern;
+        probe(window).current_theme_key() = theme;
         window.create_menu();
 
         QCOMPARE(checked_entries(menu_at(window, {"&Options"})), checked);
         // The window's fields point at this build's entries.
         QMenu *startup = menu_at(window, {"&Options", "Startup Behavior"});
-        QCOMPARE(window.resume_action, startup->actions().value(0));
-        QCOMPARE(window.newfile_action, startup->actions().value(1));
-        QVERIFY(window.resume_action->isCheckable());
+        QCOMPARE(probe(window).resume_action(), startup->actions().value(0));
+        QCOMPARE(probe(window).newfile_action(), startup->actions().value(1));
+        QVERIFY(probe(window).resume_action()->isCheckable());
         // The four theme entries form one exclusive group.
         QAction *standard = entry(window, {"&Options", "Themes"}, "Standard");
         QAction *custom = entry(window, {"&Options", "Themes"}, "Custom");
@@ -242,7 +243,7 @@ private slots:
             else if (rebuild == QLatin1String("theme entry"))
                 entry(window, {"&Options", "Themes"}, themes.at(i % themes.size()))->trigger();
             else
-                window.dark_button->click();
+                probe(window).dark_button()->click();
             // Each build destroys the one before it.
             QTRY_VERIFY(previous.isNull());
             QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
@@ -250,13 +251,13 @@ private slots:
         QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
 
         window.new_file();
-        QCOMPARE(window.tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::click(QStringLiteral("Yes")));
         QTest::keyClick(&window, Qt::Key_F8);
         QVERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Quick Close"));
-        QCOMPARE(window.tabs->count(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
     }
 
     void rebuild_during_a_menu_command_waits_for_it()
@@ -380,18 +381,19 @@ private slots:
         QFETCH(bool, before);
 
         SimpleEditor window;
-        const QHash<QString, bool SimpleEditor::*> fields = {
-            {"show_line_numbers", &SimpleEditor::show_line_numbers},
-            {"show_line_pattern", &SimpleEditor::show_line_pattern},
-            {"resume_on_launch", &SimpleEditor::resume_on_launch},
-            {"start_with_new_file", &SimpleEditor::start_with_new_file},
+        const QHash<QString, bool &(WindowProbe::*)() const> fields = {
+            {"show_line_numbers", &WindowProbe::show_line_numbers},
+            {"show_line_pattern", &WindowProbe::show_line_pattern},
+            {"resume_on_launch", &WindowProbe::resume_on_launch},
+            {"start_with_new_file", &WindowProbe::start_with_new_file},
         };
-        bool SimpleEditor::*field = fields.value(key);
-        window.*field = before;
+        const WindowProbe inside(window);
+        bool &field = (inside.*fields.value(key))();
+        field = before;
         window.create_menu();
         for (int i = 0; i < 3; ++i)
             window.new_file();
-        QCOMPARE(window.tabs->count(), 3);
+        QCOMPARE(probe(window).tabs()->count(), 3);
         // Other keys in the file must survive the toggle's write.
         json config = load_config();
         config["default_zoom"] = 150;
@@ -403,7 +405,7 @@ private slots:
         action->trigger();
         const bool after = !before;
 
-        QCOMPARE(window.*field, after);
+        QCOMPARE(field, after);
         config = load_config();
         QCOMPARE(config.value(sstr(key), json()), json(after));
         QCOMPARE(config.value("default_zoom", json()), json(150));
@@ -412,9 +414,9 @@ private slots:
             QVERIFY(editor);
             if (key == QLatin1String("show_line_numbers")) {
                 QCOMPARE(left_margin(editor), after ? CodeEditor::GUTTER_WIDTH : 0);
-                QCOMPARE(editor->line_number_area->isHidden(), !after);
+                QCOMPARE(editor->line_number_area()->isHidden(), !after);
             } else if (key == QLatin1String("show_line_pattern")) {
-                QCOMPARE(editor->show_line_pattern, after);
+                QCOMPARE(editor->row_pattern_visible(), after);
             }
         }
         window.create_menu();
@@ -426,14 +428,14 @@ private slots:
         SimpleEditor window;
         window.new_file();
         window.toggle_line_numbers();
-        QVERIFY(!window.show_line_numbers);
+        QVERIFY(!probe(window).show_line_numbers());
         QCOMPARE(left_margin(editor_at(window, 0)), 0);
         window.toggle_line_numbers();
-        QVERIFY(window.show_line_numbers);
+        QVERIFY(probe(window).show_line_numbers());
         QCOMPARE(left_margin(editor_at(window, 0)), CodeEditor::GUTTER_WIDTH);
         window._toggle_line_pattern();
-        QVERIFY(window.show_line_pattern);
-        QVERIFY(editor_at(window, 0)->show_line_pattern);
+        QVERIFY(probe(window).show_line_pattern());
+        QVERIFY(editor_at(window, 0)->row_pattern_visible());
         QCOMPARE(load_config().value("show_line_pattern", json()), json(true));
         QCOMPARE(load_config().value("show_line_numbers", json()), json(true));
     }
@@ -501,7 +503,7 @@ private slots:
         if (editor)
             QCOMPARE(editor->toPlainText(), expected_text);
         else
-            QCOMPARE(window.tabs->count(), 0);
+            QCOMPARE(probe(window).tabs()->count(), 0);
     }
 
     void escape_hides_find_bar_from_anywhere_data()
@@ -518,17 +520,17 @@ private slots:
         SimpleEditor window;
         window.new_file();
         show_active(window);
-        window.find_panel->show();
+        probe(window).find_panel()->show();
         QWidget *target = window.current_editor();
         if (focus == QLatin1String("find field"))
-            target = window.find_panel->find_input;
+            target = probe(window).find_panel()->find_input;
         else if (focus == QLatin1String("tree"))
-            target = window.tree;
+            target = probe(window).tree();
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
         QTest::keyClick(target, Qt::Key_Escape);
-        QVERIFY(window.find_panel->isHidden());
-        QCOMPARE(window.tabs->count(), 1);
+        QVERIFY(probe(window).find_panel()->isHidden());
+        QCOMPARE(probe(window).tabs()->count(), 1);
     }
 
     void window_shortcuts_reach_their_commands_data()
@@ -554,8 +556,8 @@ private slots:
         window.new_file();
         window.open_file(path);
         window.new_file();
-        QCOMPARE(window.tabs->count(), 3);
-        window.tabs->setCurrentIndex(1);
+        QCOMPARE(probe(window).tabs()->count(), 3);
+        probe(window).tabs()->setCurrentIndex(1);
         CodeEditor *middle = editor_at(window, 1);
         show_active(window);
         middle->setFocus();
@@ -566,10 +568,10 @@ private slots:
         const QKeySequence sequence(keys);
         QTest::keySequence(&window, sequence);
 
-        QCOMPARE(window.tabs->currentIndex(), expected_tab);
+        QCOMPARE(probe(window).tabs()->currentIndex(), expected_tab);
         const QString text = middle->toPlainText();
         QCOMPARE(text.endsWith(QStringLiteral("+clip")), keys == QLatin1String("Ctrl+Shift+V"));
-        QCOMPARE(window.find_panel->isVisible(), keys == QLatin1String("Ctrl+F"));
+        QCOMPARE(probe(window).find_panel()->isVisible(), keys == QLatin1String("Ctrl+F"));
         const bool saved = keys == QLatin1String("Ctrl+S");
         QCOMPARE(read_all(path).startsWith("saved edited"), saved);
     }

@@ -98,7 +98,8 @@ private slots:
         QFETCH(QString, key);
         if (custom_file)
             write_all(CUSTOM_THEME_PATH, js("{'name': 'custom'}"));
-        QCOMPARE(startup_theme_key(json::parse(config.toStdString())), key);
+        write_all(CONFIG_PATH, config);
+        QCOMPARE(startup_theme_key(Settings::load()), key);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -23,15 +24,15 @@ private slots:
         SimpleEditor window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Scribolt++"));
         QCOMPARE(window.geometry(), QRect(100, 100, 1000, 640));
-        QCOMPARE(window.default_folder, home->path());
-        QVERIFY(window.show_line_numbers);
-        QVERIFY(!window.show_line_pattern);
-        QVERIFY(window.resume_on_launch);
-        QCOMPARE(window.tabs->count(), 0);
-        QCOMPARE(window.save_button->text(), QStringLiteral("\U0001F4BE Save"));
+        QCOMPARE(probe(window).default_folder(), home->path());
+        QVERIFY(probe(window).show_line_numbers());
+        QVERIFY(!probe(window).show_line_pattern());
+        QVERIFY(probe(window).resume_on_launch());
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        QCOMPARE(probe(window).save_button()->text(), QStringLiteral("\U0001F4BE Save"));
         QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("centralWidget"));
-        QCOMPARE(window.button_bar->height(), 52);
-        QCOMPARE(window.sidebar_btn->size(), QSize(40, 24));
+        QCOMPARE(probe(window).button_bar()->height(), 52);
+        QCOMPARE(probe(window).sidebar_btn()->size(), QSize(40, 24));
     }
 };
 

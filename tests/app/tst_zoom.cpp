@@ -13,6 +13,7 @@
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ private slots:
         QFETCH(int, delta);
         QFETCH(int, expected);
         SimpleEditor window;
-        window.zoom_level = start;
+        probe(window).zoom_level() = start;
         window.adjust_zoom(delta);
-        QCOMPARE(window.zoom_level, expected);
-        QVERIFY2(window.status_label->text().endsWith(QStringLiteral("Zoom %1%").arg(expected)),
-                 qPrintable(window.status_label->text()));
+        QCOMPARE(probe(window).zoom_level(), expected);
+        QVERIFY2(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom %1%").arg(expected)),
+                 qPrintable(probe(window).status_label()->text()));
         // Manual steps are not stored.
         QCOMPARE(config_int(load_config(), "default_zoom"), 100);
     }
@@ -126,7 +127,7 @@ private slots:
     void zoom_reaches_the_current_editor_only()
     {
         SimpleEditor window;
-        window.zoom_level = 100;
+        probe(window).zoom_level() = 100;
         window.new_file();
         CodeEditor *first = window.current_editor();
         window.new_file();
@@ -138,15 +139,15 @@ private slots:
         QCOMPARE(second->font().pointSize(), 15);
         QCOMPARE(first->font().pointSize(), 10);
 
-        window.tabs->setCurrentWidget(first);
-        QTRY_VERIFY(window.status_label->text().endsWith(QStringLiteral("Zoom 150%")));
+        probe(window).tabs()->setCurrentWidget(first);
+        QTRY_VERIFY(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom 150%")));
         QCOMPARE(first->font().pointSize(), 10);
 
-        window.tabs->setCurrentWidget(second);
+        probe(window).tabs()->setCurrentWidget(second);
         window.reset_zoom();
-        QCOMPARE(window.zoom_level, 100);
+        QCOMPARE(probe(window).zoom_level(), 100);
         QCOMPARE(second->font().pointSize(), 10);
-        QVERIFY(window.status_label->text().endsWith(QStringLiteral("Zoom 100%")));
+        QVERIFY(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom 100%")));
         QCOMPARE(config_int(load_config(), "default_zoom"), 100);
     }
 
@@ -175,7 +176,7 @@ private slots:
         QFETCH(bool, consumed);
         const auto held = Qt::KeyboardModifiers(modifiers);
         SimpleEditor window;
-        window.zoom_level = 100;
+        probe(window).zoom_level() = 100;
 
         // A spontaneous key event is what updates the application's idea of
         // the held modifiers.
@@ -188,7 +189,7 @@ private slots:
         QApplication::sendEvent(&window, &wheel);
         QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
 
-        QCOMPARE(window.zoom_level, expected);
+        QCOMPARE(probe(window).zoom_level(), expected);
         QCOMPARE(wheel.isAccepted(), consumed);
     }
 
@@ -209,7 +210,7 @@ private slots:
         window.new_file();
         CodeEditor *editor = window.current_editor();
         QVERIFY(editor);
-        window.zoom_level = 120;
+        probe(window).zoom_level() = 120;
         window.adjust_zoom(+10);
 
         ModalAnswerer answerer;
@@ -238,9 +239,9 @@ private slots:
         QCOMPARE(minimum, 20);
         QCOMPARE(maximum, 500);
         QCOMPARE(step, 5);
-        QCOMPARE(window.zoom_level, expected_zoom);
+        QCOMPARE(probe(window).zoom_level(), expected_zoom);
         QCOMPARE(editor->font().pointSize(), expected_point_size);
-        QVERIFY(window.status_label->text().endsWith(QStringLiteral("Zoom %1%").arg(expected_zoom)));
+        QVERIFY(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom %1%").arg(expected_zoom)));
         QCOMPARE(config_int(load_config(), "default_zoom"), accept ? 145 : 100);
     }
 
@@ -265,9 +266,9 @@ private slots:
 
         SimpleEditor window;
         const int from_screen = ::zoom_from_dpi(primary_dpi());
-        QCOMPARE(window.zoom_level, stands ? stored : from_screen);
-        QVERIFY(window.status_label->text().endsWith(
-            QStringLiteral("Zoom %1%").arg(window.zoom_level)));
+        QCOMPARE(probe(window).zoom_level(), stands ? stored : from_screen);
+        QVERIFY(probe(window).status_label()->text().endsWith(
+            QStringLiteral("Zoom %1%").arg(probe(window).zoom_level())));
         // The application font follows the screen either way.
         QCOMPARE(QApplication::font().pointSize(), app_font_point_size_for_dpi(primary_dpi()));
         QCOMPARE(config_int(load_config(), "default_zoom"), stored);
@@ -288,12 +289,12 @@ private slots:
 
         emit QGuiApplication::primaryScreen()->logicalDotsPerInchChanged(192.0);
 
-        QCOMPARE(window.zoom_level, 181);
+        QCOMPARE(probe(window).zoom_level(), 181);
         QCOMPARE(editor->font().pointSize(), 18);
-        QVERIFY(window.status_label->text().endsWith(QStringLiteral("Zoom 181%")));
+        QVERIFY(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom 181%")));
         QCOMPARE(QApplication::font().pointSize(), 9);
         QCOMPARE(window.font().pointSize(), 10);
-        QCOMPARE(window.status_label->font().pointSize(), 9);
+        QCOMPARE(probe(window).status_label()->font().pointSize(), 9);
         // The theme is styled again, without touching the settings.
         QVERIFY(!window.styleSheet().isEmpty());
         QCOMPARE(read_all(CONFIG_PATH), settings_before);

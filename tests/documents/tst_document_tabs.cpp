@@ -21,6 +21,7 @@
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -75,15 +76,15 @@ class TestDocumentTabs : public QObject {
         write_all(path, bytes);
         return path;
     }
-    CodeEditor *editor_at(int i) const { return dynamic_cast<CodeEditor *>(window->tabs->widget(i)); }
+    CodeEditor *editor_at(int i) const { return probe(window).editor_at(i); }
     QStringList titles() const
     {
         QStringList out;
-        for (int i = 0; i < window->tabs->count(); ++i)
-            out << window->tabs->tabText(i);
+        for (int i = 0; i < probe(window).tabs()->count(); ++i)
+            out << probe(window).tabs()->tabText(i);
         return out;
     }
-    QString status() const { return window->status_label->text(); }
+    QString status() const { return probe(window).status_label()->text(); }
 
 private slots:
     void init()
@@ -92,9 +93,9 @@ private slots:
         folder = home->file(QStringLiteral("docs"));
         QDir().mkpath(folder);
         window = std::make_unique<SimpleEditor>();
-        window->default_folder = folder;
+        probe(window).default_folder() = folder;
         // The start-up DPI adaptation may have picked another zoom.
-        window->zoom_level = 100;
+        probe(window).zoom_level() = 100;
         window->update_status_bar();
     }
     void cleanup()
@@ -110,11 +111,11 @@ private slots:
         CodeEditor *editor = window->current_editor();
         QVERIFY(editor);
         QCOMPARE(titles(), QStringList{"Untitled*"});
-        QVERIFY(window->open_files.value(editor).isNull());
-        QVERIFY(window->_is_temp.value(editor));
-        QVERIFY(window->_shadow_path.value(editor).isNull());
-        QVERIFY(editor->_temp_path.startsWith(TEMP_DIR + "/temp_"));
-        QVERIFY(editor->_shadow_path.isEmpty());
+        QVERIFY(probe(window).document(editor)->path().isNull());
+        QVERIFY(probe(window).document(editor)->is_untitled());
+        QVERIFY(probe(window).document(editor)->shadow_path().isNull());
+        QVERIFY(probe(window).temp_path(editor).startsWith(TEMP_DIR + "/temp_"));
+        QVERIFY(probe(window).shadow_path(editor).isEmpty());
         QVERIFY(!editor->document()->isModified());
         QCOMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 100%"));
 
@@ -129,25 +130,25 @@ private slots:
         guard.arm(ModalAnswerer::reject());
         window->close_tab(1);
         QVERIFY(!guard.fired());
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
     }
 
     void new_and_opened_tabs_take_the_keyboard()
     {
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->new_tab_button->setFocus();
-        window->new_tab_button->click();
+        probe(window).new_tab_button()->setFocus();
+        probe(window).new_tab_button()->click();
         QTRY_VERIFY(window->current_editor() && window->current_editor()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
         QCOMPARE(window->current_editor()->toPlainText(), QStringLiteral("typed"));
 
         const QString path = folder + QStringLiteral("/a.txt");
         write_all(path, "text");
-        window->tree->setFocus();
+        probe(window).tree()->setFocus();
         window->open_file(path);
         QTRY_VERIFY(window->current_editor()->hasFocus());
-        QCOMPARE(window->open_files.value(window->current_editor()), path);
+        QCOMPARE(probe(window).document(window->current_editor())->path(), path);
     }
 
     void open_reads_text_and_registers()
@@ -158,12 +159,12 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->document_text(), QStringLiteral("one\ntwo\nthree\nfour"));
         QCOMPARE(titles(), QStringList{"mixed.txt"});
-        QCOMPARE(window->open_files.value(editor), path);
-        QVERIFY(!window->_is_temp.value(editor));
-        const QString shadow = window->_shadow_path.value(editor);
+        QCOMPARE(probe(window).document(editor)->path(), path);
+        QVERIFY(!probe(window).document(editor)->is_untitled());
+        const QString shadow = probe(window).document(editor)->shadow_path();
         QVERIFY(shadow.startsWith(TEMP_DIR + "/shadow_"));
-        QCOMPARE(editor->_shadow_path, shadow);
-        QVERIFY(editor->_temp_path.isEmpty());
+        QCOMPARE(probe(window).shadow_path(editor), shadow);
+        QVERIFY(probe(window).temp_path(editor).isEmpty());
         QVERIFY(!QFileInfo::exists(shadow));
         QVERIFY(!editor->document()->isModified());
 
@@ -179,15 +180,15 @@ private slots:
         window->open_file(b);
         write_all(a, "changed on disk");
         window->open_file(a);
-        QCOMPARE(window->tabs->count(), 2);
-        QCOMPARE(window->tabs->currentIndex(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 2);
+        QCOMPARE(probe(window).tabs()->currentIndex(), 0);
         QCOMPARE(window->current_editor()->document_text(), QStringLiteral("first"));
         QCOMPARE(window->_find_tab_index_by_path(b), 1);
         QCOMPARE(window->_find_tab_index_by_path(folder + "/none.txt"), -1);
 
         // Another spelling of the same file is another document.
         window->open_file(folder + "/./a.txt");
-        QCOMPARE(window->tabs->count(), 3);
+        QCOMPARE(probe(window).tabs()->count(), 3);
         QCOMPARE(window->current_editor()->document_text(), QStringLiteral("changed on disk"));
     }
 
@@ -241,8 +242,8 @@ private slots:
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(font_family, SimpleEditor::_base_font().family());
         QCOMPARE(parent, static_cast<QWidget *>(window.get()));
-        QCOMPARE(window->tabs->count(), 1);
-        QCOMPARE(window->open_files.size(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
+        QCOMPARE(window->documents().count(), 1);
     }
 
     // Whatever a valid file holds comes back byte for byte when saved.
@@ -278,13 +279,13 @@ private slots:
             bytes += line;
         const QString path = make_file("large.txt", bytes);
         window->open_file(path);
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
         CodeEditor *editor = window->current_editor();
         QCOMPARE(editor->document()->characterCount() - 1, bytes.size());
         QVERIFY(status().contains(QStringLiteral("Chars %1 ").arg(bytes.size())));
     }
 
-    void save_writes_file_and_ends_snapshots()
+    void save_writes_file_and_later_edits_get_a_fresh_snapshot()
     {
         const QString path = make_file("notes.txt", "old");
         window->open_file(path);
@@ -292,21 +293,28 @@ private slots:
         editor->selectAll();
         editor->insertPlainText(QStringLiteral("new\ntext"));
         QCOMPARE(titles(), QStringList{"notes.txt*"});
-        editor->flush_autosave();
-        const QString shadow = window->_shadow_path.value(editor);
+        probe(window).document(editor)->flush_snapshot();
+        const QString shadow = probe(window).document(editor)->shadow_path();
         QVERIFY(QFileInfo::exists(shadow));
 
         window->save_current_file();
         QCOMPARE(read_all(path), to_native_bytes(QStringLiteral("new\ntext")));
         QVERIFY(!QFileInfo::exists(shadow));
-        QVERIFY(window->_shadow_path.value(editor).isNull());
-        QVERIFY(editor->_shadow_path.isEmpty());
+        QVERIFY(probe(window).document(editor)->shadow_path().isNull());
+        QVERIFY(probe(window).shadow_path(editor).isEmpty());
         QCOMPARE(titles(), QStringList{"notes.txt"});
         QVERIFY(!editor->document()->isModified());
 
+        // Typing after the save is covered again, under a new name.
         QTest::keyClicks(editor, QStringLiteral("!"));
         QCOMPARE(titles(), QStringList{"notes.txt*"});
-        QVERIFY(!editor->autosave_pending());
+        Document *document = probe(window).document(editor);
+        QVERIFY(document->snapshot_pending());
+        const QString fresh = document->shadow_path();
+        QVERIFY(fresh.startsWith(TEMP_DIR + "/shadow_"));
+        QVERIFY(fresh != shadow);
+        document->flush_snapshot();
+        QCOMPARE(read_all(fresh), to_native_bytes(QStringLiteral("new\ntext!")));
     }
 
     void save_keeps_file_permissions()
@@ -346,8 +354,8 @@ private slots:
             window->open_file(path);
         CodeEditor *editor = window->current_editor();
         editor->insertPlainText(QStringLiteral("x").repeated(64 * 1024));
-        editor->flush_autosave();
-        const QString snapshot = untitled ? editor->_temp_path : editor->_shadow_path;
+        probe(window).document(editor)->flush_snapshot();
+        const QString snapshot = untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
         QVERIFY(QFileInfo::exists(snapshot));
         const QStringList titles_before = titles();
 
@@ -389,9 +397,9 @@ private slots:
         QVERIFY(editor->document()->isModified());
         QCOMPARE(titles(), titles_before);
         QVERIFY(QFileInfo::exists(snapshot));
-        QCOMPARE(untitled ? editor->_temp_path : window->_shadow_path.value(editor), snapshot);
-        QCOMPARE(window->_is_temp.value(editor), untitled);
-        QCOMPARE(window->open_files.value(editor), untitled ? QString() : path);
+        QCOMPARE(untitled ? probe(window).temp_path(editor) : probe(window).document(editor)->shadow_path(), snapshot);
+        QCOMPARE(probe(window).document(editor)->is_untitled(), untitled);
+        QCOMPARE(probe(window).document(editor)->path(), untitled ? QString() : path);
     }
 
     void save_as_names_data()
@@ -411,8 +419,8 @@ private slots:
         window->new_file();
         CodeEditor *editor = window->current_editor();
         editor->insertPlainText(QStringLiteral("hello"));
-        editor->flush_autosave();
-        const QString temp = editor->_temp_path;
+        probe(window).document(editor)->flush_snapshot();
+        const QString temp = probe(window).temp_path(editor);
         QVERIFY(QFileInfo::exists(temp));
 
         QString suggested;
@@ -434,9 +442,9 @@ private slots:
         const QString path = folder + "/" + written;
         QCOMPARE(read_all(path), QByteArray("hello"));
         QCOMPARE(titles(), QStringList{written});
-        QCOMPARE(window->open_files.value(editor), path);
-        QVERIFY(!window->_is_temp.value(editor));
-        QVERIFY(editor->_temp_path.isEmpty());
+        QCOMPARE(probe(window).document(editor)->path(), path);
+        QVERIFY(!probe(window).document(editor)->is_untitled());
+        QVERIFY(probe(window).temp_path(editor).isEmpty());
         QVERIFY(!QFileInfo::exists(temp));
         QVERIFY(!editor->document()->isModified());
     }
@@ -447,8 +455,8 @@ private slots:
         window->open_file(old_path);
         CodeEditor *editor = window->current_editor();
         editor->insertPlainText(QStringLiteral("new "));
-        editor->flush_autosave();
-        const QString shadow = window->_shadow_path.value(editor);
+        probe(window).document(editor)->flush_snapshot();
+        const QString shadow = probe(window).document(editor)->shadow_path();
         QVERIFY(QFileInfo::exists(shadow));
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::fill_and_accept(folder + "/moved.txt"));
@@ -456,10 +464,10 @@ private slots:
         QVERIFY(answerer.fired());
         QCOMPARE(read_all(folder + "/moved.txt"), QByteArray("new old text"));
         QCOMPARE(read_all(old_path), QByteArray("old text"));
-        QCOMPARE(window->open_files.value(editor), folder + "/moved.txt");
+        QCOMPARE(probe(window).document(editor)->path(), folder + "/moved.txt");
         QVERIFY(!QFileInfo::exists(shadow));
-        QVERIFY(window->_shadow_path.value(editor).isNull());
-        QVERIFY(editor->_shadow_path.isEmpty());
+        QVERIFY(probe(window).document(editor)->shadow_path().isNull());
+        QVERIFY(probe(window).shadow_path(editor).isEmpty());
         QCOMPARE(titles(), QStringList{"moved.txt"});
     }
 
@@ -482,7 +490,7 @@ private slots:
         answerer.arm(ModalAnswerer::reject());
         window->open_file_dialog();
         QVERIFY(answerer.fired());
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
     }
 
     void save_as_cancelled_changes_nothing()
@@ -490,15 +498,15 @@ private slots:
         window->new_file();
         CodeEditor *editor = window->current_editor();
         editor->insertPlainText(QStringLiteral("draft"));
-        const QString temp = editor->_temp_path;
+        const QString temp = probe(window).temp_path(editor);
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::reject());
         window->save_current_file();
         QVERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Save As"));
         QCOMPARE(titles(), QStringList{"Untitled*"});
-        QVERIFY(window->_is_temp.value(editor));
-        QCOMPARE(editor->_temp_path, temp);
+        QVERIFY(probe(window).document(editor)->is_untitled());
+        QCOMPARE(probe(window).temp_path(editor), temp);
         QVERIFY(editor->document()->isModified());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
@@ -561,11 +569,11 @@ private slots:
             window->new_file();
         else
             window->open_file(path);
-        window->tabs->setCurrentIndex(0);
+        probe(window).tabs()->setCurrentIndex(0);
         QPointer<CodeEditor> editor = editor_at(1);
         editor->selectAll();
         editor->insertPlainText(QStringLiteral("typed"));
-        const QString snapshot = untitled ? editor->_temp_path : editor->_shadow_path;
+        const QString snapshot = untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
 
         ModalScript script;
         bool first = true;
@@ -574,7 +582,7 @@ private slots:
                 // The snapshot timer fires while the question waits.
                 script.add([&, step](QWidget *dialog) {
                     if (editor)
-                        editor->flush_autosave();
+                        probe(window).document(editor)->flush_snapshot();
                     answer(step, folder)(dialog);
                 });
                 first = false;
@@ -588,17 +596,15 @@ private slots:
         QCOMPARE(script.seen().first().text, QStringLiteral("Save changes before closing?"));
 
         if (!closed) {
-            QCOMPARE(window->tabs->count(), 2);
+            QCOMPARE(probe(window).tabs()->count(), 2);
             QVERIFY(editor && editor->document()->isModified());
             QVERIFY(QFileInfo::exists(snapshot));
-            QVERIFY(window->open_files.contains(editor));
+            QVERIFY(probe(window).document(editor));
             return;
         }
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
         QCOMPARE(titles(), QStringList{"other.txt"});
-        QCOMPARE(window->open_files.size(), 1);
-        QCOMPARE(window->_is_temp.size(), 1);
-        QCOMPARE(window->_shadow_path.size(), 1);
+        QCOMPARE(window->documents().count(), 1);
         QVERIFY(!QFileInfo::exists(snapshot));
         QTRY_VERIFY(editor.isNull());
         QVERIFY(!QFileInfo::exists(snapshot));
@@ -622,7 +628,7 @@ private slots:
         window->close_tab(0);
         QCOMPARE(script.answered(), 2);
         QCOMPARE(script.seen().at(1).title, QStringLiteral("Save Failed"));
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
         QVERIFY(editor->document()->isModified());
         QCOMPARE(titles(), QStringList{"doc.txt*"});
     }
@@ -636,7 +642,7 @@ private slots:
         window->close_tab(5);
         window->close_tab(-1);
         QVERIFY(!guard.fired());
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
     }
 
     void quick_close_all_data()
@@ -665,10 +671,10 @@ private slots:
         QStringList snapshots;
         QList<QPointer<CodeEditor>> editors;
         for (int i = 0; i < 2; ++i) {
-            editor_at(i)->flush_autosave();
+            probe(window).document(editor_at(i))->flush_snapshot();
             editors << editor_at(i);
         }
-        snapshots << editor_at(0)->_temp_path << editor_at(1)->_shadow_path;
+        snapshots << probe(window).temp_path(editor_at(0)) << probe(window).shadow_path(editor_at(1));
 
         bool has_no_button = true;
         ModalAnswerer answerer;
@@ -685,10 +691,10 @@ private slots:
         QVERIFY(!has_no_button);
         for (const QString &s : snapshots)
             QCOMPARE(QFileInfo::exists(s), !closes);
-        QCOMPARE(window->tabs->count(), closes ? 0 : 2);
-        QCOMPARE(window->open_files.size(), closes ? 0 : 2);
+        QCOMPARE(probe(window).tabs()->count(), closes ? 0 : 2);
+        QCOMPARE(window->documents().count(), closes ? 0 : 2);
         if (closes) {
-            QVERIFY(window->_is_temp.isEmpty() && window->_shadow_path.isEmpty());
+            QCOMPARE(window->documents().count(), 0);
             QCOMPARE(status(), QStringLiteral("LN - Col - Chars  |  Zoom 100%"));
             QTRY_VERIFY(editors.at(0).isNull() && editors.at(1).isNull());
             for (const QString &s : snapshots)
@@ -718,9 +724,9 @@ private slots:
         QFETCH(int, expected);
         for (int i = 0; i < count; ++i)
             window->new_file();
-        window->tabs->setCurrentIndex(start);
+        probe(window).tabs()->setCurrentIndex(start);
         forward ? window->next_tab() : window->prev_tab();
-        QCOMPARE(window->tabs->currentIndex(), expected);
+        QCOMPARE(probe(window).tabs()->currentIndex(), expected);
     }
 
     void drop_opens_regular_files_in_order()
@@ -743,7 +749,7 @@ private slots:
         QApplication::sendEvent(window.get(), &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(titles(), (QStringList{"b.txt", "Untitled*", "a.txt", "c.txt"}));
-        QCOMPARE(window->tabs->currentIndex(), 3);
+        QCOMPARE(probe(window).tabs()->currentIndex(), 3);
     }
 
     void drag_without_local_files_is_refused_data()
@@ -766,15 +772,15 @@ private slots:
         QVERIFY(!enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &drop);
-        QCOMPARE(window->tabs->count(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
     }
 
     void status_line_follows_cursor_and_tabs()
     {
-        window->zoom_level = 130;
+        probe(window).zoom_level() = 130;
         window->update_status_bar();
         QCOMPARE(status(), QStringLiteral("LN - Col - Chars  |  Zoom 130%"));
-        QCOMPARE(window->selection_label->text(), QString());
+        QCOMPARE(probe(window).selection_label()->text(), QString());
 
         window->open_file(make_file("s.txt", QStringLiteral("ab\n%1cd").arg(SMILE).toUtf8()));
         CodeEditor *editor = window->current_editor();
@@ -785,16 +791,16 @@ private slots:
         cursor.setPosition(1);
         cursor.setPosition(5, QTextCursor::KeepAnchor);
         editor->setTextCursor(cursor);
-        QCOMPARE(window->selection_label->text(), QStringLiteral("Selection: 3 chars"));
+        QCOMPARE(probe(window).selection_label()->text(), QStringLiteral("Selection: 3 chars"));
         QCOMPARE(status(), QStringLiteral("LN 2  Col 2  Chars 6  |  Zoom 130%"));
         editor->insertPlainText(QStringLiteral("xyz"));
-        QCOMPARE(window->selection_label->text(), QString());
+        QCOMPARE(probe(window).selection_label()->text(), QString());
         QCOMPARE(status(), QStringLiteral("LN 1  Col 5  Chars 6  |  Zoom 130%"));
 
         window->new_file();
-        window->tabs->setCurrentIndex(0);
+        probe(window).tabs()->setCurrentIndex(0);
         QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 5  Chars 6  |  Zoom 130%"));
-        window->tabs->setCurrentIndex(1);
+        probe(window).tabs()->setCurrentIndex(1);
         QTRY_COMPARE(status(), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 130%"));
     }
 
@@ -821,12 +827,12 @@ private slots:
         window->open_file(make_file("w.txt", QByteArray(length, 'a')));
         CodeEditor *editor = window->current_editor();
         const auto fits = [this](QLabel *label) {
-            const QRect shown = label->rect().translated(label->mapTo(window->status_bar, QPoint()));
+            const QRect shown = label->rect().translated(label->mapTo(probe(window).status_bar(), QPoint()));
             return label->width() == label->sizeHint().width()
-                && window->status_bar->rect().contains(shown);
+                && probe(window).status_bar()->rect().contains(shown);
         };
-        QTRY_VERIFY(fits(window->status_label));
-        QLabel *changing = selection_label ? window->selection_label : window->status_label;
+        QTRY_VERIFY(fits(probe(window).status_label()));
+        QLabel *changing = selection_label ? probe(window).selection_label() : probe(window).status_label();
         QTextCursor cursor = editor->textCursor();
         const auto select = [&] {
             cursor.setPosition(0);
@@ -835,7 +841,7 @@ private slots:
         };
         if (change == QLatin1String("select then type")) {
             select();
-            QTRY_VERIFY(fits(window->selection_label));
+            QTRY_VERIFY(fits(probe(window).selection_label()));
         }
         const int width_before = changing->width();
 
@@ -852,8 +858,8 @@ private slots:
             window->adjust_zoom(-50);
         }
         QVERIFY(changing->sizeHint().width() != width_before);
-        QTRY_VERIFY(fits(window->status_label));
-        QTRY_VERIFY(fits(window->selection_label));
+        QTRY_VERIFY(fits(probe(window).status_label()));
+        QTRY_VERIFY(fits(probe(window).selection_label()));
     }
 
     void title_marker_data()

@@ -12,6 +12,7 @@
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 class TestPreviewTabs : public QObject {
     Q_OBJECT
@@ -21,28 +22,28 @@ class TestPreviewTabs : public QObject {
     // The path as the tree's model spells it, which is what a click yields.
     QString path(const QString &name) const
     {
-        return window->model->filePath(window->model->index(home->file(name)));
+        return probe(window).model()->filePath(probe(window).model()->index(home->file(name)));
     }
     void click(const QString &name)
     {
         window->on_tree_clicked(name.isEmpty() ? QModelIndex()
-                                               : window->model->index(home->file(name)));
+                                               : probe(window).model()->index(home->file(name)));
     }
     QStringList titles() const
     {
         QStringList result;
-        for (int i = 0; i < window->tabs->count(); ++i)
-            result << window->tabs->tabText(i);
+        for (int i = 0; i < probe(window).tabs()->count(); ++i)
+            result << probe(window).tabs()->tabText(i);
         return result;
     }
     CodeEditor *editor(int position) const
     {
-        return dynamic_cast<CodeEditor *>(window->tabs->widget(position));
+        return dynamic_cast<CodeEditor *>(probe(window).tabs()->widget(position));
     }
     bool untouched_preview_at(int position) const
     {
-        return window->preview_tab() == position && !window->preview_interacted
-               && window->tabs->currentIndex() == position;
+        return window->preview_tab() == position && !probe(window).preview_interacted()
+               && probe(window).tabs()->currentIndex() == position;
     }
 
 private slots:
@@ -55,8 +56,8 @@ private slots:
         write_all(home->file("bad.txt"), "not \xff utf-8");
         QVERIFY(QDir().mkpath(home->file("sub")));
         window = std::make_unique<SimpleEditor>();
-        QVERIFY(window->model);
-        window->resume_on_launch = false;  // keep the settings file out of it
+        QVERIFY(probe(window).model());
+        probe(window).resume_on_launch() = false;  // keep the settings file out of it
     }
     void cleanup()
     {
@@ -72,12 +73,12 @@ private slots:
         QCOMPARE(titles(), QStringList({"c.txt"}));
         QVERIFY(untouched_preview_at(0));
         QCOMPARE(editor(0)->document_text(), QStringLiteral("gamma"));
-        QCOMPARE(window->open_files.keys(), QVector<CodeEditor *>({editor(0)}));
-        QCOMPARE(window->open_files.value(editor(0)), path("c.txt"));
-        QVERIFY(!window->_is_temp.value(editor(0)));
-        const QString shadow = window->_shadow_path.value(editor(0));
+        QCOMPARE(window->documents().count(), 1);
+        QCOMPARE(probe(window).document(editor(0))->path(), path("c.txt"));
+        QVERIFY(!probe(window).document(editor(0))->is_untitled());
+        const QString shadow = probe(window).document(editor(0))->shadow_path();
         QVERIFY(shadow.startsWith(TEMP_DIR + "/shadow_"));
-        QCOMPARE(editor(0)->_shadow_path, shadow);
+        QCOMPARE(window->documents().at(0), probe(window).document(editor(0)));
         QVERIFY(!editor(0)->document()->isModified());
     }
 
@@ -104,9 +105,9 @@ private slots:
             QVERIFY(!editor(0)->document()->isModified());
         }
         QCOMPARE(window->preview_tab(), -1);
-        QVERIFY(window->preview_interacted);
+        QVERIFY(probe(window).preview_interacted());
 
-        window->tree->setFocus();  // where a real click in the tree puts it
+        probe(window).tree()->setFocus();  // where a real click in the tree puts it
         click("b.txt");
         QCOMPARE(titles(), QStringList({title, "b.txt"}));
         QVERIFY(untouched_preview_at(1));
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(untouched_preview_at(2));
         click("a.txt");
         QCOMPARE(titles(), QStringList({"a.txt", "Untitled*"}));
-        QCOMPARE(window->tabs->currentIndex(), 0);
+        QCOMPARE(probe(window).tabs()->currentIndex(), 0);
         QCOMPARE(window->preview_tab(), -1);
     }
 
@@ -147,16 +148,16 @@ private slots:
     {
         window->open_file(path("a.txt"));
         click("b.txt");
-        const QString first_shadow = window->_shadow_path.value(editor(1));
-        window->tabs->setCurrentIndex(0);
+        const QString first_shadow = probe(window).document(editor(1))->shadow_path();
+        probe(window).tabs()->setCurrentIndex(0);
         QCOMPARE(titles(), QStringList({"a.txt"}));
         QCOMPARE(window->preview_tab(), -1);
-        QCOMPARE(window->open_files.size(), 1);
+        QCOMPARE(window->documents().count(), 1);
 
         click("b.txt");
         QCOMPARE(titles(), QStringList({"a.txt", "b.txt"}));
         QVERIFY(untouched_preview_at(1));
-        QVERIFY(window->_shadow_path.value(editor(1)) != first_shadow);
+        QVERIFY(probe(window).document(editor(1))->shadow_path() != first_shadow);
     }
 
     void closing_tabs_data()
@@ -181,7 +182,7 @@ private slots:
         window->close_tab(closed);
         QCOMPARE(titles(), titles_after_close);
         QCOMPARE(window->preview_tab(), preview_after_close);
-        QVERIFY(!window->preview_interacted);
+        QVERIFY(!probe(window).preview_interacted());
         click("b.txt");
         QCOMPARE(titles(), titles_after_click);
         QVERIFY(untouched_preview_at(titles_after_click.size() - 1));
@@ -219,8 +220,8 @@ private slots:
         }
         QCOMPARE(this->titles(), titles);
         QCOMPARE(window->preview_tab(), preview);
-        QVERIFY(!window->preview_interacted);
-        QCOMPARE(window->tabs->currentIndex(), titles.size() - 1);
+        QVERIFY(!probe(window).preview_interacted());
+        QCOMPARE(probe(window).tabs()->currentIndex(), titles.size() - 1);
     }
 
     void unreadable_click_leaves_no_preview()
@@ -232,8 +233,8 @@ private slots:
         QVERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
         QVERIFY(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n")));
-        QCOMPARE(window->tabs->count(), 0);
-        QCOMPARE(window->open_files.size(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        QCOMPARE(window->documents().count(), 0);
         QCOMPARE(window->preview_tab(), -1);
     }
 
@@ -242,14 +243,14 @@ private slots:
         window->open_file(path("a.txt"));
         window->open_file(path("b.txt"));
         click("c.txt");
-        window->tabs->tabBar()->moveTab(2, 0);
+        probe(window).tabs()->tabBar()->moveTab(2, 0);
         QCOMPARE(titles(), QStringList({"c.txt", "a.txt", "b.txt"}));
         QVERIFY(untouched_preview_at(0));
 
-        window->tabs->tabBar()->moveTab(1, 2);  // a tab dragged past the preview
+        probe(window).tabs()->tabBar()->moveTab(1, 2);  // a tab dragged past the preview
         QVERIFY(untouched_preview_at(0));
 
-        window->tabs->setCurrentIndex(2);
+        probe(window).tabs()->setCurrentIndex(2);
         QCOMPARE(titles(), QStringList({"b.txt", "a.txt"}));
         QCOMPARE(window->preview_tab(), -1);
     }

@@ -12,6 +12,7 @@
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace QTest {
 template <>
@@ -51,26 +52,26 @@ class TestSession : public QObject {
     }
     static CodeEditor *editor(const SimpleEditor &window, int position)
     {
-        return dynamic_cast<CodeEditor *>(window.tabs->widget(position));
+        return dynamic_cast<CodeEditor *>(probe(window).tabs()->widget(position));
     }
     static QStringList titles(const SimpleEditor &window)
     {
         QStringList result;
-        for (int i = 0; i < window.tabs->count(); ++i)
-            result << window.tabs->tabText(i);
+        for (int i = 0; i < probe(window).tabs()->count(); ++i)
+            result << probe(window).tabs()->tabText(i);
         return result;
     }
     static QStringList texts(const SimpleEditor &window)
     {
         QStringList result;
-        for (int i = 0; i < window.tabs->count(); ++i)
+        for (int i = 0; i < probe(window).tabs()->count(); ++i)
             result << editor(window, i)->document_text();
         return result;
     }
     static QString modified_flags(const SimpleEditor &window)
     {
         QString result;
-        for (int i = 0; i < window.tabs->count(); ++i)
+        for (int i = 0; i < probe(window).tabs()->count(); ++i)
             result += editor(window, i)->document()->isModified() ? '1' : '0';
         return result;
     }
@@ -110,8 +111,8 @@ private slots:
         CodeEditor *opened = window->current_editor();
         type(opened, " edited");
         window->open_file(at("b.txt"));
-        const QString shadow = window->_shadow_path.value(opened);
-        QTRY_COMPARE(read_all(untitled->_temp_path), QByteArray("hello untitled"));
+        const QString shadow = probe(window).document(opened)->shadow_path();
+        QTRY_COMPARE(read_all(probe(window).temp_path(untitled)), QByteArray("hello untitled"));
         QTRY_COMPARE(read_all(shadow), QByteArray("line one edited"));
 
         // Typed after the last pause: allowed to be lost by a crash.
@@ -121,10 +122,10 @@ private slots:
         window.reset();  // no closeEvent: the process is gone
 
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt", "b.txt", "Untitled*"}));
+        QCOMPARE(titles(*next), QStringList({"a.txt*", "b.txt", "Untitled*"}));
         QCOMPARE(texts(*next), QStringList({"line one edited", "bee", "hello untitled"}));
         QCOMPARE(modified_flags(*next), QStringLiteral("101"));
-        QCOMPARE(next->tabs->currentIndex(), 1);
+        QCOMPARE(probe(next).tabs()->currentIndex(), 1);
         QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));
     }
 
@@ -137,7 +138,7 @@ private slots:
         window->open_file(at("a.txt"));
         CodeEditor *opened = window->current_editor();
         type(opened, " edited");
-        const QString shadow = window->_shadow_path.value(opened);
+        const QString shadow = probe(window).document(opened)->shadow_path();
 
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::reject());
@@ -150,20 +151,20 @@ private slots:
         window.reset();
 
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt", "Untitled*"}));
+        QCOMPARE(titles(*next), QStringList({"a.txt*", "Untitled*"}));
         QCOMPARE(texts(*next), QStringList({"line one edited", "hello untitled"}));
     }
 
     void close_writes_every_setting()
     {
         auto window = std::make_unique<SimpleEditor>();
-        window->default_folder = home->file("projects");
-        window->zoom_level = 130;
-        window->show_line_numbers = false;
-        window->show_line_pattern = true;
-        window->_current_theme_key = QStringLiteral("retro");
-        window->dark_mode = true;
-        window->start_with_new_file = true;
+        probe(window).default_folder() = home->file("projects");
+        probe(window).zoom_level() = 130;
+        probe(window).show_line_numbers() = false;
+        probe(window).show_line_pattern() = true;
+        probe(window).current_theme_key() = QStringLiteral("retro");
+        probe(window).dark_mode() = true;
+        probe(window).start_with_new_file() = true;
         QVERIFY(window->close());
 
         const json config = load_config();
@@ -194,8 +195,8 @@ private slots:
             << "delete file" << false << true << true;
         QTest::newRow("blank snapshot deleted") << "blank snapshot" << true << false << false;
         QTest::newRow("saved document records its path only") << "save" << true << false << false;
-        QTest::newRow("emptied document keeps its last snapshot")
-            << "empty text" << true << true << true;
+        QTest::newRow("fault mended: an emptied document leaves no snapshot behind")
+            << "empty text" << true << false << false;
     }
     void close_record()
     {
@@ -207,9 +208,9 @@ private slots:
         auto window = std::make_unique<SimpleEditor>();
         window->open_file(at("a.txt"));
         CodeEditor *opened = window->current_editor();
-        const QString shadow = window->_shadow_path.value(opened);
+        const QString shadow = probe(window).document(opened)->shadow_path();
         type(opened, " edited");
-        opened->flush_autosave();
+        probe(window).document(opened)->flush_snapshot();
         QCOMPARE(read_all(shadow), QByteArray("on disk edited"));
 
         if (setup == "delete file")
@@ -219,7 +220,10 @@ private slots:
         else if (setup == "save")
             window->save_current_file();
         else if (setup == "empty text")
-            opened->setPlainText(QStringLiteral("  \n"));  // blank: never written
+        {
+            opened->selectAll();
+            opened->insertPlainText(QStringLiteral("  \n"));  // blank: never written
+        }
         QVERIFY(window->close());
 
         const json config = load_config();
@@ -231,7 +235,7 @@ private slots:
         if (shadow_listed) {
             window.reset();
             auto next = start();
-            QCOMPARE(titles(*next), QStringList({"a.txt"}));
+            QCOMPARE(titles(*next), QStringList({"a.txt*"}));
             QCOMPARE(texts(*next), QStringList({"on disk edited"}));
         }
     }
@@ -253,7 +257,7 @@ private slots:
             << QVariantMap{{"a.txt", "on disk"}, {"T/shadow_1.txt", "unsaved"}}
             << QByteArray(R"(["@H/a.txt"])")
             << QByteArray(R"([{"real": "@H/a.txt", "shadow": "@T/shadow_1.txt"}])")
-            << QStringList{"a.txt"} << QStringList{"unsaved"} << "1" << 0 << ""
+            << QStringList{"a.txt*"} << QStringList{"unsaved"} << "1" << 0 << ""
             << QStringList{"T/shadow_1.txt", "a.txt"} << QStringList{};
         QTest::newRow("recorded snapshot gone")
             << QVariantMap{{"a.txt", "on disk"}} << QByteArray("[]")
@@ -295,7 +299,7 @@ private slots:
             << QByteArray(R"(["@H/b.txt", "@H/a.txt", "@H/c.txt"])")
             << QByteArray(R"([{"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"},
                              {"real": null, "shadow": "@T/shadow_u.txt"}])")
-            << QStringList{"a.txt", "Untitled*", "b.txt", "c.txt", "Untitled*"}
+            << QStringList{"a.txt*", "Untitled*", "b.txt", "c.txt", "Untitled*"}
             << QStringList{"a unsaved", "u unsaved", "b", "c", "draft"} << "11001" << 3 << ""
             << QStringList{"T/shadow_a.txt", "T/shadow_u.txt", "T/temp_1.txt"} << QStringList{};
         QTest::newRow("a restored file listed again becomes current")
@@ -305,7 +309,7 @@ private slots:
             << QByteArray(R"(["@H/a.txt"])")
             << QByteArray(R"([{"real": null, "shadow": "@T/shadow_u.txt"},
                              {"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"}])")
-            << QStringList{"Untitled*", "a.txt"} << QStringList{"u unsaved", "a unsaved"} << "11"
+            << QStringList{"Untitled*", "a.txt*"} << QStringList{"u unsaved", "a unsaved"} << "11"
             << 1 << "" << QStringList{} << QStringList{};
         QTest::newRow("bad input: lists of the wrong shape")
             << QVariantMap{{"a.txt", "a"}, {"T/shadow_a.txt", "a unsaved"}}
@@ -370,7 +374,7 @@ private slots:
         QCOMPARE(this->titles(*window), titles);
         QCOMPARE(this->texts(*window), texts);
         QCOMPARE(modified_flags(*window), modified);
-        QCOMPARE(window->tabs->currentIndex(), current);
+        QCOMPARE(probe(window).tabs()->currentIndex(), current);
         for (const QString &name : kept)
             QVERIFY2(QFileInfo::exists(at(name)), qPrintable(name));
         for (const QString &name : gone)
@@ -385,13 +389,13 @@ private slots:
         write_record(true, R"(["@H/a.txt", "@H/gone.txt"])",
                      R"([{"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"}])");
         auto window = start();
-        QCOMPARE(titles(*window), QStringList({"a.txt", "Untitled*"}));
+        QCOMPARE(titles(*window), QStringList({"a.txt*", "Untitled*"}));
         CodeEditor *restored_file = editor(*window, 0);
         CodeEditor *restored_buffer = editor(*window, 1);
-        QCOMPARE(window->_shadow_path.value(restored_file), at("T/shadow_a.txt"));
-        QCOMPARE(window->open_files.value(restored_buffer), QString());
-        QVERIFY(window->_is_temp.value(restored_buffer));
-        QCOMPARE(restored_buffer->_temp_path, at("T/temp_1.txt"));
+        QCOMPARE(probe(window).document(restored_file)->shadow_path(), at("T/shadow_a.txt"));
+        QCOMPARE(probe(window).document(restored_buffer)->path(), QString());
+        QVERIFY(probe(window).document(restored_buffer)->is_untitled());
+        QCOMPARE(probe(window).temp_path(restored_buffer), at("T/temp_1.txt"));
 
         // The record is brought up to date once the restore is done.
         const json config = load_config();
@@ -399,12 +403,12 @@ private slots:
         QCOMPARE(config["shadow_files"],
                  json::array({shadow_record(at("a.txt"), at("T/shadow_a.txt"))}));
 
-        window->tabs->setCurrentIndex(0);
+        probe(window).tabs()->setCurrentIndex(0);
         type(restored_file, " more");
-        QCOMPARE(window->tabs->tabText(0), QStringLiteral("a.txt*"));
+        QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("a.txt*"));
         type(restored_buffer, " more");
-        restored_file->flush_autosave();
-        restored_buffer->flush_autosave();
+        probe(window).document(restored_file)->flush_snapshot();
+        probe(window).document(restored_buffer)->flush_snapshot();
         QCOMPARE(read_all(at("T/shadow_a.txt")), QByteArray("unsaved more"));
         QCOMPARE(read_all(at("T/temp_1.txt")), QByteArray("draft more"));
 
@@ -443,9 +447,9 @@ private slots:
         QCOMPARE(load_config()["shadow_files"], json::array());
 
         CodeEditor *opened = window->current_editor();
-        const QString shadow = window->_shadow_path.value(opened);
+        const QString shadow = probe(window).document(opened)->shadow_path();
         type(opened, " edited");
-        opened->flush_autosave();
+        probe(window).document(opened)->flush_snapshot();
         QCOMPARE(load_config()["shadow_files"], json::array({shadow_record(at("a.txt"), shadow)}));
 
         window->save_current_file();
@@ -454,7 +458,7 @@ private slots:
         QCOMPARE(load_config()["open_files"], json::array());
 
         // With resume off nothing is recorded until the window closes.
-        window->resume_on_launch = false;
+        probe(window).resume_on_launch() = false;
         window->open_file(at("b.txt"));
         QCOMPARE(load_config()["open_files"], json::array());
     }
@@ -467,14 +471,14 @@ private slots:
         window->open_file(at("a.txt"));
         CodeEditor *opened = window->current_editor();
         type(opened, " edited");
-        opened->flush_autosave();
+        probe(window).document(opened)->flush_snapshot();
         QCOMPARE(load_config()["shadow_files"], json::array());
 
-        window->resume_action->setChecked(true);
+        probe(window).resume_action()->setChecked(true);
         window->_toggle_resume_setting();
         QCOMPARE(load_config()["open_files"], path_list({at("a.txt")}));
         QCOMPARE(load_config()["shadow_files"],
-                 json::array({shadow_record(at("a.txt"), window->_shadow_path.value(opened))}));
+                 json::array({shadow_record(at("a.txt"), probe(window).document(opened)->shadow_path())}));
     }
 
     void resume_off_asks_data()
@@ -510,7 +514,7 @@ private slots:
         QCOMPARE(script.seen().at(0).title, QStringLiteral("Unsaved"));
         QCOMPARE(script.seen().at(0).text, QStringLiteral("Save changes before closing?"));
         QCOMPARE(read_all(at("a.txt")), on_disk);
-        QCOMPARE(window->tabs->count(), 2);
+        QCOMPARE(probe(window).tabs()->count(), 2);
     }
 
     void resume_off_leaves_snapshots_for_later()
@@ -520,11 +524,11 @@ private slots:
         auto window = std::make_unique<SimpleEditor>();
         window->open_file(at("a.txt"));
         CodeEditor *opened = window->current_editor();
-        const QString shadow = window->_shadow_path.value(opened);
+        const QString shadow = probe(window).document(opened)->shadow_path();
         type(opened, " edited");
         window->new_file();
         CodeEditor *untitled = window->current_editor();
-        const QString temp = untitled->_temp_path;
+        const QString temp = probe(window).temp_path(untitled);
         type(untitled, "draft");
 
         ModalScript script;

@@ -1,4 +1,4 @@
-// The editor widget: gutter, row pattern, font rule, paste and snapshot writer.
+// The editor widget: gutter, row pattern, font rule and paste.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -14,10 +14,9 @@
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
-
-QByteArray native(const QString &text) { return to_native_bytes(text); }
 
 struct BlockSpan {
     int top;
@@ -78,13 +77,6 @@ class TestCodeEditor : public QObject {
         return editor;
     }
 
-    // Snapshot timers shortened so the tests need not wait the real delays.
-    static void quicken(CodeEditor *editor, int debounce_ms, int max_wait_ms)
-    {
-        editor->_autosave_timer->setInterval(debounce_ms);
-        editor->_autosave_max_timer->setInterval(max_wait_ms);
-    }
-
 private slots:
     void init()
     {
@@ -103,29 +95,27 @@ private slots:
         QVERIFY(editor);
         const auto margin = [editor] { return editor->viewport()->x() - editor->contentsRect().x(); };
         QCOMPARE(margin(), 48);
-        QVERIFY(editor->line_number_area->isVisible());
-        QCOMPARE(editor->line_number_area->geometry(),
+        QVERIFY(editor->line_number_area()->isVisible());
+        QCOMPARE(editor->line_number_area()->geometry(),
                  QRect(editor->contentsRect().topLeft(), QSize(48, editor->contentsRect().height())));
 
-        window->show_line_numbers = false;
-        editor->_update_line_area_width();
+        editor->set_line_numbers_visible(false);
         QCOMPARE(margin(), 0);
-        QVERIFY(!editor->line_number_area->isVisible());
+        QVERIFY(!editor->line_number_area()->isVisible());
 
-        window->show_line_numbers = true;
-        editor->_update_line_area_width();
+        editor->set_line_numbers_visible(true);
         QCOMPARE(margin(), 48);
-        QVERIFY(editor->line_number_area->isVisible());
+        QVERIFY(editor->line_number_area()->isVisible());
     }
 
     // One number per block at its first screen line, right-aligned 6 px in;
     // one pattern line per block under its last screen line.
     void wrapped_line_gets_one_number_and_one_pattern_line()
     {
-        window->show_line_pattern = true;
+        probe(window).show_line_pattern() = true;
         CodeEditor *editor = shown_editor(QStringLiteral("word ").repeated(120) + "\nshort\nthird");
         QVERIFY(editor);
-        QVERIFY(editor->show_line_pattern);
+        QVERIFY(editor->row_pattern_visible());
         QCoreApplication::processEvents();
         const QTextBlock wrapped = editor->document()->firstBlock();
         QVERIFY2(wrapped.layout()->lineCount() >= 3, "the first line must wrap");
@@ -133,7 +123,7 @@ private slots:
         const BlockSpan first = EditorProbe::span(editor, wrapped);
         const BlockSpan second = EditorProbe::span(editor, wrapped.next());
 
-        const QImage gutter = editor->line_number_area->grab().toImage();
+        const QImage gutter = editor->line_number_area()->grab().toImage();
         const QRgb gutter_bg = gutter.pixel(1, gutter.height() - 2);
         const QVector<int> numbers = inked_rows(gutter, gutter_bg, 0, gutter.width());
         QVERIFY(any_in(numbers, first.top, first.top + line_height));
@@ -174,7 +164,7 @@ private slots:
         QVERIFY(editor);
         editor->verticalScrollBar()->setValue(91);  // two- and three-digit numbers
         QCoreApplication::processEvents();
-        QWidget *gutter = editor->line_number_area;
+        QWidget *gutter = editor->line_number_area();
         const int line_height = QFontMetrics(editor->font()).height();
         const int top = EditorProbe::span(editor, editor->document()->findBlockByNumber(95)).top;
         const QRect area = part == "line"       ? QRect(0, top, gutter->width(), line_height)
@@ -219,11 +209,13 @@ private slots:
         CodeEditor *editor = shown_editor(QStringLiteral("a\nb\nc"));
         QVERIFY(editor);
         editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #808080; }"));
-        window->show_line_pattern = window_flag;
-        editor->show_line_pattern = editor_flag;
-        window->dark_mode = dark_mode;
-        window->_theme_preview_mode =
+        window->_toggle_line_pattern(window_flag);
+        if (!editor_flag)
+            editor->set_row_pattern_visible(false);
+        probe(window).dark_mode() = dark_mode;
+        probe(window).theme_preview_mode() =
             preview < 0 ? std::optional<bool>() : std::optional<bool>(preview == 1);
+        window->_refresh_after_theme();
         const QImage view = editor->viewport()->grab().toImage();
         const BlockSpan span = EditorProbe::span(editor, editor->document()->firstBlock().next());
         const int x = view.width() - 2;
@@ -248,12 +240,13 @@ private slots:
         QFETCH(int, preview);
         CodeEditor *editor = shown_editor(QStringLiteral("x"));
         QVERIFY(editor);
-        window->dark_mode = dark_mode;
-        window->_theme_preview_mode =
+        probe(window).dark_mode() = dark_mode;
+        probe(window).theme_preview_mode() =
             preview < 0 ? std::optional<bool>() : std::optional<bool>(preview == 1);
+        window->_refresh_after_theme();
         const bool light = preview < 0 ? !dark_mode : preview == 1;
         const json colours = window->theme_colors(light);
-        const QImage gutter = editor->line_number_area->grab().toImage();
+        const QImage gutter = editor->line_number_area()->grab().toImage();
         QCOMPARE(QColor(gutter.pixel(1, gutter.height() - 2)).name(),
                  QColor(qstr(colours.at("line_number_bg"))).name());
     }
@@ -281,11 +274,11 @@ private slots:
         window->new_file();
         CodeEditor *editor = window->current_editor();
         const int other_points = other->font().pointSize();
-        window->zoom_level = zoom;
+        probe(window).zoom_level() = zoom;
         window->apply_zoom_to_editor(editor);
         QCOMPARE(editor->font().pointSize(), points);
         QCOMPARE(other->font().pointSize(), other_points);
-        QCOMPARE(editor->line_number_area->width(), 48);
+        QCOMPARE(editor->line_number_area()->width(), 48);
         QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
         // Wherever the family is missing, the face actually used is monospaced
         // (where fontconfig already aliases the family, the hint is what
@@ -317,7 +310,7 @@ private slots:
         QCOMPARE(editor->document_text(), QStringLiteral("keep [old] keep"));
     }
 
-    void focus_hook_runs_on_focus_in()
+    void focus_signal_comes_on_focus_in()
     {
         CodeEditor *editor = shown_editor(QString());
         QVERIFY(editor);
@@ -326,150 +319,13 @@ private slots:
         editor->clearFocus();
         bool focused_then = true;
         int calls = 0;
-        editor->focus_in_hook = [&] {
+        connect(editor, &CodeEditor::focus_gained, this, [&] {
             ++calls;
             focused_then = editor->hasFocus();
-        };
+        });
         editor->setFocus();
         QTRY_COMPARE(calls, 1);
         QVERIFY(focused_then);
-    }
-
-    void snapshot_timer_defaults()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        QVERIFY(editor->_autosave_timer->isSingleShot());
-        QCOMPARE(editor->_autosave_timer->interval(), 1500);
-        QVERIFY(editor->_autosave_max_timer->isSingleShot());
-        QCOMPARE(editor->_autosave_max_timer->interval(), 5000);
-        QCOMPARE(editor->_autosave_timer->parent(), static_cast<QObject *>(editor));
-        // Text given at construction is not an edit.
-        CodeEditor made(window.get(), QStringLiteral("text"), TEMP_DIR + "/temp_x.txt");
-        QVERIFY(!made.autosave_pending());
-        QVERIFY(!made.document()->isModified());
-    }
-
-    // A burst of edits with short pauses writes once, after the first pause
-    // longer than the delay, with the text as it then is.
-    void burst_writes_once_after_pause()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        quicken(editor, 1000, 60000);
-        QSignalSpy fired(editor->_autosave_timer, &QTimer::timeout);
-        QTest::keyClicks(editor, QStringLiteral("abc"));
-        QVERIFY(editor->autosave_pending());
-        QTRY_VERIFY(editor->_autosave_timer->remainingTime() < 700);
-        QTest::keyClicks(editor, QStringLiteral("def"));
-        QVERIFY(editor->_autosave_timer->remainingTime() > 700);
-        QVERIFY(!QFileInfo::exists(editor->_temp_path));
-        QTRY_VERIFY(QFileInfo::exists(editor->_temp_path));
-        QCOMPARE(fired.count(), 1);
-        QCOMPARE(read_all(editor->_temp_path), QByteArray("abcdef"));
-        QVERIFY(!editor->autosave_pending());
-        QCOMPARE(QFileInfo(editor->_temp_path).permissions() & 0x0077, QFileDevice::Permissions());
-    }
-
-    // Typing that never pauses long enough still reaches a snapshot.
-    void non_stop_typing_is_written_by_the_maximum_wait()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        quicken(editor, 1000, 1500);
-        QSignalSpy debounced(editor->_autosave_timer, &QTimer::timeout);
-        QSignalSpy bounded(editor->_autosave_max_timer, &QTimer::timeout);
-        QTimer typist;
-        typist.setInterval(50);
-        connect(&typist, &QTimer::timeout, editor, [editor] { editor->insertPlainText("k"); });
-        typist.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(editor->_temp_path), 10000);
-        typist.stop();
-        QCOMPARE(bounded.count(), 1);
-        QCOMPARE(debounced.count(), 0);
-        QVERIFY(read_all(editor->_temp_path).startsWith("kkk"));
-    }
-
-    void snapshot_content_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("indentation and final line ends kept")
-            << QStringLiteral("  first\n\tsecond \n\n") << true;
-        QTest::newRow("inner white space kept") << QStringLiteral("a  \u00a0 b") << true;
-        QTest::newRow("spaces and line ends only") << QStringLiteral("  \n\n \t ") << false;
-        QTest::newRow("other white space only") << QStringLiteral("\u3000\u00a0\u2028") << false;
-    }
-
-    void snapshot_content()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, written);
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        editor->insertPlainText(text);
-        QVERIFY(editor->autosave_pending());
-        editor->flush_autosave();
-        QVERIFY(!editor->autosave_pending());
-        QCOMPARE(QFileInfo::exists(editor->_temp_path), written);
-        if (written)
-            QCOMPARE(read_all(editor->_temp_path), native(text));
-    }
-
-    void emptied_document_keeps_earlier_snapshot()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        editor->insertPlainText(QStringLiteral("worth keeping"));
-        editor->flush_autosave();
-        editor->selectAll();
-        editor->insertPlainText(QStringLiteral("   \n"));
-        editor->flush_autosave();
-        QCOMPARE(read_all(editor->_temp_path), QByteArray("worth keeping"));
-    }
-
-    void edits_without_snapshot_path_start_no_timer()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        editor->_temp_path.clear();
-        editor->insertPlainText(QStringLiteral("saved document"));
-        QVERIFY(!editor->autosave_pending());
-    }
-
-    void path_cleared_while_pending_writes_nothing()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        const QString path = editor->_temp_path;
-        editor->insertPlainText(QStringLiteral("text"));
-        editor->_temp_path.clear();
-        editor->_do_autosave();
-        QVERIFY(!QFileInfo::exists(path));
-    }
-
-    void snapshot_directory_made_again_and_failures_silent()
-    {
-        window->new_file();
-        CodeEditor *editor = window->current_editor();
-        QVERIFY(QDir(TEMP_DIR).removeRecursively());
-        editor->insertPlainText(QStringLiteral("one"));
-        editor->flush_autosave();
-        QCOMPARE(read_all(editor->_temp_path), QByteArray("one"));
-
-        // A folder where the snapshot should be: skipped without a word.
-        const QString blocked = TEMP_DIR + "/temp_blocked.txt";
-        QVERIFY(QDir().mkpath(blocked));
-        editor->_temp_path = blocked;
-        editor->insertPlainText(QStringLiteral(" two"));
-        editor->flush_autosave();
-        QVERIFY(QFileInfo(blocked).isDir());
-        QVERIFY(!QApplication::activeModalWidget());
-        // The next edit tries again.
-        QVERIFY(QDir(blocked).removeRecursively());
-        editor->insertPlainText(QStringLiteral(" three"));
-        editor->flush_autosave();
-        QCOMPARE(read_all(blocked), QByteArray("one two three"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "editor/find_match.h"
 #include "editor/find_replace_panel.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class TestFindReplace : public QObject {
     std::unique_ptr<TestHome> home;
     std::unique_ptr<SimpleEditor> window;
 
-    FindReplacePanel *panel() const { return window->find_panel; }
+    FindReplacePanel *panel() const { return probe(window).find_panel(); }
 
     // A fresh untitled tab holding `text`, cursor at the start.
     CodeEditor *editor_with(const QString &text)
@@ -179,7 +180,7 @@ private slots:
 
         auto *column = qobject_cast<QVBoxLayout *>(window->centralWidget()->layout());
         QVERIFY(column);
-        QCOMPARE(column->indexOf(bar), column->indexOf(window->_splitter) + 1);
+        QCOMPARE(column->indexOf(bar), column->indexOf(probe(window).splitter()) + 1);
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(selection_of(editor), QStringLiteral("0"));
         QVERIFY(!editor->document()->isUndoAvailable());
         QVERIFY(editor->document()->isModified());
-        QVERIFY(window->tabs->tabText(window->tabs->currentIndex()).contains(QLatin1Char('*')));
+        QVERIFY(probe(window).tabs()->tabText(probe(window).tabs()->currentIndex()).contains(QLatin1Char('*')));
     }
 
     void closing_after_replace_all_asks_to_save()
@@ -384,9 +385,9 @@ private slots:
 
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::click(QStringLiteral("Cancel")));
-        window->close_tab(window->tabs->currentIndex());
+        window->close_tab(probe(window).tabs()->currentIndex());
         QVERIFY(answerer.fired());
-        QCOMPARE(window->tabs->count(), 1);
+        QCOMPARE(probe(window).tabs()->count(), 1);
     }
 
     void without_a_tab_nothing_happens()
@@ -399,7 +400,7 @@ private slots:
         panel()->replace_one();
         panel()->replace_all();
         QVERIFY(!answerer.fired());
-        QCOMPARE(window->tabs->count(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "sidebar/file_manager.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ class TestProjectTree : public QObject {
     QString at(const QString &relative) const { return project + QLatin1Char('/') + relative; }
     QModelIndex index_of(const QString &relative) const
     {
-        const QModelIndex index = window->model->index(at(relative));
+        const QModelIndex index = probe(window).model()->index(at(relative));
         [&] { QVERIFY2(index.isValid(), qPrintable(relative)); }();
         return index;
     }
@@ -122,13 +123,13 @@ class TestProjectTree : public QObject {
     // Moves the tree away from the project folder, so a re-rooting shows.
     void displace_root()
     {
-        window->model->setRootPath(at(QStringLiteral("sub")));
-        window->tree->setRootIndex(window->model->index(at(QStringLiteral("sub"))));
+        probe(window).model()->setRootPath(at(QStringLiteral("sub")));
+        probe(window).tree()->setRootIndex(probe(window).model()->index(at(QStringLiteral("sub"))));
     }
     bool rooted_at_project() const
     {
-        return window->model->rootPath() == project
-            && window->tree->rootIndex() == window->model->index(project);
+        return probe(window).model()->rootPath() == project
+            && probe(window).tree()->rootIndex() == probe(window).model()->index(project);
     }
 
 private slots:
@@ -141,8 +142,8 @@ private slots:
         write_all(at(QStringLiteral("sub/inner.txt")), "inner");
         QDir().mkpath(at(QStringLiteral("empty")));
         window = std::make_unique<SimpleEditor>();
-        window->default_folder = project;
-        window->_reroot_tree();
+        probe(window).default_folder() = project;
+        probe(window).reroot_tree();
     }
     void cleanup()
     {
@@ -153,8 +154,8 @@ private slots:
 
     void tree_shows_project_folder_by_name_only()
     {
-        QFileSystemModel *model = window->model;
-        QTreeView *tree = window->tree;
+        QFileSystemModel *model = probe(window).model();
+        QTreeView *tree = probe(window).tree();
         QVERIFY(!model->isReadOnly());
         QVERIFY(rooted_at_project());
         QVERIFY(!tree->isColumnHidden(0));
@@ -183,8 +184,8 @@ private slots:
         QFETCH(QStringList, entries);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTreeView *tree = window->tree;
-        QTRY_COMPARE(window->model->rowCount(tree->rootIndex()), 4);
+        QTreeView *tree = probe(window).tree();
+        QTRY_COMPARE(probe(window).model()->rowCount(tree->rootIndex()), 4);
         const QPoint point = item.isEmpty()
             ? QPoint(5, tree->viewport()->height() - 5)
             : tree->visualRect(index_of(item)).center();
@@ -209,8 +210,8 @@ private slots:
         QFETCH(QString, created);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTreeView *tree = window->tree;
-        QTRY_COMPARE(window->model->rowCount(tree->rootIndex()), 4);
+        QTreeView *tree = probe(window).tree();
+        QTRY_COMPARE(probe(window).model()->rowCount(tree->rootIndex()), 4);
         if (!item.isEmpty()) {
             tree->expand(index_of(QStringLiteral("sub")));
             QTRY_VERIFY(tree->visualRect(index_of(item)).isValid());
@@ -291,14 +292,14 @@ private slots:
         ModalScript script;
         script.add(deferred(ModalAnswerer::fill_and_accept(typed)));
         script.add(ModalAnswerer::click(QStringLiteral("Yes")));  // the dialog's replace question
-        window->new_file_from_tree(window->model->index(project));
+        window->new_file_from_tree(probe(window).model()->index(project));
 
         QVERIFY(QFileInfo(at(created)).isFile());
         QCOMPARE(read_all(at(created)), contents);
         QCOMPARE(listing(), expected);
         for (const SeenDialog &seen : script.seen())
             QVERIFY(seen.title != QLatin1String("Create Failed"));
-        QCOMPARE(window->tabs->count(), 0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
         QVERIFY(rooted_at_project());
     }
 
@@ -327,7 +328,7 @@ private slots:
         ModalScript script;
         script.add(ModalAnswerer::fill_and_accept(typed));
         script.add(ModalAnswerer::click(QStringLiteral("OK")));
-        window->new_file_from_tree(window->model->index(project));
+        window->new_file_from_tree(probe(window).model()->index(project));
         QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QCOMPARE(script.seen().size(), 2);
@@ -365,7 +366,7 @@ private slots:
         ModalScript script;
         script.add(fill_input(typed));
         script.add(ModalAnswerer::reject());  // an unexpected box fails instead of blocking
-        window->new_folder_from_tree(item.isEmpty() ? window->model->index(project) : index_of(item));
+        window->new_folder_from_tree(item.isEmpty() ? probe(window).model()->index(project) : index_of(item));
 
         QCOMPARE(script.seen().size(), 1);
         QCOMPARE(script.seen().first().title, QStringLiteral("New Folder"));
@@ -388,7 +389,7 @@ private slots:
         ModalScript script;
         script.add(fill_input(typed));
         script.add(ModalAnswerer::click(QStringLiteral("OK")));
-        window->new_folder_from_tree(window->model->index(project));
+        window->new_folder_from_tree(probe(window).model()->index(project));
 
         QCOMPARE(script.seen().size(), 2);
         QCOMPARE(script.seen().at(1).title, QStringLiteral("Create Failed"));
@@ -416,7 +417,7 @@ private slots:
         script.add(cancel ? ModalAnswerer::reject() : fill_input(QString()));
         script.add(ModalAnswerer::reject());
         if (operation == QLatin1String("folder"))
-            window->new_folder_from_tree(window->model->index(project));
+            window->new_folder_from_tree(probe(window).model()->index(project));
         else
             window->rename_item(index_of(QStringLiteral("a.txt")));
         QCOMPARE(script.seen().size(), 1);
@@ -584,9 +585,9 @@ private slots:
     void rename_or_delete_leaves_open_tab()
     {
         window->open_file(at(QStringLiteral("a.txt")));
-        QCOMPARE(window->tabs->count(), 1);
-        const QString title = window->tabs->tabText(0);
-        CodeEditor *editor = window->open_files.keys().first();
+        QCOMPARE(probe(window).tabs()->count(), 1);
+        const QString title = probe(window).tabs()->tabText(0);
+        CodeEditor *editor = window->current_editor();
 
         ModalScript script;
         script.add(fill_input(QStringLiteral("moved.txt")));
@@ -596,9 +597,9 @@ private slots:
         window->delete_item(index_of(QStringLiteral("moved.txt")));
         QVERIFY(!QFile::exists(at(QStringLiteral("moved.txt"))));
 
-        QCOMPARE(window->tabs->count(), 1);
-        QCOMPARE(window->tabs->tabText(0), title);
-        QCOMPARE(window->open_files.value(editor), at(QStringLiteral("a.txt")));
+        QCOMPARE(probe(window).tabs()->count(), 1);
+        QCOMPARE(probe(window).tabs()->tabText(0), title);
+        QCOMPARE(probe(window).document(editor)->path(), at(QStringLiteral("a.txt")));
     }
 
     void open_in_file_manager_data()
@@ -674,9 +675,9 @@ private slots:
         QCOMPARE(answer.seen().title, QStringLiteral("Select Project Folder"));
         QCOMPARE(start, project);
         const QString expected = choose ? chosen : project;
-        QCOMPARE(window->default_folder, expected);
-        QCOMPARE(window->model->rootPath(), expected);
-        QCOMPARE(window->tree->rootIndex(), window->model->index(expected));
+        QCOMPARE(probe(window).default_folder(), expected);
+        QCOMPARE(probe(window).model()->rootPath(), expected);
+        QCOMPARE(probe(window).tree()->rootIndex(), probe(window).model()->index(expected));
         if (choose)
             QCOMPARE(qstr(load_config()["last_folder"].get<std::string>()), chosen);
         else

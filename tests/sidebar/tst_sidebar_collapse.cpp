@@ -8,6 +8,7 @@
 
 #include "app/simple_editor.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -21,18 +22,18 @@ class TestSidebarCollapse : public QObject {
     std::unique_ptr<TestHome> home;
     std::unique_ptr<SimpleEditor> window;
 
-    int tree_share() const { return window->_splitter->sizes().first(); }
-    QString button_text() const { return window->sidebar_btn->text(); }
+    int tree_share() const { return probe(window).splitter()->sizes().first(); }
+    QString button_text() const { return probe(window).sidebar_btn()->text(); }
     void wait_until_collapsed()
     {
-        QTRY_VERIFY(window->tree->isHidden());
-        QCOMPARE(window->tree->maximumWidth(), 0);
+        QTRY_VERIFY(probe(window).tree()->isHidden());
+        QCOMPARE(probe(window).tree()->maximumWidth(), 0);
         QCOMPARE(button_text(), COLLAPSED_TEXT);
     }
     void wait_until_shown()
     {
-        QTRY_COMPARE(window->tree->maximumWidth(), 260);
-        QVERIFY(window->tree->isVisible());
+        QTRY_COMPARE(probe(window).tree()->maximumWidth(), 260);
+        QVERIFY(probe(window).tree()->isVisible());
         QTRY_COMPARE(button_text(), OPEN_TEXT);
     }
 
@@ -66,15 +67,15 @@ private slots:
         QFETCH(bool, shown);
         QTRY_COMPARE(button_text(), OPEN_TEXT);  // the posted synchronisation ran
         if (!sizes.isEmpty()) {
-            window->_splitter->setSizes(sizes);
+            probe(window).splitter()->setSizes(sizes);
             window->_sync_sidebar_state();
         }
-        QCOMPARE(window->tree->isVisible(), shown);
-        QCOMPARE(window->tree->maximumWidth(), shown ? 260 : 0);
+        QCOMPARE(probe(window).tree()->isVisible(), shown);
+        QCOMPARE(probe(window).tree()->maximumWidth(), shown ? 260 : 0);
         QCOMPARE(button_text(), shown ? OPEN_TEXT : COLLAPSED_TEXT);
         if (shown) {
             QVERIFY(tree_share() >= 40 && tree_share() <= 260);
-            window->_splitter->setSizes({600, 400});
+            probe(window).splitter()->setSizes({600, 400});
             QVERIFY(tree_share() <= 260);
         }
     }
@@ -82,15 +83,15 @@ private slots:
     void close_then_open_by_clicks()
     {
         QTRY_COMPARE(button_text(), OPEN_TEXT);
-        QTreeView *tree = window->tree;
-        QTRY_VERIFY(window->model->rowCount(tree->rootIndex()) > 0);
-        const QString folder = window->default_folder;
-        const QModelIndex item = window->model->index(0, 0, tree->rootIndex());
+        QTreeView *tree = probe(window).tree();
+        QTRY_VERIFY(probe(window).model()->rowCount(tree->rootIndex()) > 0);
+        const QString folder = probe(window).default_folder();
+        const QModelIndex item = probe(window).model()->index(0, 0, tree->rootIndex());
         tree->setCurrentIndex(item);
         const int share = tree_share();
 
-        QTest::mouseClick(window->sidebar_btn, Qt::LeftButton);
-        QPointer<QPropertyAnimation> closing = window->_last_anim;
+        QTest::mouseClick(probe(window).sidebar_btn(), Qt::LeftButton);
+        QPointer<QPropertyAnimation> closing = probe(window).last_anim();
         QVERIFY(closing);
         QCOMPARE(closing->startValue().toInt(), share);
         QCOMPARE(closing->endValue().toInt(), 0);
@@ -99,8 +100,8 @@ private slots:
         QCOMPARE(button_text(), OPEN_TEXT);  // until the animation ends
         wait_until_collapsed();
 
-        QTest::mouseClick(window->sidebar_btn, Qt::LeftButton);
-        QPointer<QPropertyAnimation> opening = window->_last_anim;
+        QTest::mouseClick(probe(window).sidebar_btn(), Qt::LeftButton);
+        QPointer<QPropertyAnimation> opening = probe(window).last_anim();
         QVERIFY(opening);
         QCOMPARE(opening->startValue().toInt(), 0);
         QCOMPARE(opening->endValue().toInt(), 260);
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(button_text(), COLLAPSED_TEXT);  // until the animation ends
         wait_until_shown();
 
-        QCOMPARE(window->default_folder, folder);
+        QCOMPARE(probe(window).default_folder(), folder);
         QCOMPARE(tree->currentIndex(), QModelIndex(item));
     }
 
@@ -125,17 +126,17 @@ private slots:
         QFETCH(bool, synced);
         QTRY_COMPARE(button_text(), OPEN_TEXT);
         // The splitter's own collapse: what dragging the handle to the edge does.
-        window->_splitter->setSizes({0, 1000});
+        probe(window).splitter()->setSizes({0, 1000});
         QCOMPARE(tree_share(), 0);
         if (synced)
             window->_sync_sidebar_state();
         else
             QCOMPARE(button_text(), OPEN_TEXT);  // dragging alone changes no text
 
-        QTest::mouseClick(window->sidebar_btn, Qt::LeftButton);
-        QVERIFY(window->_last_anim);
-        QCOMPARE(window->_last_anim->startValue().toInt(), 0);
-        QCOMPARE(window->_last_anim->endValue().toInt(), 260);
+        QTest::mouseClick(probe(window).sidebar_btn(), Qt::LeftButton);
+        QVERIFY(probe(window).last_anim());
+        QCOMPARE(probe(window).last_anim()->startValue().toInt(), 0);
+        QCOMPARE(probe(window).last_anim()->endValue().toInt(), 260);
         wait_until_shown();
         QTRY_VERIFY(tree_share() >= 40);
     }
@@ -154,7 +155,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QTRY_COMPARE(button_text(), OPEN_TEXT);
-        QTreeView *tree = window->tree;
+        QTreeView *tree = probe(window).tree();
         if (first == QLatin1String("open")) {
             window->animate_sidebar_close(1);
             wait_until_collapsed();
@@ -166,7 +167,7 @@ private slots:
             window->animate_sidebar_close(40);
         else
             window->animate_sidebar_open(40);
-        QPointer<QPropertyAnimation> replaced = window->_last_anim;
+        QPointer<QPropertyAnimation> replaced = probe(window).last_anim();
         QVERIFY(replaced);
         const int share = tree_share();
 
@@ -175,14 +176,14 @@ private slots:
             window->toggle_sidebar_animated();
             // Still wide when closing: closes again from there; opening: from 0.
             expect_shown = first == QLatin1String("open");
-            QCOMPARE(window->_last_anim->startValue().toInt(), expect_shown ? 0 : share);
+            QCOMPARE(probe(window).last_anim()->startValue().toInt(), expect_shown ? 0 : share);
         } else if (second == QLatin1String("open")) {
             window->animate_sidebar_open(400);
             expect_shown = true;
         } else {
             window->animate_sidebar_close(400);
         }
-        QVERIFY(window->_last_anim != replaced);
+        QVERIFY(probe(window).last_anim() != replaced);
         QVERIFY(!replaced || replaced->state() == QAbstractAnimation::Stopped);
         QTRY_VERIFY(replaced.isNull());
 
@@ -194,7 +195,7 @@ private slots:
             QCOMPARE(tree->maximumWidth(), 0);
             QCOMPARE(button_text(), COLLAPSED_TEXT);
         }
-        QTRY_VERIFY(!window->_last_anim);  // a finished animation is released too
+        QTRY_VERIFY(!probe(window).last_anim());  // a finished animation is released too
     }
 };
 

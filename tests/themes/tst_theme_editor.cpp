@@ -18,6 +18,7 @@
 #include "settings/json_format.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_editor_dialog.h"
 
@@ -52,7 +53,7 @@ json settings_on_disk()
 // The checked entry of the Themes submenu, or "" when none is checked.
 QString checked_theme(SimpleEditor &window)
 {
-    for (QAction *top : window.menu_bar->actions()) {
+    for (QAction *top : probe(window).menu_bar()->actions()) {
         if (!top->menu())
             continue;
         for (QAction *entry : top->menu()->actions()) {
@@ -177,9 +178,9 @@ private slots:
         QString key_while_open;
         ModalAnswerer answerer;
         answerer.arm([&](QWidget *dialog) {
-            applied_while_open = window._applied_theme;
-            preview_while_open = window._theme_preview_mode;
-            key_while_open = window._current_theme_key;
+            applied_while_open = probe(window).applied_theme();
+            preview_while_open = probe(window).theme_preview_mode();
+            key_while_open = probe(window).current_theme_key();
             ModalAnswerer::reject()(dialog);
         });
         window.open_theme_editor();
@@ -193,12 +194,12 @@ private slots:
         QCOMPARE(key_while_open, QStringLiteral("custom"));
         QCOMPARE(preview_while_open, std::optional<bool>(true));
 
-        QVERIFY(!window._theme_preview_mode.has_value());
-        QCOMPARE(window._applied_theme, complete);
-        QCOMPARE(window._current_theme_key, QStringLiteral("custom"));
-        QCOMPARE(window.status_bar->styleSheet(),
+        QVERIFY(!probe(window).theme_preview_mode().has_value());
+        QCOMPARE(probe(window).applied_theme(), complete);
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("custom"));
+        QCOMPARE(probe(window).status_bar()->styleSheet(),
                  QStringLiteral("background-color: #F2F2F2; color: #111111;"));
-        QCOMPARE(window._custom_theme, js(OWN_THEME));
+        QCOMPARE(probe(window).custom_theme(), js(OWN_THEME));
         QCOMPARE(read_all(CONFIG_PATH), settings_before);
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Custom"));
 
@@ -228,19 +229,19 @@ private slots:
 
         field(&dialog, "light", "pane")->setText(text);
 
-        QCOMPARE(window._applied_theme["light"]["pane"], json(sstr(previewed)));
+        QCOMPARE(probe(window).applied_theme()["light"]["pane"], json(sstr(previewed)));
         QVERIFY(window.styleSheet().contains(
             "QWidget#centralWidget { background-color: " + previewed + "; }"));
         QCOMPARE(swatch(&dialog, "light", "pane")->styleSheet(),
                  text.isEmpty() ? QStringLiteral("border:1px solid #888;") : swatch_sheet(text));
-        QCOMPARE(window._theme_preview_mode, std::optional<bool>(true));
+        QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
     }
 
     void save_writes_completed_record_and_mode()
     {
         write_all(CUSTOM_THEME_PATH, format_json(js(OWN_THEME)));
         SimpleEditor window;
-        QVERIFY(!window.dark_mode);
+        QVERIFY(!probe(window).dark_mode());
 
         ModalScript script;
         script.add([](QWidget *dialog) {
@@ -265,13 +266,13 @@ private slots:
         QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(expected));
         QCOMPARE(expected["light"]["app_bg"], json("#F2F2F2"));
 
-        QVERIFY(window.dark_mode);
-        QCOMPARE(window._custom_theme, expected);
-        QCOMPARE(window._applied_theme, expected);
-        QCOMPARE(window._current_theme_key, QStringLiteral("custom"));
+        QVERIFY(probe(window).dark_mode());
+        QCOMPARE(probe(window).custom_theme(), expected);
+        QCOMPARE(probe(window).applied_theme(), expected);
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("custom"));
         QCOMPARE(settings_on_disk()["theme"], json("custom"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(true));
-        QVERIFY(!window._theme_preview_mode.has_value());
+        QVERIFY(!probe(window).theme_preview_mode().has_value());
         QVERIFY(window.styleSheet().contains("QWidget#centralWidget { background-color: #0a0a0a; }"));
         QCOMPARE(window.theme_colors(), expected["dark"]);
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Custom"));
@@ -313,16 +314,16 @@ private slots:
         QCOMPARE(script.seen().at(1).title, QStringLiteral("Reset Custom"));
         QCOMPARE(script.seen().at(1).text, QStringLiteral("Reset Custom theme to Standard defaults?"));
         QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(default_custom_theme()));
-        QCOMPARE(window._applied_theme, default_custom_theme());
-        QCOMPARE(window._current_theme_key, QStringLiteral("custom"));
-        QCOMPARE(window._custom_theme, js(OWN_THEME));
+        QCOMPARE(probe(window).applied_theme(), default_custom_theme());
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("custom"));
+        QCOMPARE(probe(window).custom_theme(), js(OWN_THEME));
         QCOMPARE(read_all(CONFIG_PATH), settings_before);
 
         // The next start applies the Standard copy under the custom key.
         window.close();
         SimpleEditor next;
-        QCOMPARE(next._current_theme_key, QStringLiteral("custom"));
-        QCOMPARE(next._applied_theme, default_custom_theme());
+        QCOMPARE(probe(next).current_theme_key(), QStringLiteral("custom"));
+        QCOMPARE(probe(next).applied_theme(), default_custom_theme());
     }
 
     void reset_refused_changes_nothing_data()
@@ -361,17 +362,17 @@ private slots:
         bool previewed_dark = false;
         answerer.arm([&](QWidget *dialog) {
             qobject_cast<ThemeEditorDialog *>(dialog)->preview_mode_combo->setCurrentIndex(1);
-            previewed_dark = window.button_bar->styleSheet() == "background-color: #141414;";
+            previewed_dark = probe(window).button_bar()->styleSheet() == "background-color: #141414;";
             ModalAnswerer::reject()(dialog);
         });
         window.open_theme_editor();
         QVERIFY(answerer.fired());
         QVERIFY(previewed_dark);
 
-        QVERIFY(!window.dark_mode);
-        QVERIFY(!window._theme_preview_mode.has_value());
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
-        QCOMPARE(window.theme_colors(), window._applied_theme["light"]);
+        QVERIFY(!probe(window).dark_mode());
+        QVERIFY(!probe(window).theme_preview_mode().has_value());
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
+        QCOMPARE(window.theme_colors(), probe(window).applied_theme()["light"]);
     }
 
     void combo_switch_restyles()
@@ -383,11 +384,11 @@ private slots:
 
         calls = 0;
         dialog.preview_mode_combo->setCurrentIndex(1);
-        QCOMPARE(window._theme_preview_mode, std::optional<bool>(false));
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #141414;"));
+        QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(false));
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #141414;"));
         dialog.preview_mode_combo->setCurrentIndex(0);
-        QCOMPARE(window._theme_preview_mode, std::optional<bool>(true));
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
+        QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
         QCOMPARE(calls, 2);
         QCOMPARE(field(&dialog, "light", "pane")->text(), light_pane);
 

@@ -13,6 +13,7 @@
 #include "settings/json_format.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
+#include "support/window_probe.h"
 #include "themes/theme_catalogue.h"
 
 namespace {
@@ -39,7 +40,7 @@ void write_settings(const char *key, const json &value)
 QString checked_theme(SimpleEditor &window)
 {
     const QStringList labels = {"Standard", "Professional", "Retro", "Custom"};
-    for (QAction *top : window.menu_bar->actions()) {
+    for (QAction *top : probe(window).menu_bar()->actions()) {
         if (!top->menu())
             continue;
         for (QAction *entry : top->menu()->actions()) {
@@ -95,13 +96,13 @@ private slots:
 
         SimpleEditor window;
         if (replaced) {
-            QCOMPARE(window._custom_theme, default_custom_theme());
+            QCOMPARE(probe(window).custom_theme(), default_custom_theme());
             QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(default_custom_theme()));
         } else {
-            QCOMPARE(window._custom_theme, json::parse(content.toStdString()));
+            QCOMPARE(probe(window).custom_theme(), json::parse(content.toStdString()));
             QCOMPARE(read_all(CUSTOM_THEME_PATH), content);
         }
-        QVERIFY(!window._theme_preview_mode.has_value());
+        QVERIFY(!probe(window).theme_preview_mode().has_value());
     }
 
     void custom_record_without_maps_applies_standard()
@@ -109,8 +110,8 @@ private slots:
         write_all(CUSTOM_THEME_PATH, "{\"name\": \"custom\"}");
         write_settings("theme", "custom");
         SimpleEditor window;
-        QCOMPARE(window._current_theme_key, QStringLiteral("standard"));
-        QCOMPARE(window._applied_theme, BUILTIN_THEMES["standard"]);
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("standard"));
+        QCOMPARE(probe(window).applied_theme(), BUILTIN_THEMES["standard"]);
         QVERIFY(window.styleSheet().contains(STANDARD_LIGHT_EDITOR));
         QCOMPARE(window._resolve_theme("custom"), js("{'name': 'custom'}"));
     }
@@ -118,11 +119,11 @@ private slots:
     void resolve_theme_keys()
     {
         SimpleEditor window;
-        window._custom_theme = js("{'name': 'custom', 'light': {'pane': '#010'}}");
-        QCOMPARE(window._resolve_theme("custom"), window._custom_theme);
+        probe(window).custom_theme() = js("{'name': 'custom', 'light': {'pane': '#010'}}");
+        QCOMPARE(window._resolve_theme("custom"), probe(window).custom_theme());
         QCOMPARE(window._resolve_theme("retro"), BUILTIN_THEMES["retro"]);
         QCOMPARE(window._resolve_theme("Retro"), BUILTIN_THEMES["standard"]);
-        window._custom_theme = json();
+        probe(window).custom_theme() = json();
         QCOMPARE(window._resolve_theme("custom"),
                  js("{'name': 'custom', 'light': {}, 'dark': {}}"));
     }
@@ -130,17 +131,17 @@ private slots:
     void theme_colors_follow_mode_and_preview()
     {
         SimpleEditor window;
-        window.dark_mode = true;
+        probe(window).dark_mode() = true;
         window.apply_theme("retro", true);
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["retro"]["dark"]);
         QCOMPARE(window.theme_colors(true), BUILTIN_THEMES["retro"]["light"]);
-        window.dark_mode = false;
+        probe(window).dark_mode() = false;
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["retro"]["light"]);
         QCOMPARE(window.theme_colors(false), BUILTIN_THEMES["retro"]["dark"]);
 
         // With no applied record the current key decides.
-        window._applied_theme = json::object();
-        window._current_theme_key = "professional";
+        probe(window).applied_theme() = json::object();
+        probe(window).current_theme_key() = "professional";
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["professional"]["light"]);
     }
 
@@ -152,7 +153,7 @@ private slots:
         colours["pane"] = "#000000";
         colours.erase("text");
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["retro"]["light"]);
-        QCOMPARE(window._applied_theme, BUILTIN_THEMES["retro"]);
+        QCOMPARE(probe(window).applied_theme(), BUILTIN_THEMES["retro"]);
         QCOMPARE(BUILTIN_THEMES["retro"]["light"]["pane"], json("#FFF9F4"));
     }
 
@@ -161,10 +162,10 @@ private slots:
         SimpleEditor window;
         window.apply_theme(js("{'name': 'bare', 'light': {}, 'dark': {}}"), false);
         QCOMPARE(window.theme_colors(), json::object());
-        QCOMPARE(window.status_bar->styleSheet(),
+        QCOMPARE(probe(window).status_bar()->styleSheet(),
                  QStringLiteral("background-color: #F2F2F2; color: #111111;"));
         QVERIFY(window.styleSheet().contains(STANDARD_LIGHT_EDITOR));
-        QCOMPARE(window._current_theme_key, QStringLiteral("bare"));
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("bare"));
     }
 
     void ensure_theme_complete_example()
@@ -227,24 +228,24 @@ private slots:
         SimpleEditor window;
         window.new_file();
         window.new_file();
-        window._current_theme_key = "professional";
-        window.show_line_pattern = true;
+        probe(window).current_theme_key() = "professional";
+        probe(window).show_line_pattern() = true;
         const QByteArray settings_before = read_all(CONFIG_PATH);
 
         window.apply_theme(js(family.constData()), dark);
 
-        QCOMPARE(window._current_theme_key, key);
+        QCOMPARE(probe(window).current_theme_key(), key);
         QCOMPARE(window.theme_colors(!dark), BUILTIN_THEMES[sstr(applied)][dark ? "dark" : "light"]);
-        QCOMPARE(window.button_bar->styleSheet(), bar);
-        QCOMPARE(window.status_bar->styleSheet(), status);
+        QCOMPARE(probe(window).button_bar()->styleSheet(), bar);
+        QCOMPARE(probe(window).status_bar()->styleSheet(), status);
         QVERIFY2(window.styleSheet().contains(editor), qPrintable(window.styleSheet()));
-        for (int i = 0; i < window.tabs->count(); ++i) {
-            auto *code = dynamic_cast<CodeEditor *>(window.tabs->widget(i));
+        for (int i = 0; i < probe(window).tabs()->count(); ++i) {
+            auto *code = dynamic_cast<CodeEditor *>(probe(window).tabs()->widget(i));
             QVERIFY(code);
-            QVERIFY(code->show_line_pattern);
+            QVERIFY(code->row_pattern_visible());
         }
         // The caller owns the flag and the settings.
-        QVERIFY(!window.dark_mode);
+        QVERIFY(!probe(window).dark_mode());
         QCOMPARE(read_all(CONFIG_PATH), settings_before);
     }
 
@@ -257,12 +258,12 @@ private slots:
         auto *editor = window.current_editor();
         QVERIFY(editor);
         editor->ensurePolished();
-        window.status_bar->ensurePolished();
-        window.button_bar->ensurePolished();
+        probe(window).status_bar()->ensurePolished();
+        probe(window).button_bar()->ensurePolished();
         QCOMPARE(editor->palette().color(QPalette::Base), QColor("#0f1724"));
         QCOMPARE(editor->palette().color(QPalette::Text), QColor("#E6F0F6"));
-        QCOMPARE(window.status_bar->palette().color(QPalette::Window), QColor("#081226"));
-        QCOMPARE(window.button_bar->palette().color(QPalette::Window), QColor("#071020"));
+        QCOMPARE(probe(window).status_bar()->palette().color(QPalette::Window), QColor("#081226"));
+        QCOMPARE(probe(window).button_bar()->palette().color(QPalette::Window), QColor("#071020"));
     }
 
     void apply_theme_persists_on_request()
@@ -272,7 +273,7 @@ private slots:
         const json settings = settings_on_disk();
         QCOMPARE(settings["theme"], json("professional"));
         QCOMPARE(settings["dark_mode"], json(true));
-        QVERIFY(!window.dark_mode);
+        QVERIFY(!probe(window).dark_mode());
     }
 
     void set_theme_family_data()
@@ -298,7 +299,7 @@ private slots:
         QFETCH(QString, checked);
 
         SimpleEditor window;
-        window.dark_mode = true;
+        probe(window).dark_mode() = true;
         const json own = js("{'name': 'custom', 'light': {}, 'dark': {'main_1': '#0a0a0a'}}");
         if (custom_file)
             write_all(CUSTOM_THEME_PATH, format_json(own));
@@ -307,7 +308,7 @@ private slots:
 
         window.set_theme_family(choice);
 
-        QCOMPARE(window._current_theme_key, key);
+        QCOMPARE(probe(window).current_theme_key(), key);
         if (stored.isEmpty()) {
             QVERIFY(!QFile::exists(CONFIG_PATH));
         } else {
@@ -317,8 +318,8 @@ private slots:
         }
         if (choice == "custom") {
             const json expected = custom_file ? own : default_custom_theme();
-            QCOMPARE(window._custom_theme, expected);
-            QCOMPARE(window._applied_theme, expected);
+            QCOMPARE(probe(window).custom_theme(), expected);
+            QCOMPARE(probe(window).applied_theme(), expected);
             QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(expected));
         }
         QTRY_COMPARE(checked_theme(window), checked);
@@ -328,21 +329,21 @@ private slots:
     {
         SimpleEditor window;
         window.set_theme_family("retro");
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
 
         window.toggle_dark_mode_animated();
-        QVERIFY(window.dark_mode);
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #071020;"));
+        QVERIFY(probe(window).dark_mode());
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #071020;"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(true));
         QCOMPARE(settings_on_disk()["theme"], json("retro"));
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["retro"]["dark"]);
 
         window.toggle_dark_mode_animated();
-        QVERIFY(!window.dark_mode);
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
+        QVERIFY(!probe(window).dark_mode());
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(false));
         QCOMPARE(settings_on_disk()["theme"], json("retro"));
-        QCOMPARE(window._current_theme_key, QStringLiteral("retro"));
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("retro"));
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Retro"));
     }
 
@@ -352,10 +353,10 @@ private slots:
         const QByteArray file_before = read_all(CUSTOM_THEME_PATH);
         window._theme_apply_callback(js("{'light': {'main_1': '#abcdef'}, 'dark': {'main_1': '#fedcba'}}"),
                                      true, false);
-        window._theme_preview_mode.reset();
+        probe(window).theme_preview_mode().reset();
 
         window.toggle_dark_mode_animated();
-        QCOMPARE(window.button_bar->styleSheet(), QStringLiteral("background-color: #fedcba;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #fedcba;"));
         QCOMPARE(settings_on_disk()["theme"], json("custom"));
         QCOMPARE(read_all(CUSTOM_THEME_PATH), file_before);
     }

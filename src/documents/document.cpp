@@ -1,0 +1,245 @@
+// Document: path, title, snapshot and the debounced snapshot writer of one tab.
+#include "documents/document.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "documents/session_record.h"
+#include "settings/state_paths.h"
+#include "settings/text_io.h"
+
+namespace {
+
+const QString UNTITLED = QStringLiteral("Untitled");
+
+}  // namespace
+
+Document::Document(QTextDocument *text, QObject *parent)
+    : QObject(parent),
+      text_(text),
+      delay_timer_(new QTimer(this)),
+      max_wait_timer_(new QTimer(this))
+{
+    delay_timer_->setSingleShot(true);
+    delay_timer_->setInterval(SNAPSHOT_DELAY_MS);
+    max_wait_timer_->setSingleShot(true);
+    max_wait_timer_->setInterval(SNAPSHOT_MAX_WAIT_MS);
+    connect(delay_timer_, &QTimer::timeout, this, [this] { write_snapshot(); });
+    connect(max_wait_timer_, &QTimer::timeout, this, [this] { write_snapshot(); });
+    if (text_) {
+        connect(text_, &QTextDocument::contentsChanged, this, [this] { on_contents_changed(); });
+        connect(text_, &QTextDocument::modificationChanged, this,
+                [this](bool modified) { on_modification_changed(modified); });
+    }
+}
+
+Document::~Document() = default;
+
+void Document::start_untitled()
+{
+    untitled_ = true;
+    path_.clear();
+    snapshot_path_ = new_snapshot_path(SnapshotKind::Temp);
+    title_ = UNTITLED + QLatin1Char('*');
+}
+
+void Document::start_file(const QString &path)
+{
+    untitled_ = false;
+    path_ = path;
+    snapshot_path_ = new_snapshot_path(SnapshotKind::Shadow);
+    title_ = path_base_name(path);
+}
+
+void Document::start_restored_file(const QString &real, const QString &shadow)
+{
+    untitled_ = false;
+    path_ = real.isEmpty() ? QString() : real;
+    snapshot_path_ = shadow;
+    title_ = path_.isNull() ? UNTITLED : path_base_name(path_);
+    if (text_)
+        text_->setModified(true);
+    refresh_title();
+    stop_timers();  // the snapshot already holds this text
+}
+
+void Document::start_restored_untitled(const QString &temp)
+{
+    untitled_ = true;
+    path_.clear();
+    snapshot_path_ = temp;
+    title_ = UNTITLED;
+    if (text_)
+        text_->setModified(true);
+    refresh_title();
+    stop_timers();
+}
+
+bool Document::is_modified() const { return text_ && text_->isModified(); }
+
+QString Document::text() const
+{
+    if (!text_)
+        return QString();
+    QString raw = text_->toRawText();
+    // Blocks are separated by U+2029 in the raw text.
+    std::replace(raw.begin(), raw.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    return raw;
+}
+
+SnapshotKind Document::snapshot_kind() const
+{
+    return untitled_ ? SnapshotKind::Temp : SnapshotKind::Shadow;
+}
+
+QString Document::shadow_path() const
+{
+    return snapshot_kind() == SnapshotKind::Shadow ? snapshot_path_ : QString();
+}
+
+bool Document::snapshot_pending() const
+{
+    return delay_timer_->isActive() || max_wait_timer_->isActive();
+}
+
+void Document::flush_snapshot()
+{
+    if (snapshot_pending())
+        write_snapshot();
+}
+
+void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
+{
+    delay_timer_->setInterval(delay_ms);
+    max_wait_timer_->setInterval(max_wait_ms);
+}
+
+bool Document::save_to(const QString &path, QString *error)
+{
+    if (closed_ || !text_)
+        return false;
+    if (!write_text_file(path, text(), error))
+        return false;
+    // The file now holds the text: neither kind of snapshot is needed until
+    // the next edit, which names a fresh shadow snapshot.
+    stop_timers();
+    remove_snapshot();
+    snapshot_path_.clear();
+    untitled_ = false;
+    path_ = path;
+    text_->setModified(false);
+    // After the flag: a file name ending in "*" keeps it until the next edit.
+    title_ = path_base_name(path);
+    emit title_changed();
+    emit snapshot_changed();
+    return true;
+}
+
+void Document::close()
+{
+    if (closed_)
+        return;
+    stop_timers();
+    remove_snapshot();
+    snapshot_path_.clear();
+    closed_ = true;
+    if (text_)
+        disconnect(text_, nullptr, this, nullptr);
+}
+
+void Document::on_contents_changed()
+{
+    if (closed_)
+        return;
+    refresh_title();
+    schedule_snapshot();
+}
+
+void Document::on_modification_changed(bool modified)
+{
+    if (closed_)
+        return;
+    refresh_title();
+    if (modified) {
+        // Setting the whole text clears the flag before a caller sets it
+        // again, with no content change after that to start the writer.
+        if (!snapshot_pending())
+            schedule_snapshot();
+        else if (snapshot_path_.isEmpty())
+            snapshot_path_ = new_snapshot_path(snapshot_kind());
+        return;
+    }
+    // Back to what the file (or an empty buffer) holds: nothing to keep.
+    stop_timers();
+    remove_snapshot();
+    if (snapshot_kind() == SnapshotKind::Shadow)
+        snapshot_path_.clear();
+    emit snapshot_changed();
+}
+
+void Document::schedule_snapshot()
+{
+    if (snapshot_path_.isEmpty() && is_modified())
+        snapshot_path_ = new_snapshot_path(snapshot_kind());
+    delay_timer_->start();  // restarts a pending wait
+    // Non-stop typing never pauses long enough for the debounce; bound the
+    // time its edits can stay out of a snapshot.
+    if (!max_wait_timer_->isActive())
+        max_wait_timer_->start();
+}
+
+void Document::refresh_title()
+{
+    QString title = title_;
+    while (title.endsWith(QLatin1Char('*')))
+        title.chop(1);
+    if (is_modified())
+        title += QLatin1Char('*');
+    if (title == title_)
+        return;
+    title_ = title;
+    emit title_changed();
+}
+
+void Document::write_snapshot()
+{
+    stop_timers();
+    if (closed_ || !text_)
+        return;
+    if (!is_modified()) {
+        remove_snapshot();
+        return;
+    }
+    if (snapshot_path_.isEmpty())
+        snapshot_path_ = new_snapshot_path(snapshot_kind());
+    const QString content = text();
+    if (is_blank(content)) {
+        // An earlier snapshot would bring back text the user has deleted.
+        remove_snapshot();
+        emit snapshot_changed();
+        return;
+    }
+    make_private_dir(QFileInfo(snapshot_path_).absolutePath());
+    if (write_text_file(snapshot_path_, content, nullptr,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        emit snapshot_changed();
+}
+
+void Document::remove_snapshot()
+{
+    // Snapshot deletions are background work: a file already gone, or one
+    // that cannot be removed, is simply left.
+    if (!snapshot_path_.isEmpty() && QFileInfo(snapshot_path_).isFile())
+        QFile::remove(snapshot_path_);
+}
+
+void Document::stop_timers()
+{
+    delay_timer_->stop();
+    max_wait_timer_->stop();
+}

@@ -1,0 +1,102 @@
+// Document: one tab's text as a file of the user's, and the snapshot that
+// keeps its unsaved text safe.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextDocument>
+
+#include "documents/snapshot_names.h"
+
+class QTimer;
+
+// Watches one QTextDocument (the editor's) and owns everything else about it:
+// its path, its tab title, its snapshot and the debounced snapshot writer.
+//
+// The rule it keeps: while the document is modified it has a snapshot path,
+// and its latest text reaches that snapshot 1.5 s after the last edit (5 s at
+// most while edits keep coming). A blank text is never written; it removes a
+// snapshot written earlier instead.
+class Document : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SNAPSHOT_DELAY_MS = 1500;
+    static constexpr int SNAPSHOT_MAX_WAIT_MS = 5000;
+
+    // `text` must outlive the document or be closed with it.
+    explicit Document(QTextDocument *text, QObject *parent = nullptr);
+    ~Document() override;
+
+    // ---- How it starts (one of these, right after construction) ---------
+    // An untitled buffer: a fresh temp snapshot name, title "Untitled*".
+    void start_untitled();
+    // A file just read: a fresh shadow snapshot name, titled after the file.
+    void start_file(const QString &path);
+    // Unsaved text brought back from a shadow snapshot: modified, and keeps
+    // writing to that snapshot. `real` is null for a document without a file.
+    void start_restored_file(const QString &real, const QString &shadow);
+    // An untitled buffer brought back from its temp snapshot: modified.
+    void start_restored_untitled(const QString &temp);
+
+    // ---- What it is -----------------------------------------------------
+    QTextDocument *text_document() const { return text_; }
+    QString path() const { return path_; }  // null when it has no file
+    bool is_untitled() const { return untitled_; }
+    bool is_modified() const;
+    // The tab title: the file's base name or "Untitled", with one "*" while
+    // modified (a new untitled buffer shows "Untitled*" from the start).
+    QString title() const { return title_; }
+    // The whole text as typed, line breaks as "\n" (no-break spaces kept).
+    QString text() const;
+
+    // The untouched preview of the project tree.
+    bool is_preview() const { return preview_; }
+    void set_preview(bool preview) { preview_ = preview; }
+
+    // ---- Its snapshot ---------------------------------------------------
+    QString snapshot_path() const { return snapshot_path_; }  // null when none
+    // Temp for an untitled buffer, shadow for everything else.
+    SnapshotKind snapshot_kind() const;
+    // A shadow snapshot path, or null: what the session record names.
+    QString shadow_path() const;
+    bool snapshot_pending() const;
+    // Writes a pending snapshot now.
+    void flush_snapshot();
+    // Shorter timings for tests and benchmarks.
+    void set_snapshot_timing(int delay_ms, int max_wait_ms);
+
+    // ---- Saving and closing ---------------------------------------------
+    // Writes the text to `path`; on success the document is that file's,
+    // unmodified, and its snapshot is gone. On failure nothing changes and
+    // `error` says why.
+    bool save_to(const QString &path, QString *error);
+    // Deletes its snapshot and never writes one again.
+    void close();
+    bool is_closed() const { return closed_; }
+
+signals:
+    void title_changed();
+    // A snapshot was written or removed, or the path or kind changed: what
+    // the session record names may be different now.
+    void snapshot_changed();
+
+private:
+    void on_contents_changed();
+    void on_modification_changed(bool modified);
+    void refresh_title();
+    void schedule_snapshot();
+    void write_snapshot();
+    void remove_snapshot();
+    void stop_timers();
+
+    QPointer<QTextDocument> text_;
+    QString path_;
+    bool untitled_ = false;
+    bool preview_ = false;
+    bool closed_ = false;
+    QString title_;
+    QString snapshot_path_;
+    QTimer *delay_timer_;
+    QTimer *max_wait_timer_;
+};

@@ -1,0 +1,62 @@
+// Editor set-up: the font rule, and the options and colours every editor
+// gets from the window.
+#include "app/simple_editor.h"
+
+#include <QTabWidget>
+
+#include "app/zoom_math.h"
+#include "editor/code_editor.h"
+
+namespace {
+
+const char *const DEFAULT_GUTTER_BG = "#CCF2EF";
+const char *const DEFAULT_GUTTER_TEXT = "#777777";
+
+QColor colour_or(const json &colours, const char *key, const char *fallback)
+{
+    if (colours.is_object()) {
+        const auto it = colours.find(key);
+        if (it != colours.end() && it->is_string()) {
+            const QColor c(qstr(*it));
+            if (c.isValid())
+                return c;
+        }
+    }
+    return QColor(QLatin1String(fallback));
+}
+
+}  // namespace
+
+void SimpleEditor::apply_zoom_to_editor(CodeEditor *editor)
+{
+    if (!editor)
+        return;
+    QFont font = editor->font();
+    font.setPointSize(editor_point_size(zoom_level));
+    editor->setFont(font);
+}
+
+void SimpleEditor::configure_editor_look(CodeEditor *editor) const
+{
+    const json colours = theme_colors(_theme_preview_mode);
+    editor->set_gutter_colours(colour_or(colours, "line_number_bg", DEFAULT_GUTTER_BG),
+                               colour_or(colours, "line_number_text", DEFAULT_GUTTER_TEXT));
+    // The theme editor's preview mode wins over the window's own mode.
+    const bool light = _theme_preview_mode ? *_theme_preview_mode : !dark_mode;
+    editor->set_row_pattern_colour(light ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 10));
+}
+
+void SimpleEditor::push_editor_colours()
+{
+    for_each_editor([this](CodeEditor *editor) {
+        configure_editor_look(editor);
+        editor->line_number_area()->update();
+        editor->viewport()->update();
+    });
+}
+
+void SimpleEditor::set_theme_preview_mode(std::optional<bool> light)
+{
+    _theme_preview_mode = light;
+    push_editor_colours();
+}

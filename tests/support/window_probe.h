@@ -1,0 +1,86 @@
+// The tests' one look inside the main window: its widgets and state fields.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "app/simple_editor.h"
+#include "documents/document.h"
+#include "documents/document_set.h"
+#include "editor/code_editor.h"
+
+class WindowProbe {
+public:
+    explicit WindowProbe(SimpleEditor &window) : w_(window) {}
+    explicit WindowProbe(SimpleEditor *window) : w_(*window) {}
+
+    // Widgets.
+    QTabWidget *tabs() const { return w_.tabs; }
+    QTreeView *tree() const { return w_.tree; }
+    QFileSystemModel *model() const { return w_.model; }
+    QStatusBar *status_bar() const { return w_.status_bar; }
+    QLabel *status_label() const { return w_.status_label; }
+    QLabel *selection_label() const { return w_.selection_label; }
+    QWidget *button_bar() const { return w_.button_bar; }
+    QPushButton *save_button() const { return w_.save_button; }
+    QPushButton *folder_button() const { return w_.folder_button; }
+    QPushButton *dark_button() const { return w_.dark_button; }
+    QPushButton *zoom_in() const { return w_.zoom_in; }
+    QPushButton *zoom_out() const { return w_.zoom_out; }
+    QPushButton *new_tab_button() const { return w_.new_tab_button; }
+    QPushButton *sidebar_btn() const { return w_.sidebar_btn; }
+    QSplitter *splitter() const { return w_._splitter; }
+    QMenuBar *menu_bar() const { return w_.menu_bar; }
+    FindReplacePanel *find_panel() const { return w_.find_panel; }
+    QAction *resume_action() const { return w_.resume_action; }
+    QAction *newfile_action() const { return w_.newfile_action; }
+    QPropertyAnimation *last_anim() const { return w_._last_anim; }
+
+    // State fields, writable so a test can set up a situation directly.
+    QString &default_folder() const { return w_.default_folder; }
+    int &zoom_level() const { return w_.zoom_level; }
+    bool &show_line_numbers() const { return w_.show_line_numbers; }
+    bool &show_line_pattern() const { return w_.show_line_pattern; }
+    bool &resume_on_launch() const { return w_.resume_on_launch; }
+    bool &start_with_new_file() const { return w_.start_with_new_file; }
+    bool &preview_interacted() const { return w_.preview_interacted; }
+    bool &dark_mode() const { return w_.dark_mode; }
+    int &sidebar_target_width() const { return w_._sidebar_target_width; }
+    json &custom_theme() const { return w_._custom_theme; }
+    QString &current_theme_key() const { return w_._current_theme_key; }
+    json &applied_theme() const { return w_._applied_theme; }
+    std::optional<bool> &theme_preview_mode() const { return w_._theme_preview_mode; }
+
+    // Documents.
+    Document *document(const CodeEditor *editor) const { return w_.document_of(editor); }
+    Document *document_at(int position) const
+    {
+        return w_.document_of(qobject_cast<CodeEditor *>(w_.tabs->widget(position)));
+    }
+    CodeEditor *editor_at(int position) const { return w_.editor_at(position); }
+    void flush_snapshots() const { w_.documents_->flush_snapshots(); }
+    // An untitled buffer's temp snapshot path, or null.
+    QString temp_path(const CodeEditor *editor) const
+    {
+        const Document *doc = document(editor);
+        return doc && doc->snapshot_kind() == SnapshotKind::Temp ? doc->snapshot_path() : QString();
+    }
+    // Any other document's shadow snapshot path, or null.
+    QString shadow_path(const CodeEditor *editor) const
+    {
+        const Document *doc = document(editor);
+        return doc ? doc->shadow_path() : QString();
+    }
+    void reroot_tree() const { w_.reroot_tree(); }
+
+private:
+    SimpleEditor &w_;
+};
+
+inline WindowProbe probe(SimpleEditor &window) { return WindowProbe(window); }
+inline WindowProbe probe(SimpleEditor *window) { return WindowProbe(*window); }
+inline WindowProbe probe(const SimpleEditor &window)
+{
+    return WindowProbe(const_cast<SimpleEditor &>(window));
+}
+inline WindowProbe probe(const std::unique_ptr<SimpleEditor> &window) { return WindowProbe(*window); }
