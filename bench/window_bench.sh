@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Measures Scribolt++ against the toolkit's floor (a bare QPlainTextEdit
 # window) under Xvfb: start-up, opening a 20 MB file, resident memory, and
-# CPU per keystroke. Usage: bench/window_bench.sh [runs]   (build first)
+# CPU per keystroke. Usage: bench/window_bench.sh [runs]
+# Builds both programs into build-bench/ (benchmarks are off in ./test.sh's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
-OURS=$PWD/build/bin/scribolt
-FLOOR=$PWD/build/bin/floor
-[[ -x $OURS && -x $FLOOR ]] || { echo "build first: ./test.sh or cmake --build build" >&2; exit 1; }
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_BENCH=ON -DSCRIBOLT_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)" --target scribolt floor >/dev/null
+OURS=$PWD/build-bench/bin/scribolt
+FLOOR=$PWD/build-bench/bin/floor
 
 source scripts/private_x.sh
 

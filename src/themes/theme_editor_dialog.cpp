@@ -91,15 +91,6 @@ ThemeEditorDialog::ThemeEditorDialog(QWidget *parent, ApplyCallback callback,
     build();
 }
 
-ThemeEditorDialog::ThemeEditorDialog(QWidget *parent, RecordCallback callback,
-                                     bool preview_mode_light)
-    : QDialog(parent), preview_mode_light(preview_mode_light)
-{
-    if (callback)
-        apply_callback = [callback](const json &record, bool, bool) { callback(record); };
-    build();
-}
-
 void ThemeEditorDialog::build()
 {
     setWindowTitle(QStringLiteral("Theme Editor"));

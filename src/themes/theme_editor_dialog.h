@@ -23,7 +23,6 @@ public:
     // Called with the gathered record, whether the combo shows "Light", and
     // whether the call comes from Save.
     using ApplyCallback = std::function<void(const json &record, bool preview_mode_light, bool save)>;
-    using RecordCallback = std::function<void(const json &record)>;
 
     // One editable key: the key, its label (without ":") and its widgets.
     struct Field {
@@ -35,8 +34,6 @@ public:
 
     explicit ThemeEditorDialog(QWidget *parent = nullptr, ApplyCallback apply_callback = nullptr,
                                bool preview_mode_light = true);
-    // A callback that takes the record alone receives only the record.
-    ThemeEditorDialog(QWidget *parent, RecordCallback apply_callback, bool preview_mode_light = true);
 
     // The twelve editable keys in row order, with their labels.
     static const std::vector<std::pair<const char *, const char *>> &fields();

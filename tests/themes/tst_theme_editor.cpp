@@ -429,18 +429,6 @@ private slots:
         QCOMPARE(answerer.seen().title, QStringLiteral("Choose color for Line Number Text"));
         QCOMPARE(field(&dialog, "dark", "line_number_text")->text(), after);
     }
-
-    void record_only_callback()
-    {
-        QList<json> received;
-        ThemeEditorDialog dialog(nullptr, ThemeEditorDialog::RecordCallback(
-                                              [&](const json &record) { received << record; }));
-        received.clear();
-        field(&dialog, "dark", "accent")->setText("#010203");
-        QCOMPARE(received.size(), 1);
-        QCOMPARE(received.first()["dark"]["accent"], json("#010203"));
-        QCOMPARE(received.first()["name"], json("custom"));
-    }
 };
 
 QTEST_MAIN(TestThemeEditor)
