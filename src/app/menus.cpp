@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -274,6 +275,13 @@ void SimpleEditor::_toggle_newfile_setting()
 
 void SimpleEditor::paste_plain_current()
 {
+    // The find bar's fields take the paste themselves: the document's cursor
+    // may be far off-screen, and the user is typing into the field.
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (field && isAncestorOf(field)) {
+        field->paste();
+        return;
+    }
     if (CodeEditor *editor = current_editor())
         editor->paste_plain();
 }

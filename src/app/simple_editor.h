@@ -191,6 +191,9 @@ private:
     // Writes the document to `path`; shows `failure_title` on failure.
     bool write_document(Document *document, const QString &path, const QString &failure_title);
     void show_open_failed(const QString &error);
+    // Tells the user which characters of a file just opened will be saved as
+    // line breaks, if it has any.
+    void notice_line_breaks(const QString &path, const QString &text);
 
     // ---- 4. Preview tabs --------------------------------------------------
     void preview_before_close(int position);    // close_tab, before removal
@@ -209,6 +212,10 @@ private:
 
     // ---- 12. Menus --------------------------------------------------------
     void create_window_shortcuts();
+
+    // ---- 14. Zoom ---------------------------------------------------------
+    // The zoom in force as the settings keep it: relative to the screen.
+    int zoom_level_to_store() const;
 
     // ---- State, in the order the constructor sets it ----------------------
     QString default_folder;

@@ -90,12 +90,17 @@ void SimpleEditor::_install_dpi_watchers()
     }
     const qreal dpi = primary->logicalDotsPerInch();
     _adjust_global_font_for_dpi(dpi);
-    // A default zoom the user chose stands; only the untouched default
-    // follows the screen.
-    if (stored_zoom_stands(zoom_level))
-        update_status_bar();
-    else
-        _set_zoom_from_dpi(dpi);
+    // The stored default is relative to the screen's own level.
+    zoom_level = startup_zoom(zoom_level, dpi);
+    if (CodeEditor *editor = current_editor())
+        apply_zoom_to_editor(editor);
+    update_status_bar();
+}
+
+int SimpleEditor::zoom_level_to_store() const
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return zoom_to_store(zoom_level, primary ? primary->logicalDotsPerInch() : 96.0);
 }
 
 void SimpleEditor::_on_screen_added(QScreen *screen)

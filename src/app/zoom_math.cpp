@@ -34,7 +34,19 @@ int app_font_point_size_for_dpi(double dpi)
     return 10;
 }
 
-bool stored_zoom_stands(int stored_zoom)
+int startup_zoom(int stored_zoom, double dpi)
 {
-    return stored_zoom != 100 && stored_zoom >= MIN_ZOOM && stored_zoom <= MAX_ZOOM;
+    const int screen = zoom_from_dpi(dpi);
+    // A stored level the program could never have written follows the screen.
+    if (stored_zoom < MIN_ZOOM || stored_zoom > MAX_ZOOM)
+        return screen;
+    return clamped_zoom(std::llround(double(screen) * stored_zoom / 100.0));
+}
+
+int zoom_to_store(int zoom_level, double dpi)
+{
+    const int screen = zoom_from_dpi(dpi);
+    // Rounded to the nearest level, so that storing and starting again on
+    // the same screen keeps the level instead of creeping down each time.
+    return clamped_zoom(std::llround(100.0 * zoom_level / screen));
 }

@@ -17,7 +17,13 @@ int zoom_from_dpi(double dpi);
 // The application font size for a logical DPI: smaller on dense screens.
 int app_font_point_size_for_dpi(double dpi);
 
-// Whether a stored default zoom is kept at start-up instead of the level
-// derived from the screen: any level the program itself could have stored,
-// except the untouched default of 100.
-bool stored_zoom_stands(int stored_zoom);
+// The stored default zoom is kept relative to the screen, so that a level
+// stored on one screen means the same on another: 100 is "what the screen's
+// DPI gives", 150 half as much again.
+
+// The level to start at: the stored level applied to the screen's level
+// (a stored level outside MIN_ZOOM..MAX_ZOOM counts as 100).
+int startup_zoom(int stored_zoom, double dpi);
+
+// The level to store for the zoom in force on a screen of `dpi`.
+int zoom_to_store(int zoom_level, double dpi);

@@ -24,7 +24,10 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
     dialog->setFont(QFont(QStringLiteral("Segoe UI"), 10));
 
     auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(message, dialog));
+    // A path or a name in the question is shown as it is, never as markup.
+    auto *label = new QLabel(message, dialog);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
 
     auto *row = new QHBoxLayout();
     row->addStretch();

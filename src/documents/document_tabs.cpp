@@ -19,6 +19,7 @@
 #include "dialogs/message_box.h"
 #include "documents/document.h"
 #include "documents/document_set.h"
+#include "documents/line_break_notice.h"
 #include "documents/save_as_rule.h"
 #include "documents/status_figures.h"
 #include "editor/code_editor.h"
@@ -94,6 +95,13 @@ CodeEditor *SimpleEditor::editor_of(const Document *document) const
     return nullptr;
 }
 
+void SimpleEditor::notice_line_breaks(const QString &path, const QString &text)
+{
+    const QString notice = line_break_notice(path_base_name(path), text);
+    if (!notice.isEmpty())
+        show_message(this, QStringLiteral("Special Characters"), notice);
+}
+
 void SimpleEditor::show_open_failed(const QString &error)
 {
     show_message(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
@@ -144,6 +152,7 @@ void SimpleEditor::open_file(const QString &path)
     editor->setFocus();
     update_status_bar();
     refresh_session_record();
+    notice_line_breaks(path, read.text);
 }
 
 void SimpleEditor::open_file_dialog()

@@ -58,6 +58,7 @@ void SimpleEditor::open_preview(const QString &path)
     tabs->setCurrentIndex(position);
     update_status_bar();
     refresh_session_record();
+    notice_line_breaks(path, read.text);
 }
 
 void SimpleEditor::_promote_preview_if_needed()

@@ -75,7 +75,7 @@ void SimpleEditor::closeEvent(QCloseEvent *event)
         record = build_session_record(documents_->session_entries(), true);
     update_settings([&](Settings &settings) {
         settings.set_last_folder(default_folder);
-        settings.set_default_zoom(zoom_level);
+        settings.set_default_zoom(zoom_level_to_store());
         settings.set_show_line_numbers(show_line_numbers);
         settings.set_show_line_pattern(show_line_pattern);
         settings.set_theme(_current_theme_key);

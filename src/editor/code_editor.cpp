@@ -73,10 +73,36 @@ void CodeEditor::paste_plain()
     insertPlainText(QGuiApplication::clipboard()->text());
 }
 
+int CodeEditor::line_number_area_width() const
+{
+    int digits = 1;
+    for (int count = std::max(1, blockCount()); count >= 10; count /= 10)
+        ++digits;
+    // 6 px right of the numbers, as always, and a little room on the left.
+    // The whole row of digits: fractional advances add up past a whole pixel.
+    const int needed = 3 + fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 6;
+    return std::max(GUTTER_WIDTH, needed);
+}
+
 void CodeEditor::_update_line_area_width()
 {
-    setViewportMargins(line_numbers_ ? GUTTER_WIDTH : 0, 0, 0, 0);
+    const int width = line_number_area_width();
+    // A new margin lays the whole text out again: only when it changes.
+    const int margin = line_numbers_ ? width : 0;
+    if (viewportMargins().left() != margin)
+        setViewportMargins(margin, 0, 0, 0);
+    if (line_number_area_->width() != width) {
+        line_number_area_->setFixedWidth(width);
+        place_line_number_area();
+    }
     line_number_area_->setVisible(line_numbers_);
+}
+
+void CodeEditor::place_line_number_area()
+{
+    const QRect cr = contentsRect();
+    line_number_area_->setGeometry(
+        QRect(cr.left(), cr.top(), line_number_area_->width(), cr.height()));
 }
 
 void CodeEditor::_update_line_area(const QRect &rect, int dy)
@@ -92,8 +118,7 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 void CodeEditor::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect cr = contentsRect();
-    line_number_area_->setGeometry(QRect(cr.left(), cr.top(), GUTTER_WIDTH, cr.height()));
+    place_line_number_area();
 }
 
 void CodeEditor::focusInEvent(QFocusEvent *event)
@@ -105,9 +130,11 @@ void CodeEditor::focusInEvent(QFocusEvent *event)
 void CodeEditor::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
-    // The gutter paints with the editor's font.
-    if (event->type() == QEvent::FontChange)
+    // The gutter paints with the editor's font, and widens with it.
+    if (event->type() == QEvent::FontChange) {
+        _update_line_area_width();
         line_number_area_->update();
+    }
 }
 
 void CodeEditor::paint_line_numbers(QPaintEvent *event)

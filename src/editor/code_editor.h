@@ -45,6 +45,9 @@ public:
     QColor row_pattern_colour() const { return row_pattern_tint_; }
 
     LineNumberArea *line_number_area() const { return line_number_area_; }
+    // The gutter's width: GUTTER_WIDTH, or wider when the widest line number
+    // in the editor's font needs more.
+    int line_number_area_width() const;
 
     // The whole text exactly as typed: line breaks as "\n", nothing else
     // replaced (unlike toPlainText, which turns no-break spaces into spaces).
@@ -65,6 +68,7 @@ protected:
 private:
     friend class LineNumberArea;
     void _update_line_area_width();
+    void place_line_number_area();
     void _update_line_area(const QRect &rect, int dy);
     void paint_line_numbers(QPaintEvent *event);
 

@@ -155,10 +155,19 @@ void FindReplacePanel::replace_all()
     if (needle.isEmpty())
         return;
     // document_text keeps no-break spaces that toPlainText would flatten.
-    const QString result = replace_all_literal(editor->document_text(), needle,
-                                               replace_input->text(),
+    const QString text = editor->document_text();
+    const QString result = replace_all_literal(text, needle, replace_input->text(),
                                                match_case_chk->isChecked());
-    editor->setPlainText(result);
-    // Setting the text marks the document clean, yet it now differs from disk.
-    editor->document()->setModified(true);
+    QTextCursor cursor(editor->document());
+    if (result != text) {
+        // One edit, so that one Undo brings the whole text back.
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(result);
+        cursor.endEditBlock();
+    } else {
+        editor->document()->setModified(true);
+    }
+    cursor.movePosition(QTextCursor::Start);
+    editor->setTextCursor(cursor);
 }

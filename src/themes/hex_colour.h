@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// Trimmed text that starts with "#" and is 4 or 7 characters long; the
-// characters after "#" are not examined.
+// Trimmed text of the form #RGB or #RRGGBB (hexadecimal digits in either
+// case). Anything else would break the style sheet it is put into.
 bool is_valid_hex(const QString &text);
 // The trimmed text when it passes is_valid_hex, else `fallback`.
 QString normalize_hex(const QString &text, const QString &fallback);

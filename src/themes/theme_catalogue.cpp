@@ -7,6 +7,7 @@
 #include "settings/state_paths.h"
 #include "settings/json_format.h"
 #include "settings/text_io.h"
+#include "themes/hex_colour.h"
 
 const char *const COLOUR_KEYS[13] = {
     "app_bg",         "pane",       "main_1",        "main_2", "text",
@@ -111,20 +112,34 @@ json load_custom_theme()
     return value;
 }
 
-bool save_custom_theme(const json &record)
+bool save_custom_theme(const json &record, QString *error)
 {
     ensure_themes_dir();
     try {
-        return write_file_atomic(CUSTOM_THEME_PATH, format_json(record));
+        return write_file_atomic(CUSTOM_THEME_PATH, format_json(record), error);
     } catch (...) {
+        if (error)
+            *error = QStringLiteral("Unknown error");
         return false;
     }
 }
+
+QString custom_theme_backup_path() { return CUSTOM_THEME_PATH + QStringLiteral(".bak"); }
 
 json load_or_create_custom_theme()
 {
     json record = load_custom_theme();
     if (record.is_null() || record.empty()) {
+        // A hand-edited file with one flaw still holds the user's colours:
+        // keep it beside the default that replaces it.
+        QFile old(CUSTOM_THEME_PATH);
+        if (QFileInfo(CUSTOM_THEME_PATH).isFile() && old.size() > 0
+            && old.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = old.readAll();
+            old.close();
+            if (!bytes.isEmpty())
+                write_file_atomic(custom_theme_backup_path(), bytes);
+        }
         record = default_custom_theme();
         save_custom_theme(record);
     }
@@ -185,7 +200,7 @@ json ensure_theme_complete(const json &record)
         for (auto it = standard.begin(); it != standard.end(); ++it) {
             const auto value = given.find(it.key());
             const bool usable = value != given.end() && value->is_string()
-                                && value->get_ref<const std::string &>().rfind('#', 0) == 0;
+                                && is_valid_hex(qstr(value->get<std::string>()));
             target[it.key()] = usable ? *value : it.value();
         }
     }

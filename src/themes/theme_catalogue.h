@@ -17,9 +17,13 @@ void ensure_themes_dir();
 // The file's object, or null json when missing, unreadable, oversized,
 // invalid or not an object.
 json load_custom_theme();
-bool save_custom_theme(const json &record);
+// False when the file could not be written; `error` then says why.
+bool save_custom_theme(const json &record, QString *error = nullptr);
+// Where an unusable custom theme file is kept before the default replaces it.
+QString custom_theme_backup_path();
 // Loads the custom theme; a null or empty result is replaced by the default,
-// which is written at once.
+// which is written at once, after an unusable non-empty file has been copied
+// to custom_theme_backup_path().
 json load_or_create_custom_theme();
 
 // Pure forms of the window's lookups.
@@ -30,5 +34,5 @@ json resolve_theme(const QString &key, const json &custom_theme);
 // missing or not a map), keeping only the values that are text.
 json colours_for_mode(const json &record, bool dark);
 // name "custom" and both maps with all thirteen keys in catalogue order;
-// values not starting with "#" take the Standard value.
+// values that are not #RGB or #RRGGBB take the Standard value.
 json ensure_theme_complete(const json &record);

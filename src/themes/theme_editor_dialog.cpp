@@ -25,8 +25,19 @@ const QString SWATCH_BORDER = QStringLiteral("border:1px solid #888;");
 
 QFont dialog_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
 
+// The custom theme file could not be written; the theme stays in use.
+void show_save_failed(QWidget *parent, const QString &error)
+{
+    show_message(parent, QStringLiteral("Save Failed"),
+                 QStringLiteral("Could not save the custom theme:\n") + error,
+                 QMessageBox::Warning);
+}
+
+// Only colour text reaches the style sheet: anything else would break it.
 QString swatch_style(const QString &colour)
 {
+    if (!is_valid_hex(colour))
+        return SWATCH_BORDER;
     return QStringLiteral("background: ") + colour + QStringLiteral("; ") + SWATCH_BORDER;
 }
 
@@ -267,7 +278,9 @@ void ThemeEditorDialog::_on_reset()
     if (answer != QLatin1String("yes"))
         return;
     custom = default_custom_theme();
-    save_custom_theme(custom);
+    QString error;
+    if (!save_custom_theme(custom, &error))
+        show_save_failed(this, error);
     _load_custom_into_ui();
     if (apply_callback)
         apply_callback(custom, combo_shows_light(), false);
@@ -276,14 +289,18 @@ void ThemeEditorDialog::_on_reset()
 void ThemeEditorDialog::_on_apply_and_save()
 {
     const json record = _gather_custom_from_ui();
-    save_custom_theme(record);
+    QString error;
+    const bool saved = save_custom_theme(record, &error);
     custom = record;
     if (apply_callback)
         apply_callback(record, combo_shows_light(), true);
 
     QPointer<ThemeEditorDialog> self(this);
-    show_message(this, QStringLiteral("Saved"), QStringLiteral("Custom theme saved and applied."),
-                 QMessageBox::Information);
+    if (saved)
+        show_message(this, QStringLiteral("Saved"), QStringLiteral("Custom theme saved and applied."),
+                     QMessageBox::Information);
+    else
+        show_save_failed(this, error);
     if (self)
         accept();
 }

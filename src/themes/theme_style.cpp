@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
 
 namespace {
@@ -25,13 +26,15 @@ QString border(const QString &colour)
     return QStringLiteral("border: 1px solid ") + colour;
 }
 
-// The map's value for `key` when it holds text, else null.
+// The map's colour for `key`, trimmed, or null when it holds no colour text:
+// one unreadable value must never unstyle the whole window.
 QString text_of(const json &map, const char *key)
 {
     const auto found = map.find(key);
     if (found == map.end() || !found->is_string())
         return QString();
-    return qstr(found->get<std::string>());
+    const QString value = qstr(found->get<std::string>());
+    return is_valid_hex(value) ? value.trimmed() : QString();
 }
 
 }  // namespace
@@ -57,7 +60,8 @@ ColourSlots colour_slots(const json &record, bool dark)
             map = &*member;
     }
 
-    // A value that is not text cannot go into a style sheet; it counts as absent.
+    // A value that is not colour text cannot go into a style sheet; it counts
+    // as absent.
     auto pick = [map](const char *key, const QString &fallback) {
         const QString value = text_of(*map, key);
         return value.isNull() ? fallback : value;

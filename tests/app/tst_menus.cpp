@@ -4,9 +4,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -574,6 +574,44 @@ private slots:
         QCOMPARE(probe(window).find_panel()->isVisible(), keys == QLatin1String("Ctrl+F"));
         const bool saved = keys == QLatin1String("Ctrl+S");
         QCOMPARE(read_all(path).startsWith("saved edited"), saved);
+    }
+
+    // Ctrl+Shift+V goes where the keyboard is: a focused field of the find
+    // bar takes the paste, the document only when an editor has the focus.
+    void plain_paste_follows_the_focus_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("fault mended: find field") << "find_input";
+        QTest::newRow("fault mended: replace field") << "replace_input";
+        QTest::newRow("nominal: the editor") << "editor";
+    }
+    void plain_paste_follows_the_focus()
+    {
+        QFETCH(QString, focus);
+        SimpleEditor window;
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        editor->insertPlainText(QStringLiteral("document"));
+        show_active(window);
+        window.toggle_find_panel();
+        auto *find = window.findChild<QLineEdit *>(QStringLiteral("find_input"));
+        auto *replace = window.findChild<QLineEdit *>(QStringLiteral("replace_input"));
+        QVERIFY(find && replace);
+        find->setText(QStringLiteral("abc"));
+        replace->setText(QString());
+        QWidget *target = focus == "editor" ? static_cast<QWidget *>(editor)
+                                            : window.findChild<QLineEdit *>(focus);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QApplication::clipboard()->setText(QStringLiteral("line one\nline two"));
+
+        QTest::keySequence(&window, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+
+        const bool in_editor = focus == "editor";
+        QCOMPARE(editor->toPlainText(),
+                 in_editor ? QStringLiteral("documentline one\nline two") : QStringLiteral("document"));
+        QCOMPARE(find->text().startsWith(QStringLiteral("abcline one")), focus == "find_input");
+        QCOMPARE(replace->text().startsWith(QStringLiteral("line one")), focus == "replace_input");
     }
 
     void exit_closes_like_the_close_button()

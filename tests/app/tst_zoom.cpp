@@ -5,7 +5,10 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QWheelEvent>
+#include <QtMath>
 #include <QtTest>
+
+#include <cmath>
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
@@ -247,26 +250,64 @@ private slots:
 
     // ---- DPI --------------------------------------------------------------
 
+    // The stored default is relative to the screen: storing at exit and
+    // starting again gives the same level on the same screen, and a level
+    // stored on a dense screen does not stick to an ordinary one.
+    void stored_zoom_is_relative_to_the_screen_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("zoom");    // in force at exit
+        QTest::addColumn<int>("stored");  // what the settings get
+        QTest::newRow("nominal: 96 DPI stores the level itself") << 96.0 << 150 << 150;
+        QTest::newRow("nominal: 96 DPI, Zoom In from 150") << 96.0 << 160 << 160;
+        QTest::newRow("fault mended: the screen's own level at 144 DPI stores 100")
+            << 144.0 << 143 << 100;
+        QTest::newRow("a choice on top of 144 DPI") << 144.0 << 179 << 125;
+        QTest::newRow("120 DPI") << 120.0 << 150 << 120;
+        QTest::newRow("dense 288 DPI") << 288.0 << 256 << 100;
+        QTest::newRow("edge: the lowest level on a dense screen stays in range") << 288.0 << 20 << 20;
+        QTest::newRow("edge: the highest level on a sparse screen stays in range") << 48.0 << 500 << 500;
+    }
+    void stored_zoom_is_relative_to_the_screen()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, zoom);
+        QFETCH(int, stored);
+        QCOMPARE(zoom_to_store(zoom, dpi), stored);
+        // Starting on an ordinary screen: the stored choice, not the dense
+        // screen's level.
+        QCOMPARE(startup_zoom(stored, 96.0), stored);
+        // Starting again on the same screen gives the level back, within the
+        // rounding of a percent, and storing that again is stable.
+        const int again = startup_zoom(stored, dpi);
+        QVERIFY2(qAbs(again - zoom) <= 2 || stored == 20 || stored == 500,
+                 qPrintable(QString::number(again)));
+        QCOMPARE(startup_zoom(zoom_to_store(again, dpi), dpi), again);
+    }
+
     void startup_zoom_from_stored_default_data()
     {
         QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("stands");
-        QTest::newRow("a chosen default stands") << 150 << true;
-        QTest::newRow("the lowest level stands") << 20 << true;
-        QTest::newRow("the untouched default follows the screen") << 100 << false;
-        QTest::newRow("robustness: out of range follows the screen") << 9000 << false;
-        QTest::newRow("robustness: negative follows the screen") << -40 << false;
+        QTest::addColumn<bool>("follows_screen_only");
+        QTest::newRow("a chosen default on top of the screen's level") << 150 << false;
+        QTest::newRow("the lowest level") << 20 << false;
+        QTest::newRow("the untouched default is the screen's level") << 100 << true;
+        QTest::newRow("robustness: out of range follows the screen") << 9000 << true;
+        QTest::newRow("robustness: negative follows the screen") << -40 << true;
     }
     void startup_zoom_from_stored_default()
     {
         QFETCH(int, stored);
-        QFETCH(bool, stands);
+        QFETCH(bool, follows_screen_only);
         store_default_zoom(stored);
         QApplication::setFont(QFont(QStringLiteral("Other"), 15));
 
         SimpleEditor window;
         const int from_screen = ::zoom_from_dpi(primary_dpi());
-        QCOMPARE(probe(window).zoom_level(), stands ? stored : from_screen);
+        const int expected = follows_screen_only
+                                 ? from_screen
+                                 : qBound(20, int(std::lround(from_screen * stored / 100.0)), 500);
+        QCOMPARE(probe(window).zoom_level(), expected);
         QVERIFY(probe(window).status_label()->text().endsWith(
             QStringLiteral("Zoom %1%").arg(probe(window).zoom_level())));
         // The application font follows the screen either way.

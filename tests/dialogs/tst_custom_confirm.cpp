@@ -1,11 +1,13 @@
 // The question box: answers, buttons and the fade-in.
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/message_box.h"
 #include "support/test_support.h"
 
 Q_DECLARE_METATYPE(ModalAnswerer::Action)
@@ -219,6 +221,53 @@ private slots:
         QCOMPARE(duration, 180);
         QCOMPARE(curve, QEasingCurve::InOutQuad);
         QVERIFY(reached);
+    }
+
+    // Names and typed text that look like markup are shown as they are, in
+    // the question box and in the message box alike.
+    void text_is_never_markup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold tags and an entity")
+            << "Are you sure you want to delete '/home/u/<b>draft</b> &amp; notes.txt'?";
+        QTest::newRow("a link") << "<a href=\"x\">click</a>.txt";
+        QTest::newRow("an image tag") << "<img src=\"/etc/passwd\">";
+        QTest::newRow("a lone angle bracket") << "a < b.txt";
+    }
+    void text_is_never_markup()
+    {
+        QFETCH(QString, text);
+        QString shown;
+        int format = -1;
+        ModalAnswerer answerer;
+        answerer.arm([&](QWidget *dialog) {
+            const auto labels = dialog->findChildren<QLabel *>();
+            for (QLabel *label : labels) {
+                if (label->text() == text) {
+                    shown = label->text();
+                    format = label->textFormat();
+                }
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                format = box->textFormat(), shown = box->text();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        custom_confirm(parent.get(), "Delete", text);
+        QVERIFY(answerer.fired());
+        QCOMPARE(shown, text);
+        QCOMPARE(format, int(Qt::PlainText));
+
+        shown.clear();
+        format = -1;
+        answerer.arm([&](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                format = box->textFormat(), shown = box->text();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        show_message(parent.get(), "Open Failed", text);
+        QVERIFY(answerer.fired());
+        QCOMPARE(shown, text);
+        QCOMPARE(format, int(Qt::PlainText));
     }
 };
 

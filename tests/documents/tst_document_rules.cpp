@@ -1,9 +1,11 @@
-// Snapshot names and the default extension of Save As.
+// Snapshot names, the default extension of Save As and the notice about
+// characters that become line breaks.
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
 #include "app/paths.h"
+#include "documents/line_break_notice.h"
 #include "documents/save_as_rule.h"
 #include "documents/snapshot_names.h"
 #include "support/test_support.h"
@@ -60,6 +62,37 @@ private slots:
             seen.insert(path);
         }
         QCOMPARE(seen.size(), 50);
+    }
+
+    void line_break_notice_names_what_changes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");  // the lines naming characters; none: no notice
+        QTest::newRow("nominal: ordinary text") << QStringLiteral("a\nb\tc") << QStringList{};
+        QTest::newRow("survivors: no-break space and line separator")
+            << QStringLiteral("a\u00a0b\u2028c") << QStringList{};
+        QTest::newRow("paragraph separators counted")
+            << QStringLiteral("a\u2029b\u2029c") << QStringList{"  U+2029 PARAGRAPH SEPARATOR: 2"};
+        QTest::newRow("frame markers")
+            << QStringLiteral("\ufdd0x\ufdd1\ufdd1")
+            << QStringList{"  U+FDD0 NONCHARACTER: 1", "  U+FDD1 NONCHARACTER: 2"};
+        QTest::newRow("edge: neighbours are left alone")
+            << QStringLiteral("\u2028\u202a\ufdcf\ufdd2") << QStringList{};
+    }
+    void line_break_notice_names_what_changes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        const QString notice = line_break_notice(QStringLiteral("<b>x</b>.txt"), text);
+        if (lines.isEmpty()) {
+            QVERIFY(notice.isEmpty());
+            return;
+        }
+        QStringList got = notice.split(QLatin1Char('\n'));
+        QCOMPARE(got.first(),
+                 QStringLiteral("<b>x</b>.txt contains characters that this editor shows as line breaks:"));
+        QCOMPARE(got.last(), QStringLiteral("If you save the file, each of them is written as a line break."));
+        QCOMPARE(got.mid(1, got.size() - 2), lines);
     }
 };
 

@@ -270,6 +270,24 @@ private slots:
         QCOMPARE(read_all(path), bytes);
     }
 
+    // The text widget turns U+2029 into a line break; the user hears of it
+    // when opening, before a save could change the file.
+    void opening_tells_of_characters_that_become_line_breaks()
+    {
+        const QString path = make_file("para.txt", "one\xe2\x80\xa9two");
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        window->open_file(path);
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().title, QStringLiteral("Special Characters"));
+        QVERIFY2(answerer.seen().text.contains(QStringLiteral("U+2029 PARAGRAPH SEPARATOR: 1")),
+                 qPrintable(answerer.seen().text));
+        QVERIFY(answerer.seen().text.startsWith(QStringLiteral("para.txt ")));
+        QCOMPARE(probe(window).tabs()->count(), 1);
+        QCOMPARE(window->current_editor()->document_text(), QStringLiteral("one\ntwo"));
+        QVERIFY(!window->current_editor()->document()->isModified());
+    }
+
     void large_file_opens()
     {
         QByteArray line("A line of a large file, long enough to look like prose. 0123456789\n");

@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/paths.h"
+#include "app/zoom_math.h"
 #include "app/simple_editor.h"
 #include "app/startup.h"
 #include "editor/code_editor.h"
@@ -175,7 +177,10 @@ private slots:
                                     "show_line_pattern", "theme", "dark_mode", "resume_on_launch",
                                     "start_with_new_file", "open_files", "shadow_files"}));
         QCOMPARE(config["last_folder"], json(sstr(home->file("projects"))));
-        QCOMPARE(config["default_zoom"], json(130));
+        // Relative to the screen's own level, which the offscreen screen's
+        // DPI decides.
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+        QCOMPARE(config["default_zoom"], json(zoom_to_store(130, dpi)));
         QCOMPARE(config["show_line_numbers"], json(false));
         QCOMPARE(config["show_line_pattern"], json(true));
         QCOMPARE(config["theme"], json("retro"));

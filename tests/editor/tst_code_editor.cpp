@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <cmath>
+
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
@@ -278,7 +280,9 @@ private slots:
         window->apply_zoom_to_editor(editor);
         QCOMPARE(editor->font().pointSize(), points);
         QCOMPARE(other->font().pointSize(), other_points);
-        QCOMPARE(editor->line_number_area()->width(), 48);
+        // The gutter keeps its 48 px and widens when a number needs more.
+        const int needed = 3 + QFontMetrics(editor->font()).horizontalAdvance(QStringLiteral("9")) + 6;
+        QCOMPARE(editor->line_number_area()->width(), qMax(48, needed));
         QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
         // Wherever the family is missing, the face actually used is monospaced
         // (where fontconfig already aliases the family, the hint is what
@@ -292,6 +296,43 @@ private slots:
         window->setFont(QFont(QStringLiteral("Serif"), 17));
         QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
         QCOMPARE(editor->font().pointSize(), points);
+    }
+
+    // Widest number plus its padding: 48 px at the least, wider for more
+    // digits or a larger font, and the text moves along with it.
+    void gutter_fits_the_widest_number_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("nominal: short document") << 9 << 100;
+        QTest::newRow("fault mended: 1000 lines at 150 %") << 1000 << 150;
+        QTest::newRow("fault mended: six digits at 100 %") << 120000 << 100;
+    }
+    void gutter_fits_the_widest_number()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, zoom);
+        probe(window).zoom_level() = zoom;
+        CodeEditor *editor = shown_editor(QStringLiteral("x\n").repeated(lines - 1));
+        QVERIFY(editor);
+        QCOMPARE(editor->blockCount(), lines);
+        const QFontMetrics metrics(editor->font());
+        const int widest = metrics.horizontalAdvance(QString::number(lines));
+        const int width = editor->line_number_area()->width();
+        QVERIFY2(width >= 48 && width - 6 >= widest + 3, qPrintable(QString::number(width)));
+        QCOMPARE(editor->viewport()->x() - editor->contentsRect().x(), width);
+        if (widest + 9 <= 48)
+            QCOMPARE(width, 48);
+        // One more digit while typing widens it again.
+        editor->moveCursor(QTextCursor::End);
+        const int before = width;
+        const int more = int(std::pow(10, QString::number(lines).size())) - lines;
+        if (more < 2000) {
+            editor->insertPlainText(QStringLiteral("\n").repeated(more));
+            QVERIFY(editor->line_number_area()->width() >= before);
+            QVERIFY(editor->line_number_area()->width() - 6
+                    >= metrics.horizontalAdvance(QString::number(editor->blockCount())) + 3);
+        }
     }
 
     void paste_plain_replaces_selection_as_one_edit()

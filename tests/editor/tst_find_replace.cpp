@@ -340,7 +340,7 @@ private slots:
         }
     }
 
-    void replace_all_resets_the_text_data()
+    void replace_all_is_one_edit_data()
     {
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("replacement");
@@ -351,7 +351,7 @@ private slots:
         QTest::newRow("match case") << "x" << "y" << true << "TaX boy";
         QTest::newRow("nothing matches") << "zzz" << "y" << false << "TaX box";
     }
-    void replace_all_resets_the_text()
+    void replace_all_is_one_edit()
     {
         QFETCH(QString, needle);
         QFETCH(QString, replacement);
@@ -370,8 +370,15 @@ private slots:
         QVERIFY(!answerer.fired());
         QCOMPARE(editor->toPlainText(), expected);
         QCOMPARE(selection_of(editor), QStringLiteral("0"));
-        QVERIFY(!editor->document()->isUndoAvailable());
         QVERIFY(editor->document()->isModified());
+        // One Undo brings back the text as it was, and the typing before it
+        // is still in the history.
+        if (expected != QLatin1String("TaX box")) {
+            editor->undo();
+            QCOMPARE(editor->toPlainText(), QStringLiteral("TaX box"));
+        }
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), QString());
         QVERIFY(probe(window).tabs()->tabText(probe(window).tabs()->currentIndex()).contains(QLatin1Char('*')));
     }
 

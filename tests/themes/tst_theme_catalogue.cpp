@@ -216,6 +216,49 @@ private slots:
             QCOMPARE(loaded, json());
     }
 
+    // A file the reader cannot use is replaced by the default, but not
+    // before the user's text is kept beside it; one generation of backup.
+    void unusable_file_is_kept_as_backup_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("backed_up");
+        QTest::newRow("fault mended: trailing comma from hand-editing")
+            << js("{'name': 'custom', 'light': {'pane': '#123456'},}") << true;
+        QTest::newRow("fault mended: byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\"name\": \"custom\"}") << true;
+        QTest::newRow("fault mended: not JSON") << QByteArray("pane = #123") << true;
+        QTest::newRow("fault mended: an array") << QByteArray("[1, 2]") << true;
+        QTest::newRow("empty object") << QByteArray("{}") << true;
+        QTest::newRow("edge: empty file keeps no backup") << QByteArray() << false;
+        QTest::newRow("nominal: a usable file is left alone")
+            << js("{'name': 'custom', 'light': {'pane': '#123456'}}") << false;
+    }
+    void unusable_file_is_kept_as_backup()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, backed_up);
+        write_all(custom_theme_backup_path(), "an older backup");
+        write_all(CUSTOM_THEME_PATH, content);
+        const bool usable = load_custom_theme().is_object() && !load_custom_theme().empty();
+        const json record = load_or_create_custom_theme();
+        if (usable) {
+            QCOMPARE(read_all(CUSTOM_THEME_PATH), content);
+        } else {
+            QCOMPARE(record, default_custom_theme());
+            QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(default_custom_theme()));
+        }
+        QCOMPARE(read_all(custom_theme_backup_path()),
+                 backed_up ? content : QByteArray("an older backup"));
+        QCOMPARE(custom_theme_backup_path(), CUSTOM_THEME_PATH + ".bak");
+    }
+
+    void missing_file_makes_no_backup()
+    {
+        QVERIFY(!QFileInfo::exists(CUSTOM_THEME_PATH));
+        QCOMPARE(load_or_create_custom_theme(), default_custom_theme());
+        QVERIFY(!QFileInfo::exists(custom_theme_backup_path()));
+    }
+
     void load_folder_in_place_of_file()
     {
         QVERIFY(QDir().mkpath(CUSTOM_THEME_PATH));
@@ -292,9 +335,9 @@ private slots:
         QTest::newRow("nominal: partial light, no dark")
             << js("{'name': 'x', 'light': {'pane': 'red', 'text': '#abc'}}")
             << js("{'text': '#abc'}") << QByteArray("{}");
-        QTest::newRow("nominal: lone hash passes")
-            << js("{'dark': {'accent': '#', 'pane': '#zz'}}") << QByteArray("{}")
-            << js("{'accent': '#', 'pane': '#zz'}");
+        QTest::newRow("fault mended: text that is not a colour takes the Standard value")
+            << js("{'dark': {'accent': '#', 'pane': '#1}2', 'text': '#ABC', 'main_1': 'red'}}")
+            << QByteArray("{}") << js("{'text': '#ABC'}");
         QTest::newRow("robustness: unknown keys dropped")
             << js("{'light': {'glow': '#123456', 'main_1': '#010101'}}")
             << js("{'main_1': '#010101'}") << QByteArray("{}");
@@ -335,7 +378,10 @@ private slots:
         QTest::newRow("six digits") << "#A1b2C3" << true << "#A1b2C3";
         QTest::newRow("three digits") << "#abc" << true << "#abc";
         QTest::newRow("surrounding space") << "  #123456\t" << true << "#123456";
-        QTest::newRow("not hex digits pass") << "#xyz" << true << "#xyz";
+        QTest::newRow("fault mended: not hex digits") << "#xyz" << false << "#F00";
+        QTest::newRow("fault mended: a brace that breaks style sheets") << "#1}2" << false << "#F00";
+        QTest::newRow("fault mended: six characters, one not hex") << "#12345g" << false << "#F00";
+        QTest::newRow("hex digits in either case") << "#aBcDeF" << true << "#aBcDeF";
         QTest::newRow("two digits") << "#12" << false << "#F00";
         QTest::newRow("four digits") << "#1234" << false << "#F00";
         QTest::newRow("eight digits") << "#12345678" << false << "#F00";

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include "app/paths.h"
@@ -19,6 +21,7 @@
 #include "settings/settings_store.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
+#include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_editor_dialog.h"
 
@@ -139,7 +142,9 @@ private slots:
 
         QCOMPARE(field(&dialog, "light", "pane")->text(), QStringLiteral("#123"));
         QCOMPARE(field(&dialog, "light", "main_1")->text(), QStringLiteral("tomato"));
-        QCOMPARE(swatch(&dialog, "light", "main_1")->styleSheet(), swatch_sheet("tomato"));
+        // Text that is not a colour never reaches a style sheet.
+        QCOMPARE(swatch(&dialog, "light", "main_1")->styleSheet(), QStringLiteral("border:1px solid #888;"));
+        QCOMPARE(swatch(&dialog, "light", "pane")->styleSheet(), swatch_sheet("#123"));
         QCOMPARE(field(&dialog, "light", "text")->text(), QStringLiteral("#111111"));
         QCOMPARE(field(&dialog, "dark", "text")->text(), QStringLiteral("#ABCDEF"));
         QCOMPARE(field(&dialog, "dark", "pane")->text(), QStringLiteral("#1e1e1e"));
@@ -213,7 +218,8 @@ private slots:
         QTest::addColumn<QString>("previewed");
         QTest::newRow("six digits with spaces used trimmed") << "  #123456 " << "#123456";
         QTest::newRow("three digits") << "#0a0" << "#0a0";
-        QTest::newRow("three non-hex letters accepted") << "#xyz" << "#xyz";
+        QTest::newRow("fault mended: three non-hex letters") << "#xyz" << "#EFEFF0";
+        QTest::newRow("fault mended: a brace that breaks style sheets") << "#1}2" << "#EFEFF0";
         QTest::newRow("hash and two") << "#12" << "#EFEFF0";
         QTest::newRow("hash and four") << "#1234" << "#EFEFF0";
         QTest::newRow("colour name") << "navy" << "#EFEFF0";
@@ -233,7 +239,7 @@ private slots:
         QVERIFY(window.styleSheet().contains(
             "QWidget#centralWidget { background-color: " + previewed + "; }"));
         QCOMPARE(swatch(&dialog, "light", "pane")->styleSheet(),
-                 text.isEmpty() ? QStringLiteral("border:1px solid #888;") : swatch_sheet(text));
+                 is_valid_hex(text) ? swatch_sheet(text) : QStringLiteral("border:1px solid #888;"));
         QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
     }
 
@@ -276,6 +282,52 @@ private slots:
         QVERIFY(window.styleSheet().contains("QWidget#centralWidget { background-color: #0a0a0a; }"));
         QCOMPARE(window.theme_colors(), expected["dark"]);
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Custom"));
+    }
+
+    // A write that fails is never reported as saved; the window still uses
+    // the colours. Save and Reset alike.
+    void failed_write_is_reported_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("fault mended: Save") << "save";
+        QTest::newRow("fault mended: Reset") << "reset";
+    }
+    void failed_write_is_reported()
+    {
+        QFETCH(QString, button);
+        write_all(CUSTOM_THEME_PATH, format_json(js(OWN_THEME)));
+        SimpleEditor window;
+
+        ModalScript script;
+        script.add([button](QWidget *dialog) {
+            auto *editor = qobject_cast<ThemeEditorDialog *>(dialog);
+            // A folder where the file goes: no writer can replace it.
+            QFile::remove(CUSTOM_THEME_PATH);
+            QDir().mkpath(CUSTOM_THEME_PATH);
+            field(editor, "light", "pane")->setText("#0a0a0a");
+            QPushButton *target = button == "save" ? editor->apply_btn : editor->reset_btn;
+            QTimer::singleShot(0, target, &QPushButton::click);
+        });
+        if (button == "reset")
+            script.add(ModalAnswerer::click("Yes"));
+        script.add(ModalAnswerer::click("OK"));
+        if (button == "reset")
+            script.add(ModalAnswerer::reject());
+        window.open_theme_editor();
+
+        const SeenDialog &box = script.seen().at(button == "reset" ? 2 : 1);
+        QCOMPARE(box.class_name, QStringLiteral("QMessageBox"));
+        QCOMPARE(box.title, QStringLiteral("Save Failed"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save the custom theme:\n")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("directory")), qPrintable(box.text));
+        for (const SeenDialog &seen : script.seen())
+            QVERIFY(seen.title != QLatin1String("Saved"));
+        QVERIFY(QFileInfo(CUSTOM_THEME_PATH).isDir());
+        // The window goes on with what the dialog sent it.
+        QCOMPARE(probe(window).current_theme_key(), QStringLiteral("custom"));
+        const json pane = probe(window).applied_theme()["light"]["pane"];
+        QCOMPARE(pane, json(button == "save" ? "#0a0a0a" : "#EFEFF0"));
+        QDir(CUSTOM_THEME_PATH).removeRecursively();
     }
 
     void save_without_callback_writes_and_closes()

@@ -104,10 +104,11 @@ private slots:
             << QByteArray("{'light': {'pane': 7, 'main_1': null, 'text': '#000'}}") << false
             << QStringList{"#EFEFF0", "#F2F2F2", "#000", "#d0d0d0", "#F2F2F2",
                            "#EFEFF0", "#EFEFF0", "#F2F2F2", "#EFEFF0", "#EFEFF0"};
-        QTest::newRow("as stored: any text is used unchanged")
-            << QByteArray("{'light': {'pane': 'red', 'text': ''}}") << false
-            << QStringList{"red", "#F2F2F2", "", "#d0d0d0", "#F2F2F2",
-                           "red", "red", "#F2F2F2", "red", "red"};
+        QTest::newRow("fault mended: text that is not a colour counts as absent")
+            << QByteArray("{'light': {'pane': '#1}2', 'text': '', 'app_bg': 'red', 'main_1': ' #abc '}}")
+            << false
+            << QStringList{"#EFEFF0", "#F2F2F2", "#111111", "#d0d0d0", "#F2F2F2",
+                           "#EFEFF0", "#abc", "#F2F2F2", "#EFEFF0", "#EFEFF0"};
     }
 
     void slots_and_fallbacks()
