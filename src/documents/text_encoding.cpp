@@ -274,18 +274,21 @@ QString decode_with_codec(QTextCodec *codec, const char *data, qint64 size, bool
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(data, static_cast<int>(size), &state);
     const QByteArray name = codec->name();
+    const QByteArray original = QByteArray::fromRawData(data, static_cast<int>(size));
+    bool cut_off = state.remainingChars != 0;
     if (name.startsWith("UTF-16") || name.startsWith("UTF-32")) {
         *exact = wide_text_is_exact(data, size, name.startsWith("UTF-16") ? 2 : 4,
                                     name.endsWith("BE"));
-    } else if (state.invalidChars != 0 || state.remainingChars != 0) {
-        *exact = false;
     } else {
-        QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
-        *exact = codec->fromUnicode(text.constData(), text.size(), &back)
-                 == QByteArray::fromRawData(data, static_cast<int>(size));
+        // The toolkit's ICU codecs count no invalid input and keep a
+        // sequence cut off by the end for a next call that never comes.
+        QTextCodec::ConverterState back_state(QTextCodec::IgnoreHeader);
+        const QByteArray back = codec->fromUnicode(text.constData(), text.size(), &back_state);
+        *exact = state.invalidChars == 0 && !cut_off && back == original;
+        cut_off = cut_off || (back.size() < original.size() && original.startsWith(back));
     }
     // A sequence cut off by the end of the file shows as one replacement.
-    if (state.remainingChars != 0)
+    if (cut_off)
         text += QChar(QChar::ReplacementCharacter);
     if (!*exact)
         replace_unpaired_surrogates(text);
@@ -660,6 +663,14 @@ EncodedText encode_text(const QString &text, const TextEncoding &encoding,
         const QString converted = with_line_ending(text, line_ending);
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
         result.bytes = codec->fromUnicode(converted.constData(), converted.size(), &state);
+        // Qt 5's UTF-32 encoder makes room for 4 bytes per UTF-16 unit and
+        // leaves the room of each surrogate pair's second unit at the end.
+        if (codec->name().startsWith("UTF-32")) {
+            int pairs = 0;
+            for (const QChar c : converted)
+                pairs += c.isHighSurrogate();
+            result.bytes.truncate(4 * (converted.size() - pairs));
+        }
     } else {
         SingleByteTable table;
         result = build_single_byte_table(codec, table) ? encode_single_byte(table, text, line_ending)
