@@ -132,8 +132,12 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
         if (!go_on(done))
             return failure(path, QStringLiteral("Operation canceled"));
     }
-    if (done > limit)
-        return failure(path, too_large_reason(done, limit));
+    if (done > limit) {
+        // Only "more than the limit" is known of its size.
+        return failure(path, QStringLiteral("File too large (the limit on this computer is %1)")
+                                 .arg(QLocale().formattedDataSize(
+                                     limit, 1, QLocale::DataSizeTraditionalFormat)));
+    }
     result.bytes.resize(static_cast<int>(done));
     result.ok = true;
     return result;
