@@ -18,9 +18,10 @@
 
 namespace {
 
-// Bytes of memory an open file costs per byte of it: the bytes read, the
-// decoded text, the document's copy and its per-line structures.
-constexpr qint64 MEMORY_PER_FILE_BYTE = 8;
+// Bytes of memory an open file costs per byte of it: the decoded text, the
+// document's copy and its per-line structures. Measured in a QPlainTextEdit:
+// 5.5 with lines of 120 bytes, 8.3 with 76, 12.4 with 40, 22.6 with 20.
+constexpr qint64 MEMORY_PER_FILE_BYTE = 12;
 
 constexpr qint64 BINARY_SNIFF_BYTES = 8 * 1024;
 constexpr qint64 READ_PIECE_BYTES = 1024 * 1024;
