@@ -144,7 +144,8 @@ bool wide_text_is_exact(const char *data, qint64 size, int unit, bool big_endian
 
 // A codec that maps each byte to one character on its own, whatever
 // surrounds it: decoded and encoded here with a table built from the codec
-// itself, in one pass with the line endings, instead of through it.
+// itself instead of through it, a lookup per byte, and the bytes seen tell
+// whether the decoding is exact without encoding it back.
 struct SingleByteTable {
     std::array<ushort, 256> chars{};
     std::array<bool, 256> defined{};
@@ -603,6 +604,8 @@ DecodedText decode_detected(const QByteArray &bytes)
 
 DecodedText decode_as(const QByteArray &bytes, const TextEncoding &chosen)
 {
+    if (!chosen.is_valid())
+        return decode_detected(bytes);
     const Bom *bom = bom_of_codec(chosen.codec_name());
     const bool has_bom = bom && starts_with(bytes, *bom);
     return decode_with(bytes, TextEncoding::named(chosen.codec_name(), has_bom));

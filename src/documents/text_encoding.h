@@ -67,7 +67,8 @@ DecodedText decode_detected(const QByteArray &bytes);
 // Decodes with the codec of `chosen`, for "Reopen with Encoding". The
 // byte-order mark is taken from the bytes: stripped and remembered when they
 // start with that codec's mark, otherwise decoded as text. Bytes the codec
-// cannot decode become U+FFFD and `exact` is false.
+// cannot decode become U+FFFD and `exact` is false. An invalid `chosen`
+// decodes as decode_detected does.
 DecodedText decode_as(const QByteArray &bytes, const TextEncoding &chosen);
 
 // The QTextCodec name for an answer of the detector (uchardet's names, e.g.
@@ -92,7 +93,8 @@ struct EncodedText {
 // Encodes text with "\n" line endings for saving: each "\n" becomes
 // `line_ending`, then the byte-order mark and the text in `encoding`. Nothing
 // is replaced: a character the encoding cannot hold (or an unpaired
-// surrogate) is reported instead, and no bytes are given.
+// surrogate) is reported instead, and no bytes are given. An invalid
+// encoding holds nothing: position 0 is reported.
 EncodedText encode_text(const QString &text, const TextEncoding &encoding,
                         const QString &line_ending);
 

@@ -101,8 +101,12 @@ bool looks_binary(const QByteArray &bytes, const TextEncoding &encoding)
 
 FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &progress)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         return failure(path, directory_error_text());
+    // Opening a pipe waits for a writer that may never come.
+    if (info.exists() && !info.isFile())
+        return failure(path, QStringLiteral("Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failure(path, file.errorString());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -246,6 +247,9 @@ private slots:
         QTest::newRow("robustness: Shift_JIS cut off after a lead byte")
             << QByteArray("ab\x82") << TextEncoding::named("Shift_JIS") << QStringLiteral("ab\uFFFD")
             << "Shift_JIS" << false;
+        QTest::newRow("robustness: no such encoding, detected instead")
+            << QByteArray("caf\xe9") << TextEncoding::named("no-such-encoding")
+            << QString::fromUtf8("café") << "Windows-1252" << true;
         QTest::newRow("robustness: BOM alone as UTF-16 BE")
             << bytes_of({0xFE, 0xFF}) << TextEncoding::named("UTF-16BE") << QString("")
             << "UTF-16 BE BOM" << true;
@@ -258,7 +262,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, encoding);
         QFETCH(bool, exact);
-        QVERIFY(chosen.is_valid());
         const DecodedText decoded = decode_as(bytes, chosen);
         QCOMPARE(decoded.text, text);
         QCOMPARE(decoded.encoding.display_name(), encoding);
@@ -456,6 +459,9 @@ private slots:
             << 0xDC00u << QByteArray();
         QTest::newRow("robustness: empty text") << QString() << latin1 << "\n" << -1 << 0u
                                                 << QByteArray();
+        QTest::newRow("robustness: no such encoding")
+            << QString("abc") << TextEncoding::named("no-such-encoding") << "\n" << 0 << uint('a')
+            << QByteArray();
     }
 
     void characters_an_encoding_cannot_hold()
@@ -466,7 +472,6 @@ private slots:
         QFETCH(int, position);
         QFETCH(uint, character);
         QFETCH(QByteArray, bytes);
-        QVERIFY(encoding.is_valid());
         const EncodedText result = encode_text(text, encoding, line_ending);
         QCOMPARE(result.bad_position, position);
         QCOMPARE(uint(result.bad_character), character);
@@ -641,6 +646,7 @@ private slots:
         QTest::newRow("folder") << "folder" << "Is a directory";
         QTest::newRow("through a file") << "through a file" << "Not a directory";
         QTest::newRow("no permission") << "locked" << "Permission denied";
+        QTest::newRow("named pipe, no writer") << "pipe" << "Not a regular file";
     }
 
     void errors_start_with_the_path()
@@ -655,6 +661,12 @@ private slots:
         } else if (kind == "through a file") {
             write_all(path, "plain");
             path += "/inside.txt";
+        } else if (kind == "pipe") {
+#ifdef Q_OS_UNIX
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#else
+            QSKIP("named pipes are a Unix matter here");
+#endif
         } else if (kind == "locked") {
             if (running_as_root())
                 QSKIP("running with rights that read any file");
