@@ -22,6 +22,7 @@ public:
     bool is_valid() const { return !codec_.isEmpty(); }
     // The codec's own name, e.g. "UTF-8", "UTF-16LE", "windows-1252".
     const QByteArray &codec_name() const { return codec_; }
+    // The file starts with a byte-order mark, written back on saving.
     bool has_bom() const { return bom_; }
     // The bytes of the byte-order mark written before the text (may be empty).
     QByteArray bom_bytes() const;
@@ -32,6 +33,7 @@ public:
     // For the status bar: "UTF-8", "UTF-8 BOM", "UTF-16 LE BOM", "Windows-1252".
     QString display_name() const;
 
+    // Same codec, same byte-order mark.
     bool operator==(const TextEncoding &other) const
     {
         return codec_ == other.codec_ && bom_ == other.bom_;

@@ -122,7 +122,7 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
     qint64 done = 0;
     if (expected > 0)
         result.bytes.resize(static_cast<int>(expected));
-    // A size of 0 may just mean the system does not know (pipes, /proc).
+    // A size of 0 may just mean the system does not know (/proc).
     const qint64 ceiling = expected > 0 ? expected : limit + 1;
     while (done < ceiling) {
         const qint64 want = qMin(READ_PIECE_BYTES, ceiling - done);

@@ -44,7 +44,7 @@ using ReadProgress = std::function<bool(qint64 done, qint64 expected)>;
 
 // Reads the bytes the file holds when it is opened: a file that grows
 // meanwhile is read up to that size, one that shrinks up to its new end, one
-// that reports no size (a pipe, /proc) to its end. Files above `limit` are
+// that reports no size (as in /proc) to its end. Files above `limit` are
 // refused with file_too_large_text, and pipes and devices as "Not a regular
 // file". Errors start with the path.
 FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &progress = {});
