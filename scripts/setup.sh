@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
-packages=(g++ cmake make ccache qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
-          fonts-noto-color-emoji fonts-dejavu-core xdg-utils)
+packages=(g++ cmake make ccache pkg-config qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
+          libuchardet-dev fonts-noto-color-emoji fonts-dejavu-core xdg-utils)
 if [[ $mode == test ]]; then
   packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
 fi

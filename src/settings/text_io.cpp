@@ -10,9 +10,6 @@
 
 namespace {
 
-// Each byte may become one UTF-16 unit, and a QString holds just under 2^30.
-constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
-
 QString directory_error_text()
 {
 #ifdef Q_OS_WIN
@@ -35,61 +32,6 @@ bool has_high_bit_or_cr(quint64 word)
     constexpr quint64 highs = 0x8080808080808080ULL;
     const quint64 cr = word ^ (ones * '\r');
     return ((word | ((cr - ones) & ~cr)) & highs) != 0;
-}
-
-// Decodes bytes already known to be valid UTF-8, turning CR LF and CR into
-// LF on the way: one pass, one allocation. A leading byte-order mark stays
-// as U+FEFF so that saving writes the same bytes back.
-QString decode_valid_utf8(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    ushort *const out = reinterpret_cast<ushort *>(text.data());
-    ushort *w = out;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const unsigned char *const end = p + bytes.size();
-    while (p < end) {
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (has_high_bit_or_cr(word))
-                break;
-            for (int k = 0; k < 8; ++k)
-                w[k] = p[k];
-            w += 8;
-            p += 8;
-        }
-        if (p >= end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c == '\r') {
-                *w++ = '\n';
-                if (p + 1 < end && p[1] == '\n')
-                    ++p;
-            } else {
-                *w++ = c;
-            }
-            ++p;
-        } else if (c < 0xE0) {
-            *w++ = static_cast<ushort>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (c < 0xF0) {
-            *w++ = static_cast<ushort>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            p += 3;
-        } else {
-            const uint cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6)
-                            | (p[3] & 0x3F);
-            *w++ = QChar::highSurrogate(cp);
-            *w++ = QChar::lowSurrogate(cp);
-            p += 4;
-        }
-    }
-    const int length = static_cast<int>(w - out);
-    text.truncate(length);
-    // Mostly non-ASCII text leaves much of the allocation unused.
-    if (length < bytes.size() - bytes.size() / 4)
-        text.squeeze();
-    return text;
 }
 
 bool read_whole(QFile &file, QByteArray &bytes)
@@ -221,6 +163,60 @@ qint64 first_invalid_utf8(const char *data, qint64 size)
     return -1;
 }
 
+// One pass, one allocation. A leading byte-order mark stays as U+FEFF so that
+// saving the program's own files writes the same bytes back.
+QString decode_valid_utf8(const char *data, qint64 size)
+{
+    QString text(static_cast<int>(size), Qt::Uninitialized);
+    ushort *const out = reinterpret_cast<ushort *>(text.data());
+    ushort *w = out;
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = p + size;
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (has_high_bit_or_cr(word))
+                break;
+            for (int k = 0; k < 8; ++k)
+                w[k] = p[k];
+            w += 8;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c == '\r') {
+                *w++ = '\n';
+                if (p + 1 < end && p[1] == '\n')
+                    ++p;
+            } else {
+                *w++ = c;
+            }
+            ++p;
+        } else if (c < 0xE0) {
+            *w++ = static_cast<ushort>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *w++ = static_cast<ushort>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const uint cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6)
+                            | (p[3] & 0x3F);
+            *w++ = QChar::highSurrogate(cp);
+            *w++ = QChar::lowSurrogate(cp);
+            p += 4;
+        }
+    }
+    const int length = static_cast<int>(w - out);
+    text.truncate(length);
+    // Mostly non-ASCII text leaves much of the allocation unused.
+    if (length < size - size / 4)
+        text.squeeze();
+    return text;
+}
+
 TextReadResult read_text_file(const QString &path)
 {
     TextReadResult result;
@@ -250,7 +246,7 @@ TextReadResult read_text_file(const QString &path)
         result.error = QStringLiteral("invalid UTF-8 at byte %1").arg(bad);
         return result;
     }
-    result.text = decode_valid_utf8(bytes);
+    result.text = decode_valid_utf8(bytes.constData(), bytes.size());
     result.ok = true;
     return result;
 }

@@ -5,6 +5,10 @@
 #include <QFileDevice>
 #include <QString>
 
+// The largest file read as text: a QString holds just under 2^30 units and each
+// byte may become one of them.
+constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
+
 struct TextReadResult {
     bool ok = false;
     QString text;   // line endings turned into "\n"
@@ -21,6 +25,10 @@ TextReadResult read_text_file(const QString &path);
 // (overlong forms, surrogates and code points above U+10FFFF included),
 // or -1 when all of it is valid.
 qint64 first_invalid_utf8(const char *data, qint64 size);
+
+// Decodes bytes that first_invalid_utf8 accepts, turning CR LF and CR into LF;
+// a byte-order mark becomes U+FEFF like any other character.
+QString decode_valid_utf8(const char *data, qint64 size);
 
 // "\n" -> the platform's native line ending, encoded as UTF-8.
 QByteArray to_native_bytes(const QString &text);
