@@ -197,6 +197,23 @@ SimpleEditor::SimpleEditor()
         " min-height: 0px; padding: 0px;"));
     _update_sidebar_btn_text();
     status_bar->addWidget(sidebar_btn);
+    message_label = new QLabel;
+    message_label->setObjectName(QStringLiteral("message_label"));
+    message_label->setTextFormat(Qt::PlainText);
+    message_label->setFont(_status_font());
+    status_bar->addWidget(message_label, 1);
+    encoding_button = new QPushButton;
+    encoding_button->setObjectName(QStringLiteral("encoding_button"));
+    encoding_button->setToolTip(QStringLiteral("Reopen or save with another encoding"));
+    encoding_button->setFont(_status_font());
+    encoding_button->setFlat(true);
+    // The window-wide button rule would stretch the status bar, as for the
+    // sidebar button.
+    encoding_button->setStyleSheet(
+        QStringLiteral("border: none; background: transparent; min-height: 0px; padding: 0px 6px;"));
+    encoding_button->hide();
+    connect(encoding_button, &QPushButton::clicked, this, [this] { show_encoding_menu(); });
+    status_bar->addPermanentWidget(encoding_button);
 
     find_panel = new FindReplacePanel(this);
     central_layout_->addWidget(find_panel);
@@ -225,6 +242,10 @@ void SimpleEditor::restore_window_fonts()
             status_label->setFont(_status_font());
         if (selection_label)
             selection_label->setFont(_status_font());
+        if (message_label)
+            message_label->setFont(_status_font());
+        if (encoding_button)
+            encoding_button->setFont(_status_font());
     } catch (...) {
     }
 }

@@ -17,6 +17,7 @@
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
+//  15. Document files: reading, loading, encodings  src/documents/document_files.cpp
 //
 // The per-document state (path, snapshot, title) lives in one Document per
 // tab, owned by a DocumentSet; the window reacts to their signals.
@@ -32,6 +33,7 @@
 #include <optional>
 
 #include "documents/session_record.h"
+#include "documents/text_encoding.h"
 #include "settings/json.h"
 
 class CodeEditor;
@@ -39,6 +41,7 @@ class Document;
 class DocumentSet;
 class FindReplacePanel;
 class QAction;
+class QMenu;
 class QFileSystemModel;
 class QKeySequence;
 class QLabel;
@@ -162,6 +165,14 @@ public:
     void _set_zoom_from_dpi(qreal dpi);
     void _adjust_global_font_for_dpi(qreal dpi);
 
+    // ---- 15. Document files (documents/document_files.cpp) ---------------
+    // Reads the current tab's file again with `encoding` (asking first when
+    // the tab has unsaved edits), as one edit that Undo takes back.
+    void reopen_with_encoding(const TextEncoding &encoding);
+    // Saves the current tab in `encoding`; it keeps its old one when the save
+    // does not happen.
+    void save_with_encoding(const TextEncoding &encoding);
+
 protected:
     void closeEvent(QCloseEvent *event) override;        // session.cpp
     void dragEnterEvent(QDragEnterEvent *event) override;  // document_tabs.cpp
@@ -191,9 +202,6 @@ private:
     // Writes the document to `path`; shows `failure_title` on failure.
     bool write_document(Document *document, const QString &path, const QString &failure_title);
     void show_open_failed(const QString &error);
-    // Tells the user which characters of a file just opened will be saved as
-    // line breaks, if it has any.
-    void notice_line_breaks(const QString &path, const QString &text);
 
     // ---- 4. Preview tabs --------------------------------------------------
     void preview_before_close(int position);    // close_tab, before removal
@@ -205,6 +213,9 @@ private:
     void refresh_session_record();
     // Without resume, asks about each modified document; false keeps the window.
     bool settle_unsaved_documents();
+    // Restores a large snapshot (or one whose file is large) through a
+    // loader; false when neither is large and the caller restores it at once.
+    bool restore_in_background(const QString &snapshot, const QString &real, bool untitled);
 
     // ---- 9. Project tree --------------------------------------------------
     void setup_tree();
@@ -216,6 +227,32 @@ private:
     // ---- 14. Zoom ---------------------------------------------------------
     // The zoom in force as the settings keep it: relative to the screen.
     int zoom_level_to_store() const;
+
+    // ---- 15. Document files -----------------------------------------------
+    // A short note in the status bar, beside the sidebar button (plain text).
+    void show_status_message(const QString &text);
+    bool confirm_binary(const QString &path);
+    // Reads `path` into a new tab, not yet current: at once below the
+    // loader's threshold, in the background above it. Null when it failed
+    // (after saying so) or the user declined; `notice` gets what
+    // notice_line_breaks would say.
+    CodeEditor *open_document(const QString &path, bool preview, QString *notice = nullptr);
+    // Feeds `path` into the tab's editor through a DocumentLoader; the tab is
+    // read-only until the text is in. A restored snapshot names its file as
+    // `encoding_source` and is `modified` afterwards.
+    void load_in_background(CodeEditor *editor, Document *document, const QString &path,
+                            const std::optional<TextEncoding> &chosen,
+                            const QString &encoding_source, bool modified);
+    // Closes a tab without any question (a load that failed or was declined).
+    void discard_tab(CodeEditor *editor);
+    // Says so and returns true while the document is still loading.
+    bool refuse_while_loading(const Document *document);
+    // The bytes to save; when the encoding cannot hold a character, asks
+    // whether to save as UTF-8 instead. False: nothing is to be written.
+    bool encoded_for_saving(Document *document, EncodedText *bytes);
+    QMenu *encoding_menu(const QString &title, bool reopen, QWidget *parent);
+    void show_encoding_menu();
+    void update_encoding_button();
 
     // ---- State, in the order the constructor sets it ----------------------
     QString default_folder;
@@ -256,6 +293,8 @@ private:
     QLabel *status_label = nullptr;
     QLabel *selection_label = nullptr;
     QPushButton *sidebar_btn = nullptr;
+    QLabel *message_label = nullptr;
+    QPushButton *encoding_button = nullptr;
     FindReplacePanel *find_panel = nullptr;
     QAction *resume_action = nullptr;
     QAction *newfile_action = nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "documents/document_loader.h"
 #include "documents/session_record.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
@@ -80,7 +81,43 @@ void Document::start_restored_untitled(const QString &temp)
     stop_timers();
 }
 
-bool Document::is_modified() const { return text_ && text_->isModified(); }
+bool Document::is_modified() const
+{
+    // Feeding the text in marks the text document modified; that is no edit.
+    if (loading_)
+        return modified_while_loading_;
+    return text_ && text_->isModified();
+}
+
+void Document::set_encoding(const TextEncoding &encoding)
+{
+    if (encoding == encoding_)
+        return;
+    encoding_ = encoding;
+    emit encoding_changed();
+}
+
+void Document::begin_loading(DocumentLoader *loader, bool modified)
+{
+    loading_ = true;
+    modified_while_loading_ = modified;
+    loader_ = loader;
+}
+
+void Document::finish_loading(bool modified)
+{
+    loading_ = false;
+    loader_ = nullptr;
+    if (text_)
+        text_->setModified(modified);
+    refresh_title();
+    stop_timers();  // the file or the snapshot already holds this text
+}
+
+EncodedText Document::encoded() const
+{
+    return encode_text(text(), encoding_, native_line_ending());
+}
 
 QString Document::text() const
 {
@@ -121,9 +158,25 @@ void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
 
 bool Document::save_to(const QString &path, QString *error)
 {
-    if (closed_ || !text_)
+    return save_to(path, encoded(), error);
+}
+
+bool Document::save_to(const QString &path, const EncodedText &bytes, QString *error)
+{
+    if (closed_ || !text_ || loading_) {
+        if (error)
+            *error = loading_ ? QStringLiteral("the file is still loading")
+                              : QStringLiteral("the document is closed");
         return false;
-    if (!write_text_file(path, text(), error))
+    }
+    if (!bytes.ok()) {
+        if (error)
+            *error = QStringLiteral("%1 cannot hold the character U+%2")
+                         .arg(encoding_.display_name())
+                         .arg(QString::number(uint(bytes.bad_character), 16).toUpper());
+        return false;
+    }
+    if (!write_file_atomic(path, bytes.bytes, error))
         return false;
     // The file now holds the text: neither kind of snapshot is needed until
     // the next edit, which names a fresh shadow snapshot.
@@ -132,6 +185,7 @@ bool Document::save_to(const QString &path, QString *error)
     snapshot_path_.clear();
     untitled_ = false;
     path_ = path;
+    ++save_count_;
     text_->setModified(false);
     // After the flag: a file name ending in "*" keeps it until the next edit.
     title_ = path_base_name(path);
@@ -145,6 +199,8 @@ void Document::close()
     if (closed_)
         return;
     stop_timers();
+    if (loader_)
+        loader_->cancel();
     remove_snapshot();
     snapshot_path_.clear();
     closed_ = true;
@@ -154,7 +210,7 @@ void Document::close()
 
 void Document::on_contents_changed()
 {
-    if (closed_)
+    if (closed_ || loading_)
         return;
     refresh_title();
     schedule_snapshot();
@@ -162,7 +218,7 @@ void Document::on_contents_changed()
 
 void Document::on_modification_changed(bool modified)
 {
-    if (closed_)
+    if (closed_ || loading_)
         return;
     refresh_title();
     if (modified) {

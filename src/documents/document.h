@@ -8,7 +8,9 @@
 #include <QTextDocument>
 
 #include "documents/snapshot_names.h"
+#include "documents/text_encoding.h"
 
+class DocumentLoader;
 class QTimer;
 
 // Watches one QTextDocument (the editor's) and owns everything else about it:
@@ -50,6 +52,21 @@ public:
     // The whole text as typed, line breaks as "\n" (no-break spaces kept).
     QString text() const;
 
+    // What the file is written in: its encoding and whether it starts with a
+    // byte-order mark. UTF-8 for an untitled buffer.
+    TextEncoding encoding() const { return encoding_; }
+    void set_encoding(const TextEncoding &encoding);
+
+    // While its text is still being fed in, a document writes no snapshot,
+    // keeps its title and cannot be saved; the loader it is given is
+    // cancelled when the document is closed.
+    bool is_loading() const { return loading_; }
+    // `modified`: what is_modified() says meanwhile (a restored snapshot is).
+    void begin_loading(DocumentLoader *loader, bool modified);
+    // The text is in: modified or not, as the source says (a file is not, a
+    // restored snapshot is); no snapshot is due for the text as it stands.
+    void finish_loading(bool modified);
+
     // The untouched preview of the project tree.
     bool is_preview() const { return preview_; }
     void set_preview(bool preview) { preview_ = preview; }
@@ -67,16 +84,26 @@ public:
     void set_snapshot_timing(int delay_ms, int max_wait_ms);
 
     // ---- Saving and closing ---------------------------------------------
+    // The bytes saving would write now (the text in its encoding, with its
+    // byte-order mark and the platform's line endings), or the first
+    // character the encoding cannot hold.
+    EncodedText encoded() const;
     // Writes the text to `path`; on success the document is that file's,
-    // unmodified, and its snapshot is gone. On failure nothing changes and
-    // `error` says why.
+    // unmodified, and its snapshot is gone. On failure (the encoding cannot
+    // hold a character, or the write fails) nothing changes and `error` says
+    // why.
     bool save_to(const QString &path, QString *error);
+    // The same with bytes from encoded() taken a moment before.
+    bool save_to(const QString &path, const EncodedText &bytes, QString *error);
+    // Successful saves so far.
+    int save_count() const { return save_count_; }
     // Deletes its snapshot and never writes one again.
     void close();
     bool is_closed() const { return closed_; }
 
 signals:
     void title_changed();
+    void encoding_changed();
     // A snapshot was written or removed, or the path or kind changed: what
     // the session record names may be different now.
     void snapshot_changed();
@@ -95,6 +122,11 @@ private:
     bool untitled_ = false;
     bool preview_ = false;
     bool closed_ = false;
+    bool loading_ = false;
+    bool modified_while_loading_ = false;
+    int save_count_ = 0;
+    QPointer<DocumentLoader> loader_;
+    TextEncoding encoding_;
     QString title_;
     QString snapshot_path_;
     QTimer *delay_timer_;

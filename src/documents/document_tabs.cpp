@@ -95,13 +95,6 @@ CodeEditor *SimpleEditor::editor_of(const Document *document) const
     return nullptr;
 }
 
-void SimpleEditor::notice_line_breaks(const QString &path, const QString &text)
-{
-    const QString notice = line_break_notice(path_base_name(path), text);
-    if (!notice.isEmpty())
-        show_message(this, QStringLiteral("Special Characters"), notice);
-}
-
 void SimpleEditor::show_open_failed(const QString &error)
 {
     show_message(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
@@ -110,8 +103,11 @@ void SimpleEditor::show_open_failed(const QString &error)
 bool SimpleEditor::write_document(Document *document, const QString &path,
                                   const QString &failure_title)
 {
+    EncodedText bytes;
+    if (!encoded_for_saving(document, &bytes))
+        return false;
     QString error;
-    if (document->save_to(path, &error)) {
+    if (document->save_to(path, bytes, &error)) {
         update_status_bar();
         return true;
     }
@@ -139,20 +135,17 @@ void SimpleEditor::open_file(const QString &path)
             return;
         }
     }
-    const TextReadResult read = read_text_file(path);
-    if (!read.ok) {
-        show_open_failed(read.error);
+    QString notice;
+    CodeEditor *editor = open_document(path, false, &notice);
+    if (!editor)
         return;
-    }
-    CodeEditor *editor = _make_editor(read.text);
-    Document *document = documents_->add_file(editor->document(), path);
-    const int position = add_document_tab(editor, document);
-    tabs->setCurrentIndex(position);
+    tabs->setCurrentIndex(tabs->indexOf(editor));
     clear_preview_state();
     editor->setFocus();
     update_status_bar();
     refresh_session_record();
-    notice_line_breaks(path, read.text);
+    if (!notice.isEmpty())
+        show_message(this, QStringLiteral("Special Characters"), notice);
 }
 
 void SimpleEditor::open_file_dialog()
@@ -166,7 +159,7 @@ void SimpleEditor::open_file_dialog()
 void SimpleEditor::save_current_file()
 {
     Document *document = document_of(current_editor());
-    if (!document)
+    if (!document || refuse_while_loading(document))
         return;
     if (document->path().isEmpty() || document->is_untitled()) {
         save_as();
@@ -178,7 +171,7 @@ void SimpleEditor::save_current_file()
 void SimpleEditor::save_as()
 {
     QPointer<CodeEditor> editor = current_editor();
-    if (!editor)
+    if (!editor || refuse_while_loading(document_of(editor)))
         return;
     const QString chosen = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save As"),
@@ -207,7 +200,7 @@ void SimpleEditor::close_tab(int position)
     // (closing an untouched preview, for one), so the editor is followed by
     // identity rather than by its position.
     QPointer<CodeEditor> editor = editor_at(position);
-    if (editor && editor->document()->isModified()) {
+    if (editor && document_of(editor)->is_modified()) {
         const QString answer = custom_confirm(this, QStringLiteral("Unsaved"),
                                               QStringLiteral("Save changes before closing?"), true);
         if (!editor)
@@ -217,7 +210,7 @@ void SimpleEditor::close_tab(int position)
             if (current_editor() != editor)
                 return;
             save_current_file();
-            if (!editor || tabs->indexOf(editor) < 0 || editor->document()->isModified())
+            if (!editor || tabs->indexOf(editor) < 0 || document_of(editor)->is_modified())
                 return;
         } else if (answer != QLatin1String("no")) {
             return;
@@ -301,6 +294,7 @@ void SimpleEditor::update_status_bar()
     if (!editor) {
         set_label_text(selection_label, QString());
         set_label_text(status_label, empty_status_line_text(zoom_level));
+        update_encoding_button();
         return;
     }
     const QTextCursor cursor = editor->textCursor();
@@ -308,6 +302,7 @@ void SimpleEditor::update_status_bar()
         status_figures(editor->document(), cursor.position(), cursor.anchor());
     set_label_text(selection_label, selection_text(figures.selection));
     set_label_text(status_label, status_line_text(figures, zoom_level));
+    update_encoding_button();
 }
 
 void SimpleEditor::next_tab()

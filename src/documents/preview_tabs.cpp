@@ -9,7 +9,7 @@
 #include "documents/document.h"
 #include "documents/document_set.h"
 #include "editor/code_editor.h"
-#include "settings/text_io.h"
+#include "dialogs/message_box.h"
 
 // The preview is known by its document, so dragging tabs around never makes
 // the position name another tab.
@@ -44,21 +44,17 @@ void SimpleEditor::open_preview(const QString &path)
         clear_preview_state();
         return;
     }
-    const TextReadResult read = read_text_file(path);
-    if (!read.ok) {
-        show_open_failed(read.error);
-        return;
-    }
-    CodeEditor *editor = _make_editor(read.text, true);
-    Document *document = documents_->add_file(editor->document(), path);
     clear_preview_state();
-    document->set_preview(true);
-    const int position = add_document_tab(editor, document);
+    QString notice;
+    CodeEditor *editor = open_document(path, true, &notice);
+    if (!editor)
+        return;
     // preview_tab() already names the new tab, so the tab change keeps it.
-    tabs->setCurrentIndex(position);
+    tabs->setCurrentIndex(tabs->indexOf(editor));
     update_status_bar();
     refresh_session_record();
-    notice_line_breaks(path, read.text);
+    if (!notice.isEmpty())
+        show_message(this, QStringLiteral("Special Characters"), notice);
 }
 
 void SimpleEditor::_promote_preview_if_needed()

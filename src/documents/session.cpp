@@ -13,11 +13,13 @@
 
 #include "dialogs/custom_confirm.h"
 #include "documents/document.h"
+#include "documents/document_loader.h"
 #include "documents/document_set.h"
 #include "documents/session_record.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
 #include "settings/state_paths.h"
+#include "documents/user_file_reader.h"
 #include "settings/text_io.h"
 
 bool SimpleEditor::settle_unsaved_documents()
@@ -25,7 +27,7 @@ bool SimpleEditor::settle_unsaved_documents()
     QVector<QPointer<CodeEditor>> editors;
     for_each_editor([&editors](CodeEditor *editor) { editors.append(editor); });
     for (const QPointer<CodeEditor> &editor : editors) {
-        if (!editor || !editor->document()->isModified())
+        if (!editor || !document_of(editor)->is_modified())
             continue;
         const int position = tabs->indexOf(editor);
         if (position < 0)
@@ -40,12 +42,32 @@ bool SimpleEditor::settle_unsaved_documents()
                 continue;
             tabs->setCurrentIndex(tabs->indexOf(editor));
             save_current_file();
-            if (editor && editor->document()->isModified())
+            if (editor && document_of(editor)->is_modified())
                 return false;
         } else if (answer != QLatin1String("no")) {
             return false;
         }
     }
+    return true;
+}
+
+bool SimpleEditor::restore_in_background(const QString &snapshot, const QString &real,
+                                         bool untitled)
+{
+    const auto large = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.size() >= DocumentLoader::THRESHOLD_BYTES;
+    };
+    if (!large(snapshot) && !(real.isEmpty() ? false : large(real)))
+        return false;
+    // Whether the snapshot is blank is known only once it is read; a blank
+    // one then gives an empty modified tab, which its next edit fixes.
+    CodeEditor *editor = _make_editor();
+    Document *document =
+        untitled ? documents_->add_restored_untitled(editor->document(), snapshot)
+            : documents_->add_restored_file(editor->document(), real, snapshot);
+    add_document_tab(editor, document);
+    load_in_background(editor, document, snapshot, TextEncoding(), real, true);
     return true;
 }
 
@@ -110,6 +132,10 @@ void SimpleEditor::resume_last_session()
             try {
                 if (restored.contains(entry.shadow) || !is_snapshot_file(entry.shadow))
                     continue;
+                if (restore_in_background(entry.shadow, entry.real, false)) {
+                    restored.insert(entry.shadow);
+                    continue;
+                }
                 const TextReadResult read = read_text_file(entry.shadow);
                 if (!read.ok)
                     continue;
@@ -120,6 +146,12 @@ void SimpleEditor::resume_last_session()
                 CodeEditor *editor = _make_editor(read.text);
                 Document *document =
                     documents_->add_restored_file(editor->document(), entry.real, entry.shadow);
+                // The tab keeps writing its file's encoding.
+                if (!entry.real.isEmpty() && QFileInfo(entry.real).isFile()) {
+                    const LoadedFile file = load_user_file(entry.real, file_size_limit());
+                    if (file.ok)
+                        document->set_encoding(file.decoded.encoding);
+                }
                 add_document_tab(editor, document);
                 restored.insert(entry.shadow);
             } catch (...) {
@@ -154,6 +186,8 @@ void SimpleEditor::resume_last_session()
                     continue;
                 const QFileInfo info(path);
                 if (info.isSymLink() || !info.isFile())
+                    continue;
+                if (restore_in_background(path, QString(), true))
                     continue;
                 const TextReadResult read = read_text_file(path);
                 if (!read.ok)

@@ -20,6 +20,7 @@
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
+#include "documents/user_file_reader.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -197,7 +198,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");  // empty: see `kind`
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("robustness: invalid UTF-8") << QByteArray("ab\xff" "cd") << "file" << "byte 2";
+        QTest::newRow("robustness: larger than this machine opens") << QByteArray() << "huge"
+                                                                   << "File too large";
         QTest::newRow("robustness: folder") << QByteArray() << "folder" << "";
         QTest::newRow("robustness: vanished file") << QByteArray() << "missing" << "";
         QTest::newRow("robustness: no read permission") << QByteArray("secret") << "unreadable" << "";
@@ -214,6 +216,10 @@ private slots:
             make_file("target.txt", bytes);
         if (kind == QLatin1String("folder"))
             QDir().mkpath(path);
+        if (kind == QLatin1String("huge")) {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(file_size_limit() + 1));
+        }
         if (kind == QLatin1String("unreadable")) {
             QFile::setPermissions(path, QFileDevice::WriteOwner);
             if (QFileInfo(path).isReadable())
@@ -232,11 +238,13 @@ private slots:
             ModalAnswerer::click(QStringLiteral("OK"))(dialog);
         });
         window->open_file(path);
-        QVERIFY(answerer.fired());
+        QTRY_VERIFY(answerer.fired());
         QCOMPARE(answerer.seen().class_name, QStringLiteral("QMessageBox"));
         QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
-        const QString prefix = QStringLiteral("Could not open file:\n");
-        QVERIFY(answerer.seen().text.startsWith(prefix));
+        // The message names the file before the reason.
+        const QString prefix = QStringLiteral("Could not open file:\n") + path + QStringLiteral(": ");
+        QVERIFY2(answerer.seen().text.startsWith(prefix), qPrintable(answerer.seen().text));
+        QTRY_COMPARE(probe(window).tabs()->count(), 1);
         QVERIFY(answerer.seen().text.size() > prefix.size());
         QVERIFY2(answerer.seen().text.contains(detail), qPrintable(answerer.seen().text));
         QCOMPARE(icon, QMessageBox::NoIcon);
@@ -246,24 +254,53 @@ private slots:
         QCOMPARE(window->documents().count(), 1);
     }
 
-    // Whatever a valid file holds comes back byte for byte when saved.
+    // Whatever a text file holds comes back byte for byte when saved, in the
+    // encoding it was read in, which the status bar shows.
     void unusual_files_round_trip_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("NUL byte") << QByteArray("a\0b\nc", 5);
+        QTest::addColumn<QString>("encoding");
+        QByteArray latin1;
+        for (int b = 1; b < 256; ++b) {
+            if (b != '\r')
+                latin1 += char(b);
+        }
+        QTest::newRow("NUL byte, opened after the binary question")
+            << QByteArray("a\0b\nc", 5) << "UTF-8";
         QTest::newRow("no-break space and line separator")
-            << QByteArray("a\xc2\xa0" "b\xe2\x80\xa8" "c\n");
-        QTest::newRow("astral characters") << SMILE.toUtf8() + "\n" + SMILE.toUtf8();
-        QTest::newRow("empty file") << QByteArray();
+            << QByteArray("a\xc2\xa0" "b\xe2\x80\xa8" "c\n") << "UTF-8";
+        QTest::newRow("astral characters") << SMILE.toUtf8() + "\n" + SMILE.toUtf8() << "UTF-8";
+        QTest::newRow("empty file") << QByteArray() << "UTF-8";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\n") << "UTF-8 BOM";
+        QTest::newRow("UTF-16 LE with BOM")
+            << QByteArray("\xff\xfe" "c\0a\0f\0\xe9\0\n\0", 12) << "UTF-16 LE BOM";
+        QTest::newRow("UTF-16 BE with BOM")
+            << QByteArray("\xfe\xff" "\0c\0a\0f\0\xe9\0\n", 12) << "UTF-16 BE BOM";
+        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80 5\n") << "Windows-1252";
+        QTest::newRow("every byte but CR and NUL") << latin1 << "";
+        QTest::newRow("mixed valid UTF-8 and a stray byte")
+            << QByteArray("log: caf\xc3\xa9 then \xff here\n") << "";
     }
 
     void unusual_files_round_trip()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
         const QString path = make_file("odd.txt", bytes);
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("Yes")));
         window->open_file(path);
+        QCOMPARE(answerer.fired(), bytes.contains('\0') && !encoding.startsWith("UTF-16"));
+        if (answerer.fired())
+            QVERIFY(answerer.seen().text.contains(QStringLiteral("binary")));
+        answerer.disarm();
         CodeEditor *editor = window->current_editor();
         QVERIFY(editor);
+        auto *shown = window->findChild<QPushButton *>(QStringLiteral("encoding_button"));
+        QVERIFY(shown && !shown->isHidden());
+        if (!encoding.isEmpty())
+            QCOMPARE(shown->text(), encoding);
+        QCOMPARE(shown->text(), probe(window).document(editor)->encoding().display_name());
         QTest::keyClicks(editor, QStringLiteral("z"));
         QTest::keyClick(editor, Qt::Key_Backspace);
         window->save_current_file();
@@ -299,6 +336,9 @@ private slots:
         window->open_file(path);
         QCOMPARE(probe(window).tabs()->count(), 1);
         CodeEditor *editor = window->current_editor();
+        // Large files come in the background: the tab is there at once.
+        Document *document = probe(window).document(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 120000);
         QCOMPARE(editor->document()->characterCount() - 1, bytes.size());
         QVERIFY(status().contains(QStringLiteral("Chars %1 ").arg(bytes.size())));
     }

@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
+#include "documents/user_file_reader.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -226,13 +227,20 @@ private slots:
 
     void unreadable_click_leaves_no_preview()
     {
+        // Larger than this machine opens: refused after the preview has gone.
+        QFile huge(home->file("huge.txt"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(file_size_limit() + 1));
+        huge.close();
         click("a.txt");
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
-        click("bad.txt");
-        QVERIFY(answerer.fired());
+        click("huge.txt");
+        QTRY_VERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
-        QVERIFY(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n")));
+        QVERIFY2(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n") + home->file("huge.txt")
+                                                 + QStringLiteral(": File too large")),
+                 qPrintable(answerer.seen().text));
+        QTRY_COMPARE(probe(window).tabs()->count(), 0);
         QCOMPARE(probe(window).tabs()->count(), 0);
         QCOMPARE(window->documents().count(), 0);
         QCOMPARE(window->preview_tab(), -1);

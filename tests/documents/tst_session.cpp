@@ -273,11 +273,11 @@ private slots:
             << QVariantMap{} << QByteArray(R"(["@H/gone.txt"])") << QByteArray("[]")
             << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{}
             << QStringList{};
-        QTest::newRow("recorded file no longer UTF-8")
+        QTest::newRow("recorded file in another encoding opens")
             << QVariantMap{{"bad.txt", QByteArray("ok \xff\xfe")}, {"b.txt", "bee"}}
             << QByteArray(R"(["@H/bad.txt", "@H/b.txt"])") << QByteArray("[]")
-            << QStringList{"b.txt"} << QStringList{"bee"} << "0" << 0 << "Open Failed"
-            << QStringList{"bad.txt"} << QStringList{};
+            << QStringList{"bad.txt", "b.txt"} << QStringList{QStringLiteral("ok \u00ff\u00fe"), "bee"}
+            << "00" << 1 << "" << QStringList{"bad.txt"} << QStringList{};
         QTest::newRow("blank snapshots deleted")
             << QVariantMap{{"T/shadow_blank.txt", " \n\t"}, {"T/temp_blank.txt", "\r\n  "}}
             << QByteArray("[]")
@@ -428,13 +428,13 @@ private slots:
     void record_untouched_until_the_restore_ends()
     {
         write_all(at("b.txt"), "bee");
-        write_all(at("bad.txt"), "\xff");
+        write_all(at("bad.txt"), QByteArray("\x00\x01binary", 8));
         write_record(true, R"(["@H/b.txt", "@H/bad.txt"])", "[]");
         json during;
         ModalAnswerer answerer;
         answerer.arm([&during](QWidget *dialog) {
             during = load_config()["open_files"];
-            ModalAnswerer::click(QStringLiteral("OK"))(dialog);
+            ModalAnswerer::click(QStringLiteral("Cancel"))(dialog);
         });
         auto window = start();
         QVERIFY(answerer.fired());

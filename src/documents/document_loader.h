@@ -1,0 +1,77 @@
+// DocumentLoader: a large file read and decoded on a worker thread, then fed
+// into its document a piece at a time on the event loop.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextDocument>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "documents/user_file_reader.h"
+
+// Two steps, each reported by a signal, so that the window can ask its
+// questions between them:
+//  1. start(): the file is read and decoded away from the GUI thread; then
+//     `read_finished` (file() holds the text, its encoding, or the error).
+//  2. feed(): the text goes into the document in pieces that each take a
+//     few milliseconds, the first one small so that it shows at once; then
+//     `fed`. Lines are never split across pieces, so a long line is laid out
+//     once. The document's undo history stays empty.
+// cancel() stops either step; nothing is signalled after it.
+class DocumentLoader : public QObject {
+    Q_OBJECT
+public:
+    // Files from this size up take this path; smaller ones are read at once.
+    static constexpr qint64 THRESHOLD_BYTES = 1024 * 1024;
+
+    DocumentLoader(QTextDocument *text, const QString &path,
+                   std::optional<TextEncoding> chosen = std::nullopt, QObject *parent = nullptr);
+    ~DocumentLoader() override;
+
+    // Also finds the encoding of another file on the worker (a restored
+    // snapshot takes its file's encoding); call before start().
+    void detect_encoding_of(const QString &path) { encoding_source_ = path; }
+    void start();
+    const LoadedFile &file() const { return file_; }
+    // The other file's encoding, when it was asked for and could be read.
+    std::optional<TextEncoding> detected_encoding() const { return detected_; }
+    void feed();
+    void cancel();
+    bool is_feeding() const { return feeding_; }
+    QString path() const { return path_; }
+    // The longest time one piece held the GUI thread.
+    qint64 longest_piece_ms() const { return longest_piece_ms_; }
+
+signals:
+    void read_finished();
+    void progress(int percent);  // while feeding
+    void fed();
+
+private:
+    void feed_next();
+
+    QPointer<QTextDocument> text_;
+    QString path_;
+    std::optional<TextEncoding> chosen_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    struct Result {
+        LoadedFile file;
+        std::optional<TextEncoding> detected;
+    };
+    QFutureWatcher<Result> watcher_;
+    QString encoding_source_;
+    LoadedFile file_;
+    std::optional<TextEncoding> detected_;
+    bool feeding_ = false;
+    bool undo_was_enabled_ = true;
+    int fed_upto_ = 0;
+    int piece_chars_ = 0;
+    int last_percent_ = -1;
+    qint64 longest_piece_ms_ = 0;
+};
