@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 packages=(g++ cmake make ccache qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
-          fonts-noto-color-emoji fonts-dejavu-core xdg-utils)
+          fonts-noto-color-emoji fonts-dejavu-core xdg-utils ripgrep)
 if [[ $mode == test ]]; then
   packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
 fi

@@ -151,6 +151,11 @@ QString without_lone_surrogates(const QString &text)
 
 }  // namespace
 
+QString with_whole_surrogate_pairs(const QString &text)
+{
+    return has_lone_surrogate(text, 0, text.size()) ? without_lone_surrogates(text) : text;
+}
+
 bool is_word_code_point(uint code_point)
 {
     if (code_point == '_')
@@ -288,6 +293,12 @@ FindHit FindQuery::next_in(const QString &text, int from, int subject_end, int l
         hit = pattern_next(text, step_over(text, from), subject_end, last_start);
     }
     return hit;
+}
+
+FindHit FindQuery::next_in_clean_text(const QString &text, int from,
+                                      bool skip_empty_at_from) const
+{
+    return next_in(text, from, text.size(), text.size(), skip_empty_at_from);
 }
 
 FindStatus FindQuery::for_each_in_safe_text(

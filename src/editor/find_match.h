@@ -52,6 +52,10 @@ struct FindRange {
     int length = 0;
 };
 
+// `text` with each half of a broken surrogate pair replaced by U+FFFD, so
+// positions stay the same; texts decoded from UTF-8 never need it.
+QString with_whole_surrogate_pairs(const QString &text);
+
 // Letters, digits, combining marks and the underscore make up words.
 bool is_word_code_point(uint code_point);
 
@@ -79,6 +83,12 @@ public:
     // The PCRE2 pattern equivalent to this query, for other PCRE2 programs:
     // the work limit, the whole-word guards and, for plain text, the escaped needle.
     QString pcre2_pattern() const;
+
+    // The first match at or after `from` in a text holding no half surrogate
+    // pair (see with_whole_surrogate_pairs); an empty match at `from` is
+    // passed over when `skip_empty_at_from`.
+    FindHit next_in_clean_text(const QString &text, int from,
+                               bool skip_empty_at_from = false) const;
 
     // Find Next from a selection [sel_start, sel_end): the first match at or
     // after sel_end that is not the selection itself; with `wrap`, the first
