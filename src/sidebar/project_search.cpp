@@ -16,7 +16,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -189,8 +196,11 @@ struct ProjectSearch::Run {
 
     void note_unreadable(const QString &relative_path, const QString &reason)
     {
+        const QString note = QStringLiteral("%1: %2").arg(relative_path, reason);
         std::lock_guard<std::mutex> lock(mutex);
-        unreadable << QStringLiteral("%1: %2").arg(relative_path, reason);
+        // rg and the walk may both report the same folder.
+        if (!unreadable.contains(note))
+            unreadable << note;
     }
 
     void note_gave_up(const QString &relative_path)
@@ -303,6 +313,57 @@ struct ProjectSearch::Run {
     // are noted.
     void walk(const std::function<void(const QString &path, qint64 size)> &on_file)
     {
+        auto accept_file = [&](const QString &path, qint64 size) {
+            if (tab_paths.contains(path))
+                return;
+            if (size > MAX_FILE_SIZE)
+                too_large.fetch_add(1);
+            else
+                on_file(path, size);
+        };
+#ifdef Q_OS_UNIX
+        // readdir's entry types spare a stat for all but regular files; this
+        // walk runs beside rg, so its cost comes off rg's share of the cores.
+        std::vector<QByteArray> folders = {QFile::encodeName(root)};
+        while (!folders.empty() && !stopping()) {
+            const QByteArray folder = std::move(folders.back());
+            folders.pop_back();
+            DIR *dir = opendir(folder.constData());
+            if (!dir) {
+                if (errno != ENOENT)
+                    note_unreadable(relative(QFile::decodeName(folder)),
+                                    QString::fromLocal8Bit(std::strerror(errno)));
+                continue;
+            }
+            const int fd = dirfd(dir);
+            const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+            while (const dirent *entry = readdir(dir)) {
+                if (stopping())
+                    break;
+                const char *name = entry->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0
+                    || is_version_control_name(QString::fromLatin1(name)))
+                    continue;
+                unsigned char type = entry->d_type;
+                struct stat info;
+                bool have_info = false;
+                if (type == DT_UNKNOWN || type == DT_REG) {
+                    // A file deleted since the listing is simply gone.
+                    if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    have_info = true;
+                    type = S_ISDIR(info.st_mode) ? DT_DIR
+                           : S_ISREG(info.st_mode) ? DT_REG
+                                                   : DT_UNKNOWN;
+                }
+                if (type == DT_DIR)
+                    folders.push_back(prefix + name);
+                else if (type == DT_REG && have_info)
+                    accept_file(QFile::decodeName(prefix + name), info.st_size);
+            }
+            closedir(dir);
+        }
+#else
         QStringList folders = {root};
         while (!folders.isEmpty() && !stopping()) {
             const QString folder = folders.takeLast();
@@ -318,24 +379,13 @@ struct ProjectSearch::Run {
                 const QFileInfo info = it.fileInfo();
                 if (info.isSymLink() || is_version_control_name(info.fileName()))
                     continue;
-                if (info.isDir()) {
+                if (info.isDir())
                     folders << info.filePath();
-                } else if (info.isFile()) {
-                    if (tab_paths.contains(info.filePath()))
-                        continue;
-                    if (!info.isReadable()) {
-                        note_unreadable(relative(info.filePath()),
-                                        QStringLiteral("Permission denied"));
-                        continue;
-                    }
-                    if (info.size() > MAX_FILE_SIZE) {
-                        too_large.fetch_add(1);
-                        continue;
-                    }
-                    on_file(info.filePath(), info.size());
-                }
+                else if (info.isFile())
+                    accept_file(info.filePath(), info.size());
             }
         }
+#endif
     }
 
     void run_builtin();
@@ -532,14 +582,21 @@ bool ProjectSearch::Run::run_ripgrep()
         }
     }
     walker->wait();
-    // rg names the files on which the pattern gave up in its messages.
+    // rg's messages name files it could not read and those on which the
+    // pattern gave up: "./path: reason (os error 13)".
+    static const QRegularExpression os_error(QStringLiteral(" \\(os error \\d+\\)$"));
     for (const QByteArray &line : errors.split('\n')) {
-        if (!line.contains("match limit"))
+        const int colon = line.indexOf(": ");
+        if (colon < 0)
             continue;
-        QString rel = QString::fromUtf8(line.left(line.indexOf(": ")));
+        QString rel = QString::fromUtf8(line.left(colon));
         if (rel.startsWith(QLatin1String("./")))
             rel = rel.mid(2);
-        note_gave_up(rel);
+        const QString reason = QString::fromUtf8(line.mid(colon + 2));
+        if (reason.contains(QLatin1String("match limit")))
+            note_gave_up(rel);
+        else if (reason.contains(os_error))
+            note_unreadable(rel, QString(reason).remove(os_error));
     }
     return true;
 }
