@@ -491,8 +491,10 @@ ReplacePlan plan_replace_all(const QString &text, const FindQuery &query,
     return plan;
 }
 
+// The counter compiles its own pattern: it may run on a worker while the
+// caller's query (whose copies share one compiled pattern) keeps working.
 MatchCounter::MatchCounter(const FindQuery &query, const QString &text, int marker)
-    : query_(query), text_(text), marker_(marker)
+    : query_(query.needle(), query.options()), text_(text), marker_(marker)
 {
     if (query_.options().regex && has_lone_surrogate(text_, 0, text_.size()))
         text_ = without_lone_surrogates(text_);

@@ -60,7 +60,8 @@ QString with_whole_surrogate_pairs(const QString &text);
 bool is_word_code_point(uint code_point);
 
 // One compiled search: the text, case, whole-word and pattern switches.
-// Copies are cheap and may be used from several threads at once.
+// Copies are cheap but share one compiled pattern, so a query used on another
+// thread is built there anew from needle() and options().
 class FindQuery {
 public:
     // Backtracking steps a pattern may take from one start position.
@@ -78,8 +79,6 @@ public:
     // The engine's message for an invalid pattern, with the position in the
     // text as typed ("missing closing parenthesis at position 3").
     QString error_text() const { return error_; }
-    // Whether searches go through the pattern engine (Regex, or Whole word).
-    bool uses_pattern() const { return options_.regex; }
     // The PCRE2 pattern equivalent to this query, for other PCRE2 programs:
     // the work limit, the whole-word guards and, for plain text, the escaped needle.
     QString pcre2_pattern() const;
@@ -134,12 +133,13 @@ private:
     QString error_;
 };
 
-// Replaces `text` with every edit applied; edits are in order and do not overlap.
+// One replacement: `length` characters at `start` become `replacement`.
 struct ReplaceEdit {
     int start = 0;
     int length = 0;
     QString replacement;
 };
+// `text` with every edit applied; the edits are in order and do not overlap.
 QString apply_edits(const QString &text, const QVector<ReplaceEdit> &edits);
 
 struct ReplacePlan {
@@ -155,8 +155,8 @@ ReplacePlan plan_replace_all(const QString &text, const FindQuery &query,
                              const QString &replacement, int range_start = 0,
                              int range_end = -1);
 
-// Counts matches a slice at a time, or to the end on a worker thread.
-// Holds its own (shared) copy of the text.
+// Counts matches a slice at a time, or to the end on a worker thread. Holds
+// its own (shared) copy of the text and its own compiled query.
 class MatchCounter {
 public:
     // Counts the whole of `text`; `marker` is a position whose rank is wanted

@@ -170,6 +170,7 @@ struct ProjectSearch::Run {
     int cap = MATCH_CAP;
     QString rg;
 
+    bool rg_spoke = false;  // rg printed at least one message
     std::atomic_bool cancel{false};
     std::atomic_bool capped{false};
     std::atomic_int matches{0};
@@ -268,13 +269,14 @@ struct ProjectSearch::Run {
     }
 
     // Matches of `text`, whose first line is `first_line` of the file.
-    QVector<ProjectMatch> matches_in_text(const QString &path, const QString &rel,
-                                          const QString &text, int first_line)
+    QVector<ProjectMatch> matches_in_text(const FindQuery &query, const QString &path,
+                                          const QString &rel, const QString &text,
+                                          int first_line)
     {
         QVector<ProjectMatch> found;
         int last_line = 0;
         const FindStatus status = search_lines(
-            text, request.query, [&](int line, int start, int end, int column, int length) {
+            text, query, [&](int line, int start, int end, int column, int length) {
                 const bool first_on_line = line != last_line;
                 last_line = line;
                 if (length == 0 && !first_on_line)
@@ -289,9 +291,9 @@ struct ProjectSearch::Run {
         return found;
     }
 
-    void search_text(const QString &path, const QString &text)
+    void search_text(const FindQuery &query, const QString &path, const QString &text)
     {
-        QVector<ProjectMatch> found = matches_in_text(path, relative(path), text, 1);
+        QVector<ProjectMatch> found = matches_in_text(query, path, relative(path), text, 1);
         add(found);
     }
 
@@ -304,7 +306,7 @@ struct ProjectSearch::Run {
             if (!tab_paths.contains(path))
                 continue;
             count_file();
-            search_text(path, with_whole_surrogate_pairs(it.value()));
+            search_text(request.query, path, with_whole_surrogate_pairs(it.value()));
         }
     }
 
@@ -390,12 +392,14 @@ struct ProjectSearch::Run {
 
     void run_builtin();
     bool run_ripgrep();
-    void search_file(const QString &path, const QByteArrayMatcher *bytes_needed);
+    void search_file(const FindQuery &query, const QString &path,
+                     const QByteArrayMatcher *bytes_needed);
     void parse_rg_line(const QByteArray &json, QVector<ProjectMatch> &file_matches);
     void finish(const QString &backend, const QString &error);
 };
 
-void ProjectSearch::Run::search_file(const QString &path, const QByteArrayMatcher *bytes_needed)
+void ProjectSearch::Run::search_file(const FindQuery &query, const QString &path,
+                                     const QByteArrayMatcher *bytes_needed)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -424,7 +428,7 @@ void ProjectSearch::Run::search_file(const QString &path, const QByteArrayMatche
     QString text = QString::fromUtf8(data.constData() + skip, data.size() - skip);
     if (text.contains(QLatin1Char('\r')))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    search_text(path, text);
+    search_text(query, path, text);
 }
 
 void ProjectSearch::Run::run_builtin()
@@ -440,6 +444,9 @@ void ProjectSearch::Run::run_builtin()
         bytes_needed = std::make_unique<QByteArrayMatcher>(request.query.needle().toUtf8());
 
     auto worker = [&] {
+        // Copies of a query share one compiled pattern, which is reentrant,
+        // not thread-safe: each worker compiles its own.
+        const FindQuery query(request.query.needle(), request.query.options());
         for (;;) {
             QString path;
             {
@@ -450,7 +457,7 @@ void ProjectSearch::Run::run_builtin()
                 path = std::move(queue.front());
                 queue.pop_front();
             }
-            search_file(path, bytes_needed.get());
+            search_file(query, path, bytes_needed.get());
         }
     };
     const int count = std::max(1, QThread::idealThreadCount());
@@ -483,6 +490,7 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
 {
     const QJsonObject message = QJsonDocument::fromJson(json).object();
     const QString type = message.value(QLatin1String("type")).toString();
+    rg_spoke = rg_spoke || !type.isEmpty();
     const QJsonObject data = message.value(QLatin1String("data")).toObject();
     auto bytes_of = [](const QJsonObject &field) {
         if (field.contains(QLatin1String("bytes")))
@@ -490,7 +498,8 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
         return field.value(QLatin1String("text")).toString().toUtf8();
     };
     auto path_of = [&]() {
-        QString rel = QFile::decodeName(bytes_of(data.value(QLatin1String("path")).toObject()));
+        QString rel = QDir::fromNativeSeparators(
+            QFile::decodeName(bytes_of(data.value(QLatin1String("path")).toObject())));
         if (rel.startsWith(QLatin1String("./")))
             rel = rel.mid(2);
         return rel;
@@ -507,7 +516,8 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
         // both engines agree on case folding, empty matches and columns.
         const int number = data.value(QLatin1String("line_number")).toInt();
         // The line break keeps an empty line a line.
-        file_matches += matches_in_text(path, rel, QString::fromUtf8(line + '\n'), number);
+        file_matches +=
+            matches_in_text(request.query, path, rel, QString::fromUtf8(line + '\n'), number);
     } else if (type == QLatin1String("end")) {
         // rg marks a file binary when it meets a NUL byte; none of its
         // matches count, as with the built-in search.
@@ -554,7 +564,8 @@ bool ProjectSearch::Run::run_ripgrep()
     std::unique_ptr<QThread> walker(QThread::create([this] {
         walk([this](const QString &, qint64) { count_file(); });
     }));
-    walker->start();
+    // On Linux this is SCHED_IDLE: the walk takes no time from rg.
+    walker->start(QThread::IdlePriority);
 
     QVector<ProjectMatch> file_matches;
     QByteArray errors;
@@ -582,6 +593,15 @@ bool ProjectSearch::Run::run_ripgrep()
         }
     }
     walker->wait();
+    if (!rg_spoke && !stopping()) {
+        // An rg that ran no search (one built without PCRE2, say): the
+        // built-in engine starts again from nothing.
+        files = 0;
+        too_large = 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        unreadable.clear();
+        return false;
+    }
     // rg's messages name files it could not read and those on which the
     // pattern gave up: "./path: reason (os error 13)".
     static const QRegularExpression os_error(QStringLiteral(" \\(os error \\d+\\)$"));
@@ -589,7 +609,7 @@ bool ProjectSearch::Run::run_ripgrep()
         const int colon = line.indexOf(": ");
         if (colon < 0)
             continue;
-        QString rel = QString::fromUtf8(line.left(colon));
+        QString rel = QDir::fromNativeSeparators(QString::fromUtf8(line.left(colon)));
         if (rel.startsWith(QLatin1String("./")))
             rel = rel.mid(2);
         const QString reason = QString::fromUtf8(line.mid(colon + 2));
