@@ -1,7 +1,8 @@
 // Project search against rg alone and grep -rn: time to the first and to the
 // last result; and the longest GUI-thread slice of a match count in 20 MB.
 //
-// Usage: project_search_bench [--runs N] [--skip-generated] [TREE QUERY]...
+// Usage: project_search_bench [--runs N] [--skip-generated] [TREE QUERY FLAGS]...
+// FLAGS: "-" plain and case-sensitive, "i" case-blind, "r" a pattern, "ri" both.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +34,17 @@ double median(QVector<double> values)
     return values.at(values.size() / 2);
 }
 
-Timing run_engine(ProjectSearch::Backend backend, const QString &tree, const QString &query)
+// Query flags: "" plain and case-sensitive, "i" case-blind, "r" a pattern.
+FindOptions options_of(const QString &flags)
+{
+    FindOptions options;
+    options.case_sensitive = !flags.contains(QLatin1Char('i'));
+    options.regex = flags.contains(QLatin1Char('r'));
+    return options;
+}
+
+Timing run_engine(ProjectSearch::Backend backend, const QString &tree, const QString &query,
+                  const QString &flags)
 {
     ProjectSearch engine;
     engine.set_backend(backend);
@@ -52,9 +63,7 @@ Timing run_engine(ProjectSearch::Backend backend, const QString &tree, const QSt
     });
     ProjectSearchRequest request;
     request.root = tree;
-    FindOptions options;
-    options.case_sensitive = true;
-    request.query = FindQuery(query, options);
+    request.query = FindQuery(query, options_of(flags));
     clock.start();
     engine.start(request);
     loop.exec();
@@ -107,24 +116,31 @@ void report(const char *name, const QVector<Timing> &runs)
     std::fflush(stdout);
 }
 
-void bench_tree(const QString &tree, const QString &query, int runs)
+void bench_tree(const QString &tree, const QString &query, const QString &flags, int runs)
 {
-    std::printf("\n%s, query \"%s\" (medians of %d runs, page cache warm)\n",
-                qPrintable(tree), qPrintable(query), runs);
+    const FindOptions options = options_of(flags);
+    std::printf("\n%s, %s%s \"%s\" (medians of %d runs, page cache warm)\n",
+                qPrintable(tree), options.case_sensitive ? "" : "case-blind ",
+                options.regex ? "pattern" : "text", qPrintable(query), runs);
     const QString rg = ProjectSearch::ripgrep_program();
     // Output lines: rg's and grep's are matching lines; ours are matches.
-    const QStringList rg_args = {"-n", "--no-config", "--hidden", "--no-ignore",
-                                 "--max-filesize", "10485760", "--glob", "!.git",
-                                 "--case-sensitive", "--fixed-strings", "--regexp", query, tree};
-    const QStringList grep_args = {"-rnF", "--", query, tree};
+    // rg alone gets the options of its fastest run that gives the same lines.
+    QStringList rg_args = {"-n", "--no-config", "--hidden", "--no-ignore", "--max-filesize",
+                           "10485760", "--glob", "!.git"};
+    rg_args << (options.case_sensitive ? "--case-sensitive" : "--ignore-case")
+            << (options.regex ? "--pcre2" : "--fixed-strings") << "--regexp" << query << tree;
+    QStringList grep_args = {options.regex ? "-rnP" : "-rnF"};
+    if (!options.case_sensitive)
+        grep_args << "-i";
+    grep_args << "--" << query << tree;
     QVector<Timing> ours_rg, ours_builtin, rg_alone, grep;
-    run_engine(ProjectSearch::Backend::BuiltIn, tree, query);  // warms the page cache
+    run_engine(ProjectSearch::Backend::BuiltIn, tree, query, flags);  // warms the page cache
     for (int i = 0; i < runs; ++i) {
         if (!rg.isEmpty()) {
-            ours_rg << run_engine(ProjectSearch::Backend::Ripgrep, tree, query);
+            ours_rg << run_engine(ProjectSearch::Backend::Ripgrep, tree, query, flags);
             rg_alone << run_program(rg, rg_args);
         }
-        ours_builtin << run_engine(ProjectSearch::Backend::BuiltIn, tree, query);
+        ours_builtin << run_engine(ProjectSearch::Backend::BuiltIn, tree, query, flags);
         grep << run_program(QStringLiteral("grep"), grep_args);
     }
     if (!rg.isEmpty()) {
@@ -224,17 +240,19 @@ int main(int argc, char **argv)
         args = args.mid(1);
     }
     if (args.isEmpty())
-        args = QStringList{"/usr/include", "QString", "/usr/include", "size_t"};
-    for (int i = 0; i + 1 < args.size(); i += 2)
-        bench_tree(args.at(i), args.at(i + 1), runs);
+        args = QStringList{"/usr/include", "QString", "-", "/usr/include", "size_t", "-"};
+    for (int i = 0; i + 2 < args.size(); i += 3)
+        bench_tree(args.at(i), args.at(i + 1), args.at(i + 2), runs);
     if (generated) {
         QTemporaryDir base;
         QElapsedTimer clock;
         clock.start();
         const QString tree = generate_tree(base.path());
         std::printf("\nGenerated 20,000 files in %.1f s\n", clock.elapsed() / 1000.0);
-        bench_tree(tree, QStringLiteral("rare_identifier_x"), runs);
-        bench_tree(tree, QStringLiteral("handle"), runs);
+        bench_tree(tree, QStringLiteral("rare_identifier_x"), QString(), runs);
+        bench_tree(tree, QStringLiteral("RARE_IDENTIFIER_X"), QStringLiteral("i"), runs);
+        bench_tree(tree, QStringLiteral("rare_\\w+_x\\("), QStringLiteral("r"), runs);
+        bench_tree(tree, QStringLiteral("handle"), QString(), runs);
     }
     bench_counter();
     return 0;

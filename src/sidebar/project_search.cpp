@@ -248,14 +248,25 @@ struct ProjectSearch::Run {
             Qt::QueuedConnection);
     }
 
-    void count_file()
+    // Progress, and matches found before a long stretch without any, go out
+    // on time; a busy lock means another thread is doing it.
+    void post_if_due()
     {
-        files.fetch_add(1, std::memory_order_relaxed);
         std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-        if (lock.owns_lock() && since_progress.elapsed() >= FLUSH_MS) {
+        if (!lock.owns_lock())
+            return;
+        if (!pending.isEmpty() && since_flush.elapsed() >= FLUSH_MS)
+            flush_locked();
+        if (since_progress.elapsed() >= FLUSH_MS) {
             since_progress.restart();
             post_progress();
         }
+    }
+
+    void count_file()
+    {
+        files.fetch_add(1, std::memory_order_relaxed);
+        post_if_due();
     }
 
     void post_progress()
@@ -578,6 +589,7 @@ bool ProjectSearch::Run::run_ripgrep()
         const bool more = process.waitForReadyRead(30);
         while (process.canReadLine() && !stopping())
             parse_rg_line(process.readLine(), file_matches);
+        post_if_due();
         if (errors.size() < 64 * 1024)
             errors += process.readAllStandardError();
         else

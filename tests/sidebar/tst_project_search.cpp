@@ -450,6 +450,23 @@ private slots:
         QCOMPARE(outcome.matches, QStringList{"a.txt:3:0+5"});
     }
 
+    // An rg that runs no search at all (one built without PCRE2 says so and
+    // stops) hands over to the built-in engine, counting nothing twice.
+    void an_rg_that_fails_hands_over()
+    {
+        const QString bin = home->path() + "/bin";
+        write_all(bin + "/rg", "#!/bin/sh\necho 'PCRE2 is not available in this build' >&2\nexit 2\n");
+        QFile::setPermissions(bin + "/rg", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray old_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin));
+        ProjectSearch engine;
+        const Outcome outcome = search(engine, request_for(root, "Alpha", "rc"));
+        qputenv("PATH", old_path);
+        QCOMPARE(outcome.summary.backend, QStringLiteral("built-in"));
+        QCOMPARE(outcome.matches, QStringList{"a.txt:3:0+5"});
+        QCOMPARE(outcome.summary.files_searched, 8);
+    }
+
     void results_come_in_batches_while_searching()
     {
         for (int i = 0; i < 300; ++i)
