@@ -715,6 +715,8 @@ void ProjectSearch::start(const ProjectSearchRequest &request)
     run->owner = this;
     run->generation = generation_;
     run->request = request;
+    // Compiled anew: the caller's query shares its pattern and stays in use here.
+    run->request.query = FindQuery(request.query.needle(), request.query.options());
     run->cap = cap_;
     run->since_flush.start();
     run->since_progress.start();
