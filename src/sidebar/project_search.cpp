@@ -90,14 +90,14 @@ FindStatus search_lines(const QString &text, const FindQuery &query,
     if (n == 0)
         return FindStatus::NotFound;  // an empty file has no lines
     int line = 1;
-    int counted_to = 0;  // line breaks before this position are counted in `line`
+    // The first line break not yet counted in `line`, kept so that many
+    // matches on one long line do not each look for it again.
+    int next_break = text.indexOf(QLatin1Char('\n'));
     auto line_of = [&](int pos) {
-        for (int at = text.indexOf(QLatin1Char('\n'), counted_to); at >= 0 && at < pos;
-             at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        while (next_break >= 0 && next_break < pos) {
             ++line;
-            counted_to = at + 1;
+            next_break = text.indexOf(QLatin1Char('\n'), next_break + 1);
         }
-        counted_to = std::max(counted_to, pos);
         return line;
     };
     auto line_start_of = [&](int pos) {
@@ -111,13 +111,19 @@ FindStatus search_lines(const QString &text, const FindQuery &query,
     if (!query.options().regex) {
         if (query.needle().contains(QLatin1Char('\n')))
             return FindStatus::NotFound;
+        // The line's bounds are kept while its matches come: a minified file
+        // is one long line with many matches.
+        int start = 0;
+        int end = -1;
         for (int at = 0;;) {
             const FindHit hit = query.next_in_clean_text(text, at);
             if (!hit.found())
                 return hit.status;
-            const int start = line_start_of(hit.start);
-            if (!on_match(line_of(hit.start), start, line_end_of(hit.start),
-                          hit.start - start, hit.length))
+            if (hit.start > end) {
+                start = line_start_of(hit.start);
+                end = line_end_of(hit.start);
+            }
+            if (!on_match(line_of(hit.start), start, end, hit.start - start, hit.length))
                 return FindStatus::Found;
             at = hit.start + hit.length;
         }

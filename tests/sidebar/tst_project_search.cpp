@@ -154,6 +154,8 @@ private slots:
             << "xa\na" << "(?<!x)a" << "r" << QStringList{"2:0+1"};
         QTest::newRow("nominal: whole-text anchors mean the line")
             << "ab\nab" << "\\Aab\\z" << "r" << QStringList{"1:0+2", "2:0+2"};
+        QTest::newRow("nominal: many matches on one line, then the next")
+            << "ab ab ab\nab" << "ab" << "c" << QStringList{"1:0+2", "1:3+2", "1:6+2", "2:0+2"};
         QTest::newRow("robustness: no line after the final break")
             << "a\n\nb\n" << "^" << "r" << QStringList{"1:0+0", "2:0+0", "3:0+0"};
         QTest::newRow("robustness: an empty text has no lines") << "" << "^" << "r"
@@ -227,6 +229,30 @@ private slots:
         QVERIFY(outcome.summary.error.isEmpty());
         QCOMPARE(outcome.matches, expected);
         QCOMPARE(outcome.summary.matches, expected.size());
+    }
+
+    // A minified file: one 4 MB line with 200,000 matches, listed up to the
+    // cap, each row showing a stretch of the line around its match.
+    void a_long_line_with_many_matches_data() { skips_and_reports_data(); }
+    void a_long_line_with_many_matches()
+    {
+        QFETCH(QString, backend);
+        skip_without_rg(backend);
+        write_all(root + "/min.js", QByteArray("var alpha=1;").repeated(350000) + "\n");
+        ProjectSearch engine;
+        engine.set_backend(backend_named(backend));
+        QElapsedTimer timer;
+        timer.start();
+        const Outcome outcome = search(engine, request_for(root, "alpha=1", "c"));
+        QVERIFY(outcome.summary.capped);
+        QCOMPARE(outcome.matches.size(), ProjectSearch::MATCH_CAP);
+        // Work per match that grew with the line would take seconds here. rg's
+        // own output for the line (20 MB of JSON) sets its time, not our code,
+        // which both engines share.
+        if (backend == QStringLiteral("built-in"))
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        for (const QString &line : outcome.lines)
+            QVERIFY(line.size() < 500);
     }
 
     void lines_are_shown_without_their_ends()
