@@ -87,7 +87,7 @@ bool file_system_ignores_case(const QString &folder)
 #endif
 }
 
-QString canonical_key(const QString &path)
+QString resolved_path(const QString &path)
 {
     if (path.isEmpty())
         return QString();
@@ -96,10 +96,17 @@ QString canonical_key(const QString &path)
     // is not where the system goes.
     if (QDir::isRelativePath(absolute))
         absolute = join(QDir::currentPath(), absolute);
-    QString key = resolve(absolute);
-    if (key.size() > 1 && key.endsWith(QLatin1Char('/')) && !QDir(key).isRoot())
-        key.chop(1);
+    QString resolved = resolve(absolute);
+    if (resolved.size() > 1 && resolved.endsWith(QLatin1Char('/')) && !QDir(resolved).isRoot())
+        resolved.chop(1);
+    return resolved;
+}
 
+QString canonical_key(const QString &path)
+{
+    QString key = resolved_path(path);
+    if (key.isEmpty())
+        return key;
     QString folder = key;
     while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot())
         folder = parent_of(folder);

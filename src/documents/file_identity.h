@@ -18,6 +18,10 @@ class QFileSystemWatcher;
 // current folder; "" stays "".
 QString canonical_key(const QString &path);
 
+// The same without the case folding: a real path that can be shown and
+// opened.
+QString resolved_path(const QString &path);
+
 // True when names in `folder` (an existing folder) are matched without
 // regard to letter case; always false on Linux.
 bool file_system_ignores_case(const QString &folder);
