@@ -101,11 +101,7 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
     bool options_done = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (options_done || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            if (argument == QLatin1String("-") && !options_done) {
-                line.errors.append(QStringLiteral("reading from standard input is not supported"));
-                continue;
-            }
+        if (options_done || !argument.startsWith(QLatin1Char('-'))) {
             if (argument.isEmpty()) {
                 line.errors.append(QStringLiteral("an empty argument is not a file name"));
                 continue;
@@ -120,6 +116,10 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
         }
         if (argument == QLatin1String("--")) {
             options_done = true;
+            continue;
+        }
+        if (argument == QLatin1String("-")) {
+            line.errors.append(QStringLiteral("reading from standard input is not supported"));
             continue;
         }
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {

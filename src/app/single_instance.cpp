@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cstring>
+
 #include "documents/file_identity.h"
 #include "settings/text_io.h"
 
@@ -42,6 +44,27 @@ bool take_u32(const QByteArray &in, int &at, quint32 *value)
     return true;
 }
 
+void put_text(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    put_u32(out, quint32(utf8.size()));
+    out.append(utf8);
+}
+
+// Length-prefixed UTF-8 without NUL characters.
+bool take_text(const QByteArray &in, int &at, QString *text)
+{
+    quint32 length = 0;
+    if (!take_u32(in, at, &length) || length > quint32(in.size() - at))
+        return false;
+    const char *bytes = in.constData() + at;
+    if (first_invalid_utf8(bytes, qint64(length)) >= 0 || std::memchr(bytes, 0, length))
+        return false;
+    *text = QString::fromUtf8(bytes, int(length));
+    at += int(length);
+    return true;
+}
+
 QByteArray frame(quint8 kind, const QByteArray &content)
 {
     QByteArray out;
@@ -54,15 +77,13 @@ QByteArray frame(quint8 kind, const QByteArray &content)
 
 }  // namespace
 
-QByteArray encode_open_request(const QStringList &paths)
+QByteArray encode_open_request(const QStringList &paths, const QString &activation_token)
 {
     QByteArray content;
     put_u32(content, quint32(paths.size()));
-    for (const QString &path : paths) {
-        const QByteArray utf8 = path.toUtf8();
-        put_u32(content, quint32(utf8.size()));
-        content.append(utf8);
-    }
+    for (const QString &path : paths)
+        put_text(content, path);
+    put_text(content, activation_token);
     return frame(KIND_OPEN, content);
 }
 
@@ -79,7 +100,7 @@ int frame_size(const QByteArray &buffer)
     return buffer.size() >= total ? total : 0;
 }
 
-bool decode_open_request(const QByteArray &frame, QStringList *paths)
+bool decode_open_request(const QByteArray &frame, QStringList *paths, QString *activation_token)
 {
     if (frame_size(frame) != frame.size() || frame.size() < 6)
         return false;
@@ -96,21 +117,17 @@ bool decode_open_request(const QByteArray &frame, QStringList *paths)
     QStringList decoded;
     decoded.reserve(int(count));
     for (quint32 i = 0; i < count; ++i) {
-        quint32 length = 0;
-        if (!take_u32(frame, at, &length) || length == 0 || length > quint32(frame.size() - at))
-            return false;
-        const char *bytes = frame.constData() + at;
-        at += int(length);
-        if (first_invalid_utf8(bytes, qint64(length)) >= 0)
-            return false;
-        const QString path = QString::fromUtf8(bytes, int(length));
-        if (path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+        QString path;
+        if (!take_text(frame, at, &path) || !QDir::isAbsolutePath(path))
             return false;
         decoded.append(path);
     }
-    if (at != frame.size())
+    QString token;
+    if (!take_text(frame, at, &token) || at != frame.size())
         return false;
     *paths = decoded;
+    if (activation_token)
+        *activation_token = token;
     return true;
 }
 
@@ -121,6 +138,12 @@ bool is_acknowledgement(const QByteArray &frame)
 }
 
 }  // namespace instance_message
+
+QString activation_token_from_environment()
+{
+    const QString wayland = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : wayland;
+}
 
 namespace {
 
@@ -213,7 +236,8 @@ SingleInstance::Role SingleInstance::claim()
     server_->setSocketOptions(QLocalServer::UserAccessOption);
 #else
     if (QFile::encodeName(server_name_).size() >= int(sizeof(sockaddr_un::sun_path))) {
-        error_ = tr("The runtime folder's path is too long for a local socket: %1").arg(server_name_);
+        error_ = tr("The runtime folder's path is too long for a local socket: %1")
+                     .arg(server_name_);
         return role_;
     }
 #endif
@@ -239,17 +263,18 @@ void SingleInstance::set_ready()
 
 void SingleInstance::emit_held()
 {
-    const QList<QStringList> requests = held_;
+    const QList<Request> requests = held_;
     held_.clear();
-    for (const QStringList &paths : requests)
-        emit open_requested(paths);
+    for (const Request &request : requests)
+        emit open_requested(request.paths, request.activation_token);
 }
 
 void SingleInstance::on_new_connection()
 {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         incoming_.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { on_request_bytes(socket); });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket] { on_request_bytes(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             incoming_.remove(socket);
             socket->deleteLater();
@@ -269,8 +294,10 @@ void SingleInstance::on_request_bytes(QLocalSocket *socket)
     const int size = instance_message::frame_size(found.value());
     if (size == 0)
         return;
-    QStringList paths;
-    const bool valid = size > 0 && instance_message::decode_open_request(found.value().left(size), &paths);
+    Request request;
+    const bool valid = size > 0
+                       && instance_message::decode_open_request(
+                           found.value().left(size), &request.paths, &request.activation_token);
     incoming_.erase(found);
     if (!valid) {
         // No answer: the sender reports the failure, we carry on.
@@ -279,13 +306,17 @@ void SingleInstance::on_request_bytes(QLocalSocket *socket)
     }
     socket->write(instance_message::encode_acknowledgement());
     socket->disconnectFromServer();  // once the answer is written
-    if (ready_)
-        QTimer::singleShot(0, this, [this, paths] { emit open_requested(paths); });
-    else
-        held_.append(paths);
+    if (ready_) {
+        QTimer::singleShot(0, this, [this, request] {
+            emit open_requested(request.paths, request.activation_token);
+        });
+    } else {
+        held_.append(request);
+    }
 }
 
-void SingleInstance::deliver(const QStringList &paths, int timeout_ms)
+void SingleInstance::deliver(const QStringList &paths, int timeout_ms,
+                             const QString &activation_token)
 {
     const auto fail_soon = [this](const QString &reason) {
         QTimer::singleShot(0, this, [this, reason] { emit delivery_failed(reason); });
@@ -300,7 +331,7 @@ void SingleInstance::deliver(const QStringList &paths, int timeout_ms)
     }
     delivering_ = true;
     timeout_ms_ = qMax(0, timeout_ms);
-    request_ = instance_message::encode_open_request(paths);
+    request_ = instance_message::encode_open_request(paths, activation_token);
     reply_.clear();
 #ifdef Q_OS_WIN
     // Windows lets only the process the user is working with hand the
@@ -311,7 +342,8 @@ void SingleInstance::deliver(const QStringList &paths, int timeout_ms)
     try_connect();
 }
 
-bool SingleInstance::deliver_and_wait(const QStringList &paths, int timeout_ms)
+bool SingleInstance::deliver_and_wait(const QStringList &paths, int timeout_ms,
+                                      const QString &activation_token, QString *reason)
 {
     QEventLoop loop;
     bool done = false;
@@ -320,11 +352,14 @@ bool SingleInstance::deliver_and_wait(const QStringList &paths, int timeout_ms)
         done = ok = true;
         loop.quit();
     });
-    const auto on_failed = connect(this, &SingleInstance::delivery_failed, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    deliver(paths, timeout_ms);
+    const auto on_failed =
+        connect(this, &SingleInstance::delivery_failed, &loop, [&](const QString &why) {
+            done = true;
+            if (reason)
+                *reason = why;
+            loop.quit();
+        });
+    deliver(paths, timeout_ms, activation_token);
     if (!done)
         loop.exec();
     disconnect(on_delivered);
@@ -362,10 +397,12 @@ void SingleInstance::on_client_error()
         return;
     case QLocalSocket::PeerClosedError:
         on_reply_bytes();  // the answer may have come with the close
-        finish_delivery(false, tr("Scribolt++ is running but closed the connection without answering."));
+        finish_delivery(false,
+                        tr("Scribolt++ is running but closed the connection without answering."));
         return;
     default:
-        finish_delivery(false, tr("Cannot reach the running Scribolt++: %1").arg(socket->errorString()));
+        finish_delivery(false,
+                        tr("Cannot reach the running Scribolt++: %1").arg(socket->errorString()));
         return;
     }
 }
@@ -381,7 +418,8 @@ void SingleInstance::on_reply_bytes()
     if (size > 0 && instance_message::is_acknowledgement(reply_.left(size)))
         finish_delivery(true, QString());
     else
-        finish_delivery(false, tr("The running Scribolt++ gave an answer this one does not understand."));
+        finish_delivery(false,
+                        tr("The running Scribolt++ gave an answer this one does not understand."));
 }
 
 void SingleInstance::finish_delivery(bool ok, const QString &reason)

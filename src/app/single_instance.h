@@ -24,22 +24,31 @@ namespace instance_message {
 constexpr quint8 VERSION = 1;
 constexpr int MAX_FRAME = 1 << 20;  // longer frames are refused unread
 
-// A request to open `paths` (absolute; possibly none) and show the window.
-QByteArray encode_open_request(const QStringList &paths);
+// A request to open `paths` (absolute; possibly none) and show the window,
+// with the launch's activation token (may be empty).
+QByteArray encode_open_request(const QStringList &paths,
+                               const QString &activation_token = QString());
 // The primary's answer that the request was taken.
 QByteArray encode_acknowledgement();
 
 // Length of the first whole frame at the start of `buffer`; 0 while it is
 // incomplete; -1 when its length cannot be valid.
 int frame_size(const QByteArray &buffer);
-// The paths of a whole open-request frame; false (and `paths` untouched) for
-// anything malformed: another version or kind, lengths past the end,
-// trailing bytes, an empty or relative path.
-bool decode_open_request(const QByteArray &frame, QStringList *paths);
+// The paths and token of a whole open-request frame; false (outputs
+// untouched) for anything malformed: another version or kind, lengths past
+// the end, trailing bytes, invalid UTF-8, an empty or relative path.
+bool decode_open_request(const QByteArray &frame, QStringList *paths,
+                         QString *activation_token = nullptr);
 // True for exactly an acknowledgement frame.
 bool is_acknowledgement(const QByteArray &frame);
 
 }  // namespace instance_message
+
+// The token that lets a launched program bring a window to the front
+// (XDG_ACTIVATION_TOKEN, or X11's DESKTOP_STARTUP_ID); empty when there is
+// none. Read it before the application object exists: Qt's X11 plugin
+// removes DESKTOP_STARTUP_ID from the environment when it starts.
+QString activation_token_from_environment();
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -80,16 +89,21 @@ public:
     // Primary: requests held until set_ready().
     int held_requests() const { return held_.size(); }
 
-    // Secondary: sends `paths` to the primary; delivered() or
-    // delivery_failed() follows, the latter at the latest after `timeout_ms`.
-    void deliver(const QStringList &paths, int timeout_ms = DEFAULT_TIMEOUT_MS);
-    // Secondary: deliver() waiting in a local event loop; true when taken.
-    bool deliver_and_wait(const QStringList &paths, int timeout_ms = DEFAULT_TIMEOUT_MS);
+    // Secondary: sends `paths` (absolute) and the launch's activation token
+    // to the primary; delivered() or delivery_failed() follows, the latter
+    // at the latest after `timeout_ms`.
+    void deliver(const QStringList &paths, int timeout_ms = DEFAULT_TIMEOUT_MS,
+                 const QString &activation_token = QString());
+    // Secondary: deliver() waiting in a local event loop; true when taken,
+    // else `reason` (when given) says why.
+    bool deliver_and_wait(const QStringList &paths, int timeout_ms = DEFAULT_TIMEOUT_MS,
+                          const QString &activation_token = QString(), QString *reason = nullptr);
 
 signals:
     // Primary: another launch asks to open `paths` (absolute, in its order;
-    // none for a bare launch) and to bring the window to the front.
-    void open_requested(const QStringList &paths);
+    // none for a bare launch) and to bring the window to the front, using
+    // `activation_token` when there is one.
+    void open_requested(const QStringList &paths, const QString &activation_token);
     // Secondary: the primary has taken the request.
     void delivered();
     // Secondary: the request was not taken; `reason` is for the user.
@@ -111,7 +125,11 @@ private:
     Role role_ = Role::Undecided;
     QString error_;
     bool ready_ = false;
-    QList<QStringList> held_;
+    struct Request {
+        QStringList paths;
+        QString activation_token;
+    };
+    QList<Request> held_;
     QHash<QLocalSocket *, QByteArray> incoming_;
 
     // One delivery at a time.

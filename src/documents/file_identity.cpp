@@ -201,7 +201,8 @@ FileIdentity read_file_identity(const QString &path)
     identity.exists = true;
     identity.size = qint64(info.st_size);
 #if defined(Q_OS_DARWIN)
-    identity.modified_ns = qint64(info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
+    identity.modified_ns =
+        qint64(info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
 #else
     identity.modified_ns = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 #endif

@@ -42,104 +42,124 @@ private slots:
         home.reset();
     }
 
-    void parse_data()
+    // Where the FILEs and FOLDERs end up.
+    void paths_data()
     {
         // Paths are written with "{root}"; `cwd` is below the root.
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("cwd");
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QStringList>("qt");
-        QTest::addColumn<bool>("help");
-        QTest::addColumn<bool>("version");
-        QTest::addColumn<QString>("error");  // part of the error text; "" for none
-        const QStringList none;
+        using L = QStringList;
 
-        QTest::newRow("nominal: no arguments") << none << "" << none << "" << none << false << false << "";
+        QTest::newRow("nominal: no arguments") << L() << "" << L() << "";
         QTest::newRow("nominal: relative file from the current folder")
-            << QStringList{"a.txt"} << "" << QStringList{"{root}/a.txt"} << "" << none << false << false << "";
+            << L{"a.txt"} << "" << L{"{root}/a.txt"} << "";
         QTest::newRow("nominal: relative file from a subfolder")
-            << QStringList{"../a.txt"} << "sub" << QStringList{"{root}/a.txt"} << "" << none << false << false << "";
-        QTest::newRow("nominal: absolute file")
-            << QStringList{"{root}/b.txt"} << "sub" << QStringList{"{root}/b.txt"} << "" << none << false << false << "";
+            << L{"../a.txt"} << "sub" << L{"{root}/a.txt"} << "";
+        QTest::newRow("nominal: absolute file") << L{"{root}/b.txt"} << "sub" << L{"{root}/b.txt"} << "";
         QTest::newRow("nominal: files keep the argument order, missing ones included")
-            << QStringList{"b.txt", "new.txt", "a.txt"} << ""
-            << QStringList{"{root}/b.txt", "{root}/new.txt", "{root}/a.txt"} << "" << none << false << false << "";
+            << L{"b.txt", "new.txt", "a.txt"} << ""
+            << L{"{root}/b.txt", "{root}/new.txt", "{root}/a.txt"} << "";
         QTest::newRow("nominal: a folder becomes the project folder")
-            << QStringList{"proj", "a.txt"} << "" << QStringList{"{root}/a.txt"} << "{root}/proj" << none
-            << false << false << "";
+            << L{"proj", "a.txt"} << "" << L{"{root}/a.txt"} << "{root}/proj";
         QTest::newRow("edge: the last of two folders wins")
-            << QStringList{"proj", "{root}/sub/"} << "" << none << "{root}/sub" << none << false << false << "";
-        QTest::newRow("nominal: --help") << QStringList{"--help"} << "" << none << "" << none << true << false << "";
-        QTest::newRow("nominal: -h") << QStringList{"-h"} << "" << none << "" << none << true << false << "";
-        QTest::newRow("nominal: --version") << QStringList{"--version"} << "" << none << "" << none << false << true << "";
-        QTest::newRow("nominal: -v") << QStringList{"-v"} << "" << none << "" << none << false << true << "";
-
-        QTest::newRow("qt: -platform takes the next argument")
-            << QStringList{"-platform", "offscreen", "a.txt"} << "" << QStringList{"{root}/a.txt"} << ""
-            << QStringList{"-platform", "offscreen"} << false << false << "";
-        QTest::newRow("qt: --platform=NAME is one argument")
-            << QStringList{"--platform=offscreen", "a.txt"} << "" << QStringList{"{root}/a.txt"} << ""
-            << QStringList{"--platform=offscreen"} << false << false << "";
-        QTest::newRow("qt: -style NAME is no file")
-            << QStringList{"-style", "a.txt", "b.txt"} << "" << QStringList{"{root}/b.txt"} << ""
-            << QStringList{"-style", "a.txt"} << false << false << "";
-        QTest::newRow("qt: -stylesheet FILE is no file")
-            << QStringList{"-stylesheet", "b.txt"} << "" << none << "" << QStringList{"-stylesheet", "b.txt"}
-            << false << false << "";
-        QTest::newRow("qt: -reverse takes no value")
-            << QStringList{"-reverse", "a.txt"} << "" << QStringList{"{root}/a.txt"} << ""
-            << QStringList{"-reverse"} << false << false << "";
-        QTest::newRow("qt: -qwindowgeometry")
-            << QStringList{"-qwindowgeometry", "800x600+0+0", "a.txt"} << "" << QStringList{"{root}/a.txt"} << ""
-            << QStringList{"-qwindowgeometry", "800x600+0+0"} << false << false << "";
-
+            << L{"proj", "{root}/sub/"} << "" << L() << "{root}/sub";
         QTest::newRow("edge: -- makes later arguments paths")
-            << QStringList{"--", "--help", "-style"} << ""
-            << QStringList{"{root}/--help", "{root}/-style"} << "" << none << false << false << "";
+            << L{"--", "--help", "-style"} << "" << L{"{root}/--help", "{root}/-style"} << "";
         QTest::newRow("edge: ./ and .. are cleaned")
-            << QStringList{"./sub/../a.txt"} << "" << QStringList{"{root}/a.txt"} << "" << none << false << false << "";
+            << L{"./sub/../a.txt"} << "" << L{"{root}/a.txt"} << "";
         QTest::newRow("edge: .. after a folder link goes where the system goes")
-            << QStringList{"l/../c.txt"} << "" << QStringList{"{root}/real/c.txt"} << "" << none << false << false << "";
+            << L{"l/../c.txt"} << "" << L{"{root}/real/c.txt"} << "";
         QTest::newRow("edge: file URL")
-            << QStringList{"file://{root}/with%20space.txt"} << "" << QStringList{"{root}/with space.txt"} << ""
-            << none << false << false << "";
-
-        QTest::newRow("robustness: unknown long option")
-            << QStringList{"--bogus", "a.txt"} << "" << QStringList{"{root}/a.txt"} << "" << none << false << false
-            << "unknown option '--bogus'";
-        QTest::newRow("robustness: unknown short option")
-            << QStringList{"-x"} << "" << none << "" << none << false << false << "unknown option '-x'";
-        QTest::newRow("robustness: Qt option without its value")
-            << QStringList{"a.txt", "-platform"} << "" << QStringList{"{root}/a.txt"} << ""
-            << QStringList{"-platform"} << false << false << "option '-platform' needs a value";
-        QTest::newRow("robustness: --help with a value")
-            << QStringList{"--help=yes"} << "" << none << "" << none << false << false << "takes no value";
-        QTest::newRow("robustness: missing folder with a trailing separator")
-            << QStringList{"nodir/"} << "" << none << "" << none << false << false << "no such folder: 'nodir/'";
-        QTest::newRow("robustness: a file with a trailing separator")
-            << QStringList{"a.txt/"} << "" << none << "" << none << false << false << "no such folder";
-        QTest::newRow("robustness: standard input")
-            << QStringList{"-"} << "" << none << "" << none << false << false << "standard input";
-        QTest::newRow("robustness: empty argument")
-            << QStringList{""} << "" << none << "" << none << false << false << "empty argument";
+            << L{"file://{root}/with%20space.txt"} << "" << L{"{root}/with space.txt"} << "";
     }
 
-    void parse()
+    void paths()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, cwd);
         QFETCH(QStringList, files);
         QFETCH(QString, folder);
+        const CommandLine line = parse_command_line(QStringList{"scribolt"} + expand(arguments),
+                                                    cwd.isEmpty() ? root : root + "/" + cwd);
+        QCOMPARE(line.errors, QStringList());
+        QCOMPARE(line.files, expand(files));
+        QCOMPARE(line.folder, expand({folder}).first());
+        QCOMPARE(line.qt_arguments, QStringList{"scribolt"});
+        QVERIFY(!line.help && !line.version);
+        // All paths, in argument order: the files and the folders.
+        QStringList from_paths;
+        QString folder_from_paths;
+        split_paths(line.paths, &from_paths, &folder_from_paths);
+        QCOMPARE(from_paths, line.files);
+        QCOMPARE(folder_from_paths, line.folder);
+    }
+
+    // Our options, Qt's options, and what is wrong.
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("files");  // below the current folder
+        QTest::addColumn<QStringList>("qt");     // after the program name
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<QString>("error");  // part of the one error; "" for none
+        using L = QStringList;
+
+        QTest::newRow("nominal: --help") << L{"--help"} << L() << L() << true << false << "";
+        QTest::newRow("nominal: -h") << L{"-h"} << L() << L() << true << false << "";
+        QTest::newRow("nominal: --version") << L{"--version"} << L() << L() << false << true << "";
+        QTest::newRow("nominal: -v") << L{"-v"} << L() << L() << false << true << "";
+
+        QTest::newRow("qt: -platform takes the next argument")
+            << L{"-platform", "offscreen", "a.txt"} << L{"a.txt"} << L{"-platform", "offscreen"}
+            << false << false << "";
+        QTest::newRow("qt: --platform=NAME is one argument")
+            << L{"--platform=offscreen", "a.txt"} << L{"a.txt"} << L{"--platform=offscreen"}
+            << false << false << "";
+        QTest::newRow("qt: -style NAME is no file")
+            << L{"-style", "a.txt", "b.txt"} << L{"b.txt"} << L{"-style", "a.txt"} << false << false << "";
+        QTest::newRow("qt: -stylesheet FILE is no file")
+            << L{"-stylesheet", "b.txt"} << L() << L{"-stylesheet", "b.txt"} << false << false << "";
+        QTest::newRow("qt: -reverse takes no value")
+            << L{"-reverse", "a.txt"} << L{"a.txt"} << L{"-reverse"} << false << false << "";
+        QTest::newRow("qt: -qwindowgeometry")
+            << L{"-qwindowgeometry", "800x600+0+0", "a.txt"} << L{"a.txt"}
+            << L{"-qwindowgeometry", "800x600+0+0"} << false << false << "";
+
+        QTest::newRow("robustness: unknown long option")
+            << L{"--bogus", "a.txt"} << L{"a.txt"} << L() << false << false << "unknown option '--bogus'";
+        QTest::newRow("robustness: unknown short option")
+            << L{"-x"} << L() << L() << false << false << "unknown option '-x'";
+        QTest::newRow("robustness: Qt option without its value")
+            << L{"a.txt", "-platform"} << L{"a.txt"} << L{"-platform"} << false << false
+            << "option '-platform' needs a value";
+        QTest::newRow("robustness: --help with a value")
+            << L{"--help=yes"} << L() << L() << false << false << "option '--help=yes' takes no value";
+        QTest::newRow("robustness: missing folder with a trailing separator")
+            << L{"nodir/"} << L() << L() << false << false << "no such folder: 'nodir/'";
+        QTest::newRow("robustness: a file with a trailing separator")
+            << L{"a.txt/"} << L() << L() << false << false << "no such folder: 'a.txt/'";
+        QTest::newRow("robustness: standard input")
+            << L{"-"} << L() << L() << false << false << "standard input is not supported";
+        QTest::newRow("robustness: empty argument")
+            << L{""} << L() << L() << false << false << "an empty argument is not a file name";
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, files);
         QFETCH(QStringList, qt);
         QFETCH(bool, help);
         QFETCH(bool, version);
         QFETCH(QString, error);
-
-        const CommandLine line = parse_command_line(QStringList{"scribolt"} + expand(arguments),
-                                                    cwd.isEmpty() ? root : root + "/" + cwd);
-        QCOMPARE(line.files, expand(files));
-        QCOMPARE(line.folder, expand({folder}).first());
+        const CommandLine line = parse_command_line(QStringList{"scribolt"} + arguments, root);
+        for (QString &file : files)
+            file = root + "/" + file;
+        QCOMPARE(line.files, files);
+        QCOMPARE(line.folder, QString());
         QCOMPARE(line.qt_arguments, QStringList{"scribolt"} + qt);
         QCOMPARE(line.help, help);
         QCOMPARE(line.version, version);
@@ -149,11 +169,6 @@ private slots:
             QCOMPARE(line.errors.size(), 1);
             QVERIFY2(line.errors.first().contains(error), qPrintable(line.errors.first()));
         }
-        // The paths list is the files and folders in argument order.
-        for (const QString &file : line.files)
-            QVERIFY(line.paths.contains(file));
-        if (!line.folder.isEmpty())
-            QVERIFY(line.paths.contains(line.folder));
     }
 
     // The real program, with no display to reach: what it prints and its
@@ -164,7 +179,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("nominal: --help") << QStringList{"--help"} << 0 << "Usage: scribolt [OPTION]... [FILE|FOLDER]..." << "";
+        QTest::newRow("nominal: --help")
+            << QStringList{"--help"} << 0 << "Usage: scribolt [OPTION]... [FILE|FOLDER]..." << "";
         QTest::newRow("nominal: --version")
             << QStringList{"-platform", "xcb", "--version"} << 0 << "Scribolt++ " SCRIBOLT_VERSION "\n" << "";
         QTest::newRow("robustness: unknown option")

@@ -39,6 +39,12 @@ QString doc(const QString &name) { return QDir::rootPath() + QStringLiteral("doc
 // A frame around `body`, its length taken from the body.
 QByteArray framed(const QByteArray &body) { return u32(quint32(body.size())) + body; }
 
+// The version and kind bytes of an open request.
+QByteArray open_head() { return QByteArray(1, char(instance_message::VERSION)) + char(1); }
+
+// Length-prefixed bytes.
+QByteArray text(const QByteArray &bytes) { return u32(quint32(bytes.size())) + bytes; }
+
 // The PID of a process that has ended.
 qint64 dead_pid()
 {
@@ -116,26 +122,34 @@ private slots:
         QVERIFY2(one.is_listening(), qPrintable(one.error()));
         QVERIFY(QFileInfo::exists(one.lock_path()));
         // Neither the home folder nor the snapshot folder gets anything.
-        QCOMPARE(QDir(home->path()).entryList({"scribolt-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
-        QCOMPARE(QDir(TEMP_DIR).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(home->path()).entryList({"scribolt-*"}, everything), QStringList());
+        QCOMPARE(QDir(TEMP_DIR).entryList(everything), QStringList());
     }
 
     void primary_and_secondary_meet_data()
     {
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("nominal: two files in argument order") << QStringList{doc("b.txt"), doc("a.txt")};
-        QTest::newRow("nominal: a bare launch only raises the window") << QStringList();
+        QTest::addColumn<QString>("token");
+        QTest::newRow("nominal: two files in argument order")
+            << QStringList{doc("b.txt"), doc("a.txt")} << "";
+        QTest::newRow("nominal: a bare launch only raises the window") << QStringList() << "";
+        QTest::newRow("nominal: with the desktop's activation token")
+            << QStringList{doc("a.txt")} << "kwin-4711-1_TIME123456";
         QTest::newRow("edge: spaces and non-ASCII")
-            << QStringList{doc(QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x93\x84 notes.txt")), doc("a folder")};
+            << QStringList{doc(QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x93\x84 notes.txt")),
+                           doc("a folder")}
+            << "";
         QStringList many;
         for (int i = 0; i < 400; ++i)
             many << doc(QStringLiteral("folder/%1/").arg(i) + QString(120, QLatin1Char('x')));
-        QTest::newRow("edge: a request larger than one read") << many;
+        QTest::newRow("edge: a request larger than one read") << many << "";
     }
 
     void primary_and_secondary_meet()
     {
         QFETCH(QStringList, paths);
+        QFETCH(QString, token);
         SingleInstance primary(CONFIG_PATH);
         QCOMPARE(primary.claim(), Role::Primary);
         primary.set_ready();
@@ -146,11 +160,12 @@ private slots:
         QCOMPARE(secondary.claim(), Role::Secondary);  // decided once
         QSignalSpy delivered(&secondary, &SingleInstance::delivered);
         QSignalSpy failed(&secondary, &SingleInstance::delivery_failed);
-        secondary.deliver(paths);
+        secondary.deliver(paths, SingleInstance::DEFAULT_TIMEOUT_MS, token);
         QVERIFY(delivered.wait(10000));
         QCOMPARE(failed.count(), 0);
         QTRY_COMPARE(opened.count(), 1);
-        QCOMPARE(opened.first().first().toStringList(), paths);
+        QCOMPARE(opened.first().at(0).toStringList(), paths);
+        QCOMPARE(opened.first().at(1).toString(), token);
     }
 
     void requests_wait_until_ready()
@@ -232,8 +247,9 @@ private slots:
         QVERIFY(pid > 0);
         const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
         write_all(instance.lock_path(),
-                  QByteArray::number(pid) + "\n" + program + "\n" + QSysInfo::machineHostName().toUtf8() + "\n"
-                      + QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+                  QByteArray::number(pid) + "\n" + program + "\n"
+                      + QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId()
+                      + "\n" + QSysInfo::bootUniqueId() + "\n");
         {
             QFile lock(instance.lock_path());
             QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -304,10 +320,11 @@ private slots:
         QSignalSpy failed(&secondary, &SingleInstance::delivery_failed);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!secondary.deliver_and_wait({doc("a.txt")}, timeout_ms));
+        QString said;
+        QVERIFY(!secondary.deliver_and_wait({doc("a.txt")}, timeout_ms, QString(), &said));
         const qint64 waited = clock.elapsed();
         QCOMPARE(failed.count(), 1);
-        const QString said = failed.first().first().toString();
+        QCOMPARE(failed.first().first().toString(), said);
         QVERIFY2(said.contains(reason), qPrintable(said));
         QVERIFY2(waited < timeout_ms + 3000, qPrintable(QString::number(waited)));
         if (waits_whole_time)
@@ -343,23 +360,30 @@ private slots:
         using namespace instance_message;
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("complete");  // a whole frame (or a length that cannot be)
-        const QByteArray open_head = QByteArray(1, char(VERSION)) + char(1);
-        const QByteArray good_path = doc("a.txt").toUtf8();
+        // Each row is the frame of message_frames_data's hand-built row with
+        // one fault.
+        const QByteArray head = open_head();
+        const QByteArray good = text(doc("a.txt").toUtf8());
+        const QByteArray no_token = u32(0);
         QTest::newRow("robustness: garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << true;
         QTest::newRow("robustness: length beyond the limit") << u32(quint32(MAX_FRAME) + 1) + "xx" << true;
         QTest::newRow("robustness: length too short for a header") << u32(1) + "x" << true;
         QTest::newRow("robustness: another version")
-            << framed(QByteArray(1, char(VERSION + 1)) + char(1) + u32(0)) << true;
+            << framed(QByteArray(1, char(VERSION + 1)) + char(1) + u32(1) + good + no_token) << true;
         QTest::newRow("robustness: an acknowledgement sent as a request") << encode_acknowledgement() << true;
-        QTest::newRow("robustness: count beyond the frame") << framed(open_head + u32(1000000)) << true;
+        QTest::newRow("robustness: count beyond the frame")
+            << framed(head + u32(1000000) + good + no_token) << true;
         QTest::newRow("robustness: path length past the end")
-            << framed(open_head + u32(1) + u32(500) + good_path) << true;
-        QTest::newRow("robustness: trailing bytes")
-            << framed(open_head + u32(1) + u32(quint32(good_path.size())) + good_path + "zz") << true;
-        QTest::newRow("robustness: empty path") << framed(open_head + u32(1) + u32(0)) << true;
-        QTest::newRow("robustness: relative path") << framed(open_head + u32(1) + u32(5) + "a.txt") << true;
+            << framed(head + u32(1) + u32(500) + doc("a.txt").toUtf8() + no_token) << true;
+        QTest::newRow("robustness: token missing") << framed(head + u32(1) + good) << true;
+        QTest::newRow("robustness: trailing bytes") << framed(head + u32(1) + good + no_token + "zz") << true;
+        QTest::newRow("robustness: empty path") << framed(head + u32(1) + text("") + no_token) << true;
+        QTest::newRow("robustness: relative path")
+            << framed(head + u32(1) + text("a.txt") + no_token) << true;
         QTest::newRow("robustness: invalid UTF-8")
-            << framed(open_head + u32(1) + u32(4) + QByteArray("/\xff\xfe.", 4)) << true;
+            << framed(head + u32(1) + text(QByteArray("/\xff\xfe.", 4)) + no_token) << true;
+        QTest::newRow("robustness: NUL inside a path")
+            << framed(head + u32(1) + text(QByteArray("/a\0b", 4)) + no_token) << true;
         QTest::newRow("robustness: cut short, then the sender goes")
             << encode_open_request({doc("a.txt")}).left(9) << false;
     }
@@ -405,20 +429,26 @@ private slots:
     void message_frames_data()
     {
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("nominal: paths") << QStringList{doc("b.txt"), doc("c d/e.txt")};
-        QTest::newRow("nominal: none") << QStringList();
-        QTest::newRow("edge: non-ASCII") << QStringList{doc(QString::fromUtf8("caf\xc3\xa9/\xf0\x9f\x93\x84"))};
+        QTest::addColumn<QString>("token");
+        QTest::newRow("nominal: paths") << QStringList{doc("b.txt"), doc("c d/e.txt")} << "";
+        QTest::newRow("nominal: none, with a token") << QStringList() << "startup-id_TIME1";
+        QTest::newRow("edge: non-ASCII")
+            << QStringList{doc(QString::fromUtf8("caf\xc3\xa9/\xf0\x9f\x93\x84"))}
+            << QString::fromUtf8("\xc3\xa9");
     }
 
     void message_frames()
     {
         using namespace instance_message;
         QFETCH(QStringList, paths);
-        const QByteArray frame = encode_open_request(paths);
+        QFETCH(QString, token);
+        const QByteArray frame = encode_open_request(paths, token);
         QStringList decoded{"untouched"};
+        QString decoded_token;
         QCOMPARE(frame_size(frame), frame.size());
-        QVERIFY(decode_open_request(frame, &decoded));
+        QVERIFY(decode_open_request(frame, &decoded, &decoded_token));
         QCOMPARE(decoded, paths);
+        QCOMPARE(decoded_token, token);
         QVERIFY(!is_acknowledgement(frame));
         // A frame arrives in pieces, or with the next one behind it.
         for (int cut = 0; cut < frame.size(); ++cut)
@@ -426,6 +456,48 @@ private slots:
         QCOMPARE(frame_size(frame + encode_acknowledgement()), frame.size());
         QVERIFY(!decode_open_request(frame + encode_acknowledgement(), &decoded));
         QCOMPARE(decoded, paths);
+    }
+
+    // The frames that malformed_requests_are_ignored_data spoils, whole.
+    void hand_built_frame_is_valid()
+    {
+        const QByteArray frame = framed(open_head() + u32(1) + text(doc("a.txt").toUtf8()) + u32(0));
+        QCOMPARE(frame, instance_message::encode_open_request({doc("a.txt")}));
+        QStringList decoded;
+        QVERIFY(instance_message::decode_open_request(frame, &decoded));
+        QCOMPARE(decoded, QStringList{doc("a.txt")});
+    }
+
+    void activation_token_data()
+    {
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("x11");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nominal: none") << QByteArray() << QByteArray() << "";
+        QTest::newRow("nominal: X11 startup id") << QByteArray() << QByteArray("id_TIME1") << "id_TIME1";
+        QTest::newRow("nominal: Wayland token") << QByteArray("tok") << QByteArray() << "tok";
+        QTest::newRow("edge: both, Wayland's wins") << QByteArray("tok") << QByteArray("id_TIME1") << "tok";
+    }
+
+    void activation_token()
+    {
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, x11);
+        QFETCH(QString, expected);
+        const QByteArray old_wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+        const QByteArray old_x11 = qgetenv("DESKTOP_STARTUP_ID");
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("XDG_ACTIVATION_TOKEN", wayland);
+        set("DESKTOP_STARTUP_ID", x11);
+        const QString token = activation_token_from_environment();
+        set("XDG_ACTIVATION_TOKEN", old_wayland);
+        set("DESKTOP_STARTUP_ID", old_x11);
+        QCOMPARE(token, expected);
     }
 
 #ifndef Q_OS_WIN

@@ -115,7 +115,8 @@ private slots:
         QTest::newRow("missing: non-ASCII name")
             << QString::fromUtf8("{root}/real/caf\xc3\xa9 \xe2\x82\xac.txt") << ""
             << QString::fromUtf8("{canon}/real/caf\xc3\xa9 \xe2\x82\xac.txt");
-        QTest::newRow("relative: counted from the current folder") << "a.txt" << "real" << "{canon}/real/a.txt";
+        QTest::newRow("relative: counted from the current folder")
+            << "a.txt" << "real" << "{canon}/real/a.txt";
         QTest::newRow("relative: up and through links") << "../l/../a.txt" << "real" << "{canon}/real/a.txt";
         QTest::newRow("relative: missing file") << "n1/new.txt" << "real" << "{canon}/real/n1/new.txt";
         QTest::newRow("edge: empty path has no key") << "" << "" << "";
@@ -150,7 +151,8 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<FileChange>("expected");
         QTest::newRow("nominal: untouched") << true << Action::None << FileChange::Unchanged;
-        QTest::newRow("nominal: permissions only") << true << Action::ChangePermissions << FileChange::Unchanged;
+        QTest::newRow("nominal: permissions only")
+            << true << Action::ChangePermissions << FileChange::Unchanged;
         QTest::newRow("nominal: rewritten in place, same size")
             << true << Action::RewriteSameSize << FileChange::Changed;
         QTest::newRow("edge: grown in place, time put back")
@@ -229,7 +231,8 @@ private slots:
         QTest::addColumn<bool>("exists_before");
         QTest::addColumn<FileChange>("expected");
         QTest::newRow("nominal: written in place") << Action::RewriteSameSize << true << FileChange::Changed;
-        QTest::newRow("nominal: replaced by rename") << Action::ReplaceByRename << true << FileChange::Changed;
+        QTest::newRow("nominal: replaced by rename")
+            << Action::ReplaceByRename << true << FileChange::Changed;
         QTest::newRow("nominal: deleted") << Action::Delete << true << FileChange::Gone;
         QTest::newRow("nominal: moved away") << Action::MoveAway << true << FileChange::Gone;
         QTest::newRow("nominal: created after watching a missing path")
