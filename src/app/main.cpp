@@ -1,8 +1,10 @@
 // Program entry: paths, application object, main window, session replay.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
+#include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "app/startup.h"
@@ -31,6 +33,14 @@ void declare_per_monitor_dpi_awareness()
 
 int main(int argc, char *argv[])
 {
+    // Answered before any application object exists: --help and --version
+    // work without a display.
+    const CommandLine command_line =
+        parse_command_line(process_arguments(argc, argv), QDir::currentPath());
+    const int early_status = print_and_exit_status(command_line);
+    if (early_status >= 0)
+        return early_status;
+
     init_paths();
 
 #ifdef Q_OS_WIN
