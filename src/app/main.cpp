@@ -1,12 +1,16 @@
-// Program entry: paths, application object, main window, session replay.
+// Program entry: the command line, paths, one running copy, the main window,
+// the session replay and the files named on the command line.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "settings/settings_store.h"
 
@@ -40,6 +44,8 @@ int main(int argc, char *argv[])
     const int early_status = print_and_exit_status(command_line);
     if (early_status >= 0)
         return early_status;
+    // Qt's X11 plugin takes it away when it starts.
+    const QString activation_token = activation_token_from_environment();
 
     init_paths();
 
@@ -50,12 +56,46 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
 
     QApplication app(argc, argv);
+
+    // One copy per settings file: a later launch hands its files over and
+    // ends, so two windows never share the snapshot folder.
+    SingleInstance instance(CONFIG_PATH);
+    switch (instance.claim()) {
+    case SingleInstance::Role::Secondary: {
+        QString reason;
+        if (instance.deliver_and_wait(command_line.paths, SingleInstance::DEFAULT_TIMEOUT_MS,
+                                      activation_token, &reason))
+            return 0;
+        std::fprintf(stderr, "scribolt: %s\n", qPrintable(reason));
+        return 1;
+    }
+    case SingleInstance::Role::Primary:
+        if (!instance.is_listening())
+            std::fprintf(stderr, "scribolt: %s\n", qPrintable(instance.error()));
+        break;
+    default:
+        std::fprintf(stderr, "scribolt: %s\n", qPrintable(instance.error()));
+        break;
+    }
+
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
     if (QFileInfo::exists(ICON_PATH))
         QApplication::setWindowIcon(QIcon(ICON_PATH));
 
     SimpleEditor window;
+    QObject::connect(&instance, &SingleInstance::open_requested, &window,
+                     [&window](const QStringList &paths, const QString &) {
+                         QStringList files;
+                         QString folder;
+                         split_paths(paths, &files, &folder);
+                         window.open_from_command_line(files, folder);
+                         window.bring_to_front();
+                     });
     finish_startup(window);
+    // After the restore: named files come last, the last one current.
+    window.open_from_command_line(command_line.files, command_line.folder);
     window.show();
+    // Requests from later launches wait until the restore is done.
+    instance.set_ready();
     return app.exec();
 }

@@ -21,6 +21,7 @@
 #include "app/paths.h"
 #include "documents/document.h"
 #include "documents/document_set.h"
+#include "documents/file_identity.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
@@ -101,6 +102,9 @@ SimpleEditor::SimpleEditor()
     resume_on_launch = settings.resume_on_launch();
     start_with_new_file = settings.start_with_new_file();
     documents_ = new DocumentSet(this);
+    file_watcher_ = new FileWatcher(this);
+    connect(file_watcher_, &FileWatcher::check_requested, this,
+            [this](const QString &path) { check_file_at(path); });
     connect(documents_, &DocumentSet::title_changed, this, [this](Document *document) {
         if (CodeEditor *editor = editor_of(document))
             tabs->setTabText(tabs->indexOf(editor), document->title());
@@ -230,7 +234,20 @@ SimpleEditor::SimpleEditor()
     _install_dpi_watchers();
 }
 
-SimpleEditor::~SimpleEditor() = default;
+SimpleEditor::~SimpleEditor()
+{
+    // The fields are gone before the child objects are: nothing may reach
+    // back into the window while tabs and documents are torn down.
+    if (tabs) {
+        tabs->disconnect(this);
+        tabs->tabBar()->disconnect(this);
+    }
+    if (documents_) {
+        documents_->disconnect(this);
+        for (Document *document : documents_->documents())
+            document->disconnect(this);
+    }
+}
 
 void SimpleEditor::restore_window_fonts()
 {

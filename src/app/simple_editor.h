@@ -18,6 +18,7 @@
 //  13. About dialog .............................. src/app/about_dialog.cpp
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
 //  15. Document files: reading, loading, encodings  src/documents/document_files.cpp
+//  16. Files on disk: outside changes, moves ...... src/documents/document_disk.cpp
 //
 // The per-document state (path, snapshot, title) lives in one Document per
 // tab, owned by a DocumentSet; the window reacts to their signals.
@@ -27,6 +28,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,7 @@
 class CodeEditor;
 class Document;
 class DocumentSet;
+class FileWatcher;
 class FindReplacePanel;
 class QAction;
 class QMenu;
@@ -173,8 +176,22 @@ public:
     // does not happen.
     void save_with_encoding(const TextEncoding &encoding);
 
+    // ---- 16. Files on disk (documents/document_disk.cpp) ------------------
+    // Reads the current tab's file again, asking first when it has unsaved
+    // edits; one edit that Undo takes back.
+    void reload_from_disk();
+    // A file or folder was renamed or moved: its tabs follow.
+    void follow_moved_path(const QString &from, const QString &to);
+    // Files named on the command line or sent by a later launch: opened in
+    // order, the last current; one that does not exist yet opens empty,
+    // bound to its path; a folder becomes the project folder.
+    void open_from_command_line(const QStringList &files, const QString &folder);
+    // Shows the window in front of the others.
+    void bring_to_front();
+
 protected:
     void closeEvent(QCloseEvent *event) override;        // session.cpp
+    void changeEvent(QEvent *event) override;            // document_disk.cpp
     void dragEnterEvent(QDragEnterEvent *event) override;  // document_tabs.cpp
     void dropEvent(QDropEvent *event) override;            // document_tabs.cpp
     void wheelEvent(QWheelEvent *event) override;          // zoom.cpp
@@ -211,8 +228,12 @@ private:
     // ---- 5. Session -------------------------------------------------------
     // Rewrites open_files/shadow_files while resume is on (crash safety).
     void refresh_session_record();
-    // Without resume, asks about each modified document; false keeps the window.
-    bool settle_unsaved_documents();
+    // Asks about each modified document (with `unsafe_only`, only those whose
+    // latest text no snapshot holds); false keeps the window open.
+    bool settle_unsaved_documents(bool unsafe_only);
+    // A restored file tab remembers its file as it is now, and knows when
+    // the file was written after the snapshot.
+    void note_restored_disk_state(Document *document, const QString &snapshot);
     // Restores a large snapshot (or one whose file is large) through a
     // loader; false when neither is large and the caller restores it at once.
     bool restore_in_background(const QString &snapshot, const QString &real, bool untitled);
@@ -220,6 +241,8 @@ private:
     // ---- 9. Project tree --------------------------------------------------
     void setup_tree();
     void reroot_tree();
+    // Makes `folder` the project folder and remembers it.
+    void use_project_folder(const QString &folder);
 
     // ---- 12. Menus --------------------------------------------------------
     void create_window_shortcuts();
@@ -254,6 +277,25 @@ private:
     void show_encoding_menu();
     void update_encoding_button();
 
+    // ---- 16. Files on disk ------------------------------------------------
+    // Watches the document's file and reports its disk state and snapshot
+    // failures; forget_document undoes the watching at closing.
+    void follow_document(Document *document);
+    void forget_document(Document *document);
+    void update_tab_tooltip(Document *document);
+    void check_open_files();
+    void check_file_at(const QString &path);
+    // Takes in an outside change (unmodified tab), or marks the tab changed
+    // or gone (its text is kept).
+    void check_document_file(Document *document);
+    bool take_in_file(Document *document);
+    // Before saving over the document's own file: asks when another program
+    // changed it. False: nothing is to be written.
+    bool confirm_overwrite(Document *document, const QString &path);
+    // A file or folder deleted through the tree: its tabs keep their text.
+    void mark_deleted(const QString &path);
+    void open_new_file_at(const QString &path);
+
     // ---- State, in the order the constructor sets it ----------------------
     QString default_folder;
     int zoom_level = 100;
@@ -273,6 +315,9 @@ private:
     bool resuming_ = false;
     // What the record refresh last wrote; nothing yet when unset.
     std::optional<SessionLists> last_session_record_;
+    FileWatcher *file_watcher_ = nullptr;
+    // Documents whose last snapshot write failed: warned about once.
+    QSet<Document *> failing_snapshots_;
     QPointer<QPropertyAnimation> _last_anim;
 
     // ---- Widgets, owned by the window for its whole life ------------------

@@ -67,6 +67,7 @@ void Document::start_restored_file(const QString &real, const QString &shadow)
         text_->setModified(true);
     refresh_title();
     stop_timers();  // the snapshot already holds this text
+    snapshot_current_ = true;
 }
 
 void Document::start_restored_untitled(const QString &temp)
@@ -79,6 +80,78 @@ void Document::start_restored_untitled(const QString &temp)
         text_->setModified(true);
     refresh_title();
     stop_timers();
+    snapshot_current_ = true;
+}
+
+void Document::start_new_file(const QString &path)
+{
+    untitled_ = false;
+    path_ = path;
+    snapshot_path_ = new_snapshot_path(SnapshotKind::Shadow);
+    title_ = path_base_name(path);
+    disk_identity_ = FileIdentity();
+}
+
+void Document::remember_disk_state()
+{
+    remember_disk_state(path_.isEmpty() ? FileIdentity() : read_file_identity(path_));
+}
+
+void Document::remember_disk_state(const FileIdentity &identity)
+{
+    disk_identity_ = identity;
+    set_changed_on_disk(false);
+    set_gone_from_disk(false);
+}
+
+FileChange Document::check_disk() const
+{
+    if (path_.isEmpty())
+        return FileChange::Unchanged;
+    // A folder or a device where the file was: the file itself is gone.
+    const QFileInfo info(path_);
+    if (info.exists() && !info.isFile())
+        return FileChange::Gone;
+    return compare_identity(disk_identity_, read_file_identity(path_));
+}
+
+void Document::set_changed_on_disk(bool changed)
+{
+    if (changed == changed_on_disk_)
+        return;
+    changed_on_disk_ = changed;
+    emit disk_state_changed();
+}
+
+void Document::set_gone_from_disk(bool gone)
+{
+    if (gone == gone_from_disk_)
+        return;
+    gone_from_disk_ = gone;
+    emit disk_state_changed();
+}
+
+void Document::set_path(const QString &path)
+{
+    if (path == path_)
+        return;
+    const QString old = path_;
+    path_ = path;
+    // The star stays; the name is the new file's.
+    title_ = path_base_name(path) + (is_modified() ? QStringLiteral("*") : QString());
+    emit path_changed(old);
+    emit title_changed();
+    emit snapshot_changed();
+}
+
+bool Document::text_is_safe() const
+{
+    if (closed_ || !is_modified())
+        return true;
+    if (!snapshot_current_ || snapshot_pending())
+        return false;
+    // Someone may have removed the snapshot folder meanwhile.
+    return QFileInfo(snapshot_path_).isFile() || is_blank(text());
 }
 
 bool Document::is_modified() const
@@ -108,6 +181,7 @@ void Document::finish_loading(bool modified)
 {
     loading_ = false;
     loader_ = nullptr;
+    snapshot_current_ = true;
     if (text_)
         text_->setModified(modified);
     refresh_title();
@@ -186,9 +260,13 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
     untitled_ = false;
     path_ = path;
     ++save_count_;
+    const QString old = path_;
     text_->setModified(false);
+    remember_disk_state();
     // After the flag: a file name ending in "*" keeps it until the next edit.
     title_ = path_base_name(path);
+    if (old != path)
+        emit path_changed(old);
     emit title_changed();
     emit snapshot_changed();
     return true;
@@ -213,6 +291,7 @@ void Document::on_contents_changed()
     if (closed_ || loading_)
         return;
     refresh_title();
+    snapshot_current_ = false;
     schedule_snapshot();
 }
 
@@ -222,6 +301,7 @@ void Document::on_modification_changed(bool modified)
         return;
     refresh_title();
     if (modified) {
+        snapshot_current_ = false;
         // Setting the whole text clears the flag before a caller sets it
         // again, with no content change after that to start the writer.
         if (!snapshot_pending())
@@ -277,13 +357,25 @@ void Document::write_snapshot()
     if (is_blank(content)) {
         // An earlier snapshot would bring back text the user has deleted.
         remove_snapshot();
+        snapshot_current_ = true;
+        snapshot_error_.clear();
         emit snapshot_changed();
         return;
     }
-    make_private_dir(QFileInfo(snapshot_path_).absolutePath());
-    if (write_text_file(snapshot_path_, content, nullptr,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const QString folder = QFileInfo(snapshot_path_).absolutePath();
+    QString error;
+    if (!make_private_dir(folder)) {
+        error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
+                                           : QStringLiteral("cannot create %1").arg(folder);
+    } else if (write_text_file(snapshot_path_, content, &error,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        snapshot_current_ = true;
+        snapshot_error_.clear();
         emit snapshot_changed();
+        return;
+    }
+    snapshot_error_ = error;
+    emit snapshot_failed(error);
 }
 
 void Document::remove_snapshot()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include "documents/file_identity.h"
 #include "documents/snapshot_names.h"
 #include "documents/text_encoding.h"
 
@@ -40,6 +41,9 @@ public:
     void start_restored_file(const QString &real, const QString &shadow);
     // An untitled buffer brought back from its temp snapshot: modified.
     void start_restored_untitled(const QString &temp);
+    // A file that does not exist yet: empty, bound to `path`, created by its
+    // first save.
+    void start_new_file(const QString &path);
 
     // ---- What it is -----------------------------------------------------
     QTextDocument *text_document() const { return text_; }
@@ -71,6 +75,24 @@ public:
     bool is_preview() const { return preview_; }
     void set_preview(bool preview) { preview_ = preview; }
 
+    // ---- Its file on disk -----------------------------------------------
+    // The file's identity as it was read or last saved (no file: !exists).
+    FileIdentity disk_identity() const { return disk_identity_; }
+    // Takes the file's identity as it is now (after saving it), or as it was
+    // just before it was read; clears the changed and gone states.
+    void remember_disk_state();
+    void remember_disk_state(const FileIdentity &identity);
+    // How the file compares with what was read or saved.
+    FileChange check_disk() const;
+    // Another program changed the file while the document held unsaved text
+    // (Save then asks before overwriting), or the file went away.
+    bool changed_on_disk() const { return changed_on_disk_; }
+    void set_changed_on_disk(bool changed);
+    bool gone_from_disk() const { return gone_from_disk_; }
+    void set_gone_from_disk(bool gone);
+    // The file was renamed or moved: the document follows it.
+    void set_path(const QString &path);
+
     // ---- Its snapshot ---------------------------------------------------
     QString snapshot_path() const { return snapshot_path_; }  // null when none
     // Temp for an untitled buffer, shadow for everything else.
@@ -78,6 +100,11 @@ public:
     // A shadow snapshot path, or null: what the session record names.
     QString shadow_path() const;
     bool snapshot_pending() const;
+    // Its latest text is safe: in its file (unmodified) or in a snapshot
+    // written after the last edit (a blank text needs none).
+    bool text_is_safe() const;
+    // Why the last snapshot write failed, or empty.
+    QString snapshot_error() const { return snapshot_error_; }
     // Writes a pending snapshot now.
     void flush_snapshot();
     // Shorter timings for tests and benchmarks.
@@ -104,6 +131,12 @@ public:
 signals:
     void title_changed();
     void encoding_changed();
+    // The path changed (a rename, a move, Save As).
+    void path_changed(const QString &old_path);
+    // The changed-on-disk or gone state changed.
+    void disk_state_changed();
+    // A snapshot write failed; the next edit tries again.
+    void snapshot_failed(const QString &error);
     // A snapshot was written or removed, or the path or kind changed: what
     // the session record names may be different now.
     void snapshot_changed();
@@ -123,6 +156,12 @@ private:
     bool preview_ = false;
     bool closed_ = false;
     bool loading_ = false;
+    bool changed_on_disk_ = false;
+    bool gone_from_disk_ = false;
+    FileIdentity disk_identity_;
+    // The snapshot holds the text as it stands (nothing typed since).
+    bool snapshot_current_ = true;
+    QString snapshot_error_;
     bool modified_while_loading_ = false;
     int save_count_ = 0;
     QPointer<DocumentLoader> loader_;

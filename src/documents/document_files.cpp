@@ -20,6 +20,7 @@
 #include "documents/document.h"
 #include "documents/document_loader.h"
 #include "documents/document_set.h"
+#include "documents/file_identity.h"
 #include "documents/line_break_notice.h"
 #include "documents/session_record.h"
 #include "editor/code_editor.h"
@@ -67,6 +68,8 @@ CodeEditor *SimpleEditor::open_document(const QString &path, bool preview, QStri
         load_in_background(editor, document, path, std::nullopt, QString(), false);
         return editor;
     }
+    // Taken before reading: a change made while reading shows up later.
+    const FileIdentity identity = read_file_identity(path);
     const LoadedFile file = load_user_file(path, file_size_limit());
     if (!file.ok) {
         show_open_failed(file.error);
@@ -77,6 +80,7 @@ CodeEditor *SimpleEditor::open_document(const QString &path, bool preview, QStri
     CodeEditor *editor = _make_editor(file.decoded.text, preview);
     Document *document = documents_->add_file(editor->document(), path);
     document->set_encoding(file.decoded.encoding);
+    document->remember_disk_state(identity);
     document->set_preview(preview);
     add_document_tab(editor, document);
     if (notice)
@@ -100,6 +104,10 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
     const QPointer<CodeEditor> view(editor);
     const QPointer<Document> doc(document);
     const auto notice = std::make_shared<QString>();
+    // A file's identity before the read; a restored snapshot's file keeps
+    // what the restore found.
+    const bool own_file = encoding_source.isEmpty() && !modified;
+    const FileIdentity identity = read_file_identity(path);
 
     connect(loader, &DocumentLoader::read_finished, this, [=] {
         if (!view || !doc)
@@ -131,6 +139,10 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
         if (!view || !doc)
             return;
         doc->finish_loading(modified);
+        if (own_file) {
+            doc->remember_disk_state(identity);
+            check_document_file(doc);
+        }
         view->setReadOnly(false);
         show_status_message(QString());
         update_status_bar();
@@ -144,6 +156,7 @@ void SimpleEditor::discard_tab(CodeEditor *editor)
 {
     const int position = tabs->indexOf(editor);
     preview_before_close(position);
+    forget_document(document_of(editor));
     documents_->close(document_of(editor));
     if (position >= 0)
         tabs->removeTab(position);

@@ -2,6 +2,7 @@
 #include "documents/document_set.h"
 
 #include "documents/document.h"
+#include "documents/file_identity.h"
 
 DocumentSet::DocumentSet(QObject *parent) : QObject(parent) {}
 
@@ -69,8 +70,11 @@ Document *DocumentSet::find_by_path(const QString &path) const
 {
     if (path.isEmpty())
         return nullptr;
+    // Every spelling of one file (links, "./", "..", letter case where the
+    // file system ignores it) finds the same document.
+    const QString key = canonical_key(path);
     for (Document *document : documents_) {
-        if (document->path() == path)
+        if (!document->path().isEmpty() && canonical_key(document->path()) == key)
             return document;
     }
     return nullptr;

@@ -30,7 +30,7 @@ public:
     const QVector<Document *> &documents() const { return documents_; }
     // The document over an editor's text, or null.
     Document *find(const QTextDocument *text) const;
-    // The first document whose path equals `path` exactly, or null.
+    // The document of the file `path` names, however it is spelt, or null.
     Document *find_by_path(const QString &path) const;
     // The untouched preview, or null.
     Document *preview() const;

@@ -75,7 +75,9 @@ CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview)
 
 int SimpleEditor::add_document_tab(CodeEditor *editor, Document *document)
 {
-    return tabs->addTab(editor, document->title());
+    const int position = tabs->addTab(editor, document->title());
+    follow_document(document);
+    return position;
 }
 
 Document *SimpleEditor::document_of(const CodeEditor *editor) const
@@ -103,6 +105,8 @@ void SimpleEditor::show_open_failed(const QString &error)
 bool SimpleEditor::write_document(Document *document, const QString &path,
                                   const QString &failure_title)
 {
+    if (!confirm_overwrite(document, path))
+        return false;
     EncodedText bytes;
     if (!encoded_for_saving(document, &bytes))
         return false;
@@ -190,6 +194,17 @@ void SimpleEditor::save_as()
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
+    // One file, one tab: another tab on the chosen file goes first, through
+    // its own question when it holds unsaved text.
+    Document *other = documents_->find_by_path(path);
+    if (other && other != document_of(editor)) {
+        if (CodeEditor *other_editor = editor_of(other)) {
+            close_tab(tabs->indexOf(other_editor));
+            if (!editor || documents_->find_by_path(path) == other)
+                return;
+            tabs->setCurrentIndex(tabs->indexOf(editor));
+        }
+    }
     if (Document *document = document_of(editor))
         write_document(document, path, QStringLiteral("Save As Failed"));
 }
@@ -220,8 +235,10 @@ void SimpleEditor::close_tab(int position)
             return;
     }
     preview_before_close(position);
-    if (editor)
+    if (editor) {
+        forget_document(document_of(editor));
         documents_->close(document_of(editor));
+    }
     if (editor) {
         tabs->removeTab(position);
         retire_editor(editor);
@@ -241,6 +258,8 @@ void SimpleEditor::quick_close_all()
         return;
     QList<CodeEditor *> closing;
     for_each_editor([&closing](CodeEditor *editor) { closing.append(editor); });
+    for (Document *document : documents_->documents())
+        forget_document(document);
     documents_->close_all();
     // No preview may be closed by the tab changes that the removals report.
     clear_preview_state();
@@ -269,14 +288,8 @@ CodeEditor *SimpleEditor::current_editor() const
 
 int SimpleEditor::_find_tab_index_by_path(const QString &path) const
 {
-    if (path.isEmpty())
-        return -1;
-    for (int i = 0; i < tabs->count(); ++i) {
-        const Document *document = document_of(editor_at(i));
-        if (document && document->path() == path)
-            return i;
-    }
-    return -1;
+    CodeEditor *editor = editor_of(documents_->find_by_path(path));
+    return editor ? tabs->indexOf(editor) : -1;
 }
 
 void SimpleEditor::on_editor_text_changed()

@@ -3,6 +3,7 @@
 #include "app/simple_editor.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,15 @@
 #include "documents/user_file_reader.h"
 #include "settings/text_io.h"
 
-bool SimpleEditor::settle_unsaved_documents()
+bool SimpleEditor::settle_unsaved_documents(bool unsafe_only)
 {
     QVector<QPointer<CodeEditor>> editors;
     for_each_editor([&editors](CodeEditor *editor) { editors.append(editor); });
     for (const QPointer<CodeEditor> &editor : editors) {
         if (!editor || !document_of(editor)->is_modified())
+            continue;
+        // With hot exit, only text that no snapshot holds needs a question.
+        if (unsafe_only && document_of(editor)->text_is_safe())
             continue;
         const int position = tabs->indexOf(editor);
         if (position < 0)
@@ -66,9 +70,22 @@ bool SimpleEditor::restore_in_background(const QString &snapshot, const QString 
     Document *document =
         untitled ? documents_->add_restored_untitled(editor->document(), snapshot)
             : documents_->add_restored_file(editor->document(), real, snapshot);
+    if (!untitled)
+        note_restored_disk_state(document, snapshot);
     add_document_tab(editor, document);
     load_in_background(editor, document, snapshot, TextEncoding(), real, true);
     return true;
+}
+
+void SimpleEditor::note_restored_disk_state(Document *document, const QString &snapshot)
+{
+    if (document->path().isEmpty())
+        return;
+    document->remember_disk_state();
+    // The file was written after the unsaved text was kept: Save asks.
+    const QFileInfo file(document->path());
+    if (file.isFile() && file.lastModified() > QFileInfo(snapshot).lastModified())
+        document->set_changed_on_disk(true);
 }
 
 void SimpleEditor::refresh_session_record()
@@ -87,7 +104,7 @@ void SimpleEditor::closeEvent(QCloseEvent *event)
 {
     // Whatever was typed since the last snapshot goes to disk first.
     documents_->flush_snapshots();
-    if (!resume_on_launch && !settle_unsaved_documents()) {
+    if (!settle_unsaved_documents(resume_on_launch)) {
         event->ignore();
         return;
     }
@@ -152,6 +169,7 @@ void SimpleEditor::resume_last_session()
                     if (file.ok)
                         document->set_encoding(file.decoded.encoding);
                 }
+                note_restored_disk_state(document, entry.shadow);
                 add_document_tab(editor, document);
                 restored.insert(entry.shadow);
             } catch (...) {

@@ -2,6 +2,7 @@
 #include "app/simple_editor.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -14,6 +15,7 @@
 #include "dialogs/message_box.h"
 #include "settings/settings_store.h"
 #include "sidebar/file_manager.h"
+#include "sidebar/project_model.h"
 #include "sidebar/tree_rules.h"
 
 namespace {
@@ -27,7 +29,15 @@ QString item_path(const QFileSystemModel *model, const QModelIndex &index)
 
 void SimpleEditor::setup_tree()
 {
-    model = new QFileSystemModel(this);
+    auto *project_model = new ProjectModel(this);
+    model = project_model;
+    // Tabs follow what the tree renames or moves.
+    connect(project_model, &ProjectModel::item_moved, this,
+            [this](const QString &from, const QString &to) { follow_moved_path(from, to); });
+    connect(project_model, &QFileSystemModel::fileRenamed, this,
+            [this](const QString &folder, const QString &old_name, const QString &new_name) {
+                follow_moved_path(QDir(folder).filePath(old_name), QDir(folder).filePath(new_name));
+            });
     model->setReadOnly(false);
     model->setRootPath(default_folder);
 
@@ -152,6 +162,8 @@ void SimpleEditor::delete_item(const QModelIndex &index)
         show_message(this, QStringLiteral("Delete Failed"), error);
         return;
     }
+    // An open tab of it keeps its text, modified.
+    mark_deleted(path);
     reroot_tree();
 }
 
@@ -176,6 +188,7 @@ void SimpleEditor::rename_item(const QModelIndex &index)
         show_message(this, QStringLiteral("Rename Failed"), error);
         return;
     }
+    follow_moved_path(path, target);
     reroot_tree();
 }
 
@@ -183,9 +196,13 @@ void SimpleEditor::set_project_folder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Select Project Folder"), default_folder);
-    if (chosen.isEmpty())
-        return;
-    default_folder = chosen;
-    update_settings([&chosen](Settings &settings) { settings.set_last_folder(chosen); });
+    if (!chosen.isEmpty())
+        use_project_folder(chosen);
+}
+
+void SimpleEditor::use_project_folder(const QString &folder)
+{
+    default_folder = folder;
+    update_settings([&folder](Settings &settings) { settings.set_last_folder(folder); });
     reroot_tree();
 }

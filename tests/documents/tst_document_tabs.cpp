@@ -187,10 +187,11 @@ private slots:
         QCOMPARE(window->_find_tab_index_by_path(b), 1);
         QCOMPARE(window->_find_tab_index_by_path(folder + "/none.txt"), -1);
 
-        // Another spelling of the same file is another document.
+        // Another spelling of the same file finds the same tab.
+        probe(window).tabs()->setCurrentIndex(1);
         window->open_file(folder + "/./a.txt");
-        QCOMPARE(probe(window).tabs()->count(), 3);
-        QCOMPARE(window->current_editor()->document_text(), QStringLiteral("changed on disk"));
+        QCOMPARE(probe(window).tabs()->count(), 2);
+        QCOMPARE(probe(window).tabs()->currentIndex(), 0);
     }
 
     void open_failures_data()

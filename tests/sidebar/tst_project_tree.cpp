@@ -582,24 +582,29 @@ private slots:
         QVERIFY(!answer.fired());
     }
 
-    void rename_or_delete_leaves_open_tab()
+    // The open tab follows its renamed file, and keeps its text, modified,
+    // when the file is deleted.
+    void rename_moves_and_delete_keeps_the_open_tab()
     {
         window->open_file(at(QStringLiteral("a.txt")));
         QCOMPARE(probe(window).tabs()->count(), 1);
-        const QString title = probe(window).tabs()->tabText(0);
         CodeEditor *editor = window->current_editor();
+        const QString text = editor->document_text();
 
         ModalScript script;
         script.add(fill_input(QStringLiteral("moved.txt")));
         window->rename_item(index_of(QStringLiteral("a.txt")));
         QVERIFY(QFile::exists(at(QStringLiteral("moved.txt"))));
+        QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("moved.txt"));
+        QCOMPARE(probe(window).document(editor)->path(), at(QStringLiteral("moved.txt")));
         script.add(ModalAnswerer::click(QStringLiteral("Yes")));
         window->delete_item(index_of(QStringLiteral("moved.txt")));
         QVERIFY(!QFile::exists(at(QStringLiteral("moved.txt"))));
 
         QCOMPARE(probe(window).tabs()->count(), 1);
-        QCOMPARE(probe(window).tabs()->tabText(0), title);
-        QCOMPARE(probe(window).document(editor)->path(), at(QStringLiteral("a.txt")));
+        QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("moved.txt*"));
+        QCOMPARE(editor->document_text(), text);
+        QVERIFY(probe(window).document(editor)->gone_from_disk());
     }
 
     void open_in_file_manager_data()
