@@ -149,6 +149,11 @@ void SimpleEditor::create_menu()
         }
     }
     file_menu->addAction(quick_close);
+    // The file's own commands, where Exit stays the last entry.
+    file_menu->addSeparator();
+    file_menu->addAction(_act(QStringLiteral("Reload from Disk"), [this] { reload_from_disk(); }));
+    file_menu->addMenu(encoding_menu(QStringLiteral("Reopen with Encoding"), true, file_menu));
+    file_menu->addMenu(encoding_menu(QStringLiteral("Save with Encoding"), false, file_menu));
     file_menu->addSeparator();
     file_menu->addAction(_act(QStringLiteral("About Scribolt++"), [this] { show_about_dialog(); }));
     file_menu->addAction(_act(QStringLiteral("Exit"), [this] { close(); }));

@@ -274,6 +274,7 @@ private:
     // whether to save as UTF-8 instead. False: nothing is to be written.
     bool encoded_for_saving(Document *document, EncodedText *bytes);
     QMenu *encoding_menu(const QString &title, bool reopen, QWidget *parent);
+    void fill_encoding_menu(QMenu *menu, bool reopen);
     void show_encoding_menu();
     void update_encoding_button();
 

@@ -255,6 +255,15 @@ QMenu *SimpleEditor::encoding_menu(const QString &title, bool reopen, QWidget *p
 {
     auto *menu = new QMenu(title, parent);
     menu->setFont(_base_font());
+    fill_encoding_menu(menu, reopen);
+    // A menu that stays (the File menu's) shows the tab current when it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
+    return menu;
+}
+
+void SimpleEditor::fill_encoding_menu(QMenu *menu, bool reopen)
+{
+    menu->clear();
     const Document *document = document_of(current_editor());
     const TextEncoding current = document ? document->encoding() : TextEncoding();
     for (const TextEncoding &encoding : common_encodings()) {
@@ -269,7 +278,6 @@ QMenu *SimpleEditor::encoding_menu(const QString &title, bool reopen, QWidget *p
         });
     }
     menu->setEnabled(document && (!reopen || !document->path().isEmpty()));
-    return menu;
 }
 
 void SimpleEditor::show_encoding_menu()

@@ -123,7 +123,8 @@ private slots:
                                   << QStringList{"[&File]", "[&Edit]", "[&Options]"};
         QTest::newRow("file") << QStringList{"&File"}
                               << QStringList{"New", "Open", "Save", "Save As", "-", "Quick Close",
-                                             "-", "About Scribolt++", "Exit"};
+                                             "-", "Reload from Disk", "[Reopen with Encoding]",
+                                             "[Save with Encoding]", "-", "About Scribolt++", "Exit"};
         QTest::newRow("edit") << QStringList{"&Edit"}
                               << QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste",
                                              "Paste Plain", "-", "Find/Replace"};

@@ -4,7 +4,7 @@
 
 set -euo pipefail
 
-BIN=${1:?usage: $0 path/to/scribolt}
+BIN=$(realpath "${1:?usage: $0 path/to/scribolt}")
 WORK=$(mktemp -d)
 XVFB_PID=""
 APP_PID=""
@@ -52,11 +52,12 @@ new_home() {
   echo "$home"
 }
 
-# start_app HOME: starts the program; sets APP_PID and WID.
+# start_app HOME [ARGUMENTS...]: starts the program; sets APP_PID and WID.
 start_app() {
   local home=$1
+  shift
   HOME="$home" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK" \
-    QT_LOGGING_RULES='qt.qpa.*=false' "$BIN" >>"$WORK/app.log" 2>&1 &
+    QT_LOGGING_RULES='qt.qpa.*=false' "$BIN" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   WID=""
   local deadline=$((SECONDS + 30))
