@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -31,6 +32,8 @@ Document::Document(QTextDocument *text, QObject *parent)
     max_wait_timer_->setSingleShot(true);
     max_wait_timer_->setInterval(SNAPSHOT_MAX_WAIT_MS);
     connect(delay_timer_, &QTimer::timeout, this, [this] { write_snapshot(); });
+    connect(&background_watcher_, &QFutureWatcher<SnapshotResult>::finished, this,
+            [this] { finish_background_write(); });
     connect(max_wait_timer_, &QTimer::timeout, this, [this] { write_snapshot(); });
     if (text_) {
         connect(text_, &QTextDocument::contentsChanged, this, [this] { on_contents_changed(); });
@@ -39,7 +42,12 @@ Document::Document(QTextDocument *text, QObject *parent)
     }
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    // The worker holds its own copy of the text; let it finish its file.
+    if (writing_in_background_)
+        background_write_.waitForFinished();
+}
 
 void Document::start_untitled()
 {
@@ -215,13 +223,21 @@ QString Document::shadow_path() const
 
 bool Document::snapshot_pending() const
 {
-    return delay_timer_->isActive() || max_wait_timer_->isActive();
+    return delay_timer_->isActive() || max_wait_timer_->isActive() || writing_in_background_
+           || queued_write_.has_value();
 }
 
 void Document::flush_snapshot()
 {
-    if (snapshot_pending())
+    if (delay_timer_->isActive() || max_wait_timer_->isActive())
         write_snapshot();
+    wait_for_background_write();
+    // What waited behind it is written here and now.
+    if (queued_write_) {
+        SnapshotJob job = std::move(*queued_write_);
+        queued_write_.reset();
+        take_snapshot_result(perform_snapshot(std::move(job)));
+    }
 }
 
 void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
@@ -292,6 +308,7 @@ void Document::on_contents_changed()
         return;
     refresh_title();
     snapshot_current_ = false;
+    ++edit_generation_;
     schedule_snapshot();
 }
 
@@ -342,6 +359,31 @@ void Document::refresh_title()
     emit title_changed();
 }
 
+Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
+{
+    SnapshotResult result;
+    result.generation = job.generation;
+    QString &content = job.raw;
+    // Blocks are separated by U+2029 in the raw text.
+    std::replace(content.begin(), content.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    if (is_blank(content)) {
+        // An earlier snapshot would bring back text the user has deleted.
+        if (QFileInfo(job.path).isFile())
+            QFile::remove(job.path);
+        result.outcome = SnapshotResult::Blank;
+        return result;
+    }
+    const QString folder = QFileInfo(job.path).absolutePath();
+    if (!make_private_dir(folder)) {
+        result.error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
+                                                  : QStringLiteral("cannot create %1").arg(folder);
+    } else if (write_text_file(job.path, content, &result.error,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.outcome = SnapshotResult::Written;
+    }
+    return result;
+}
+
 void Document::write_snapshot()
 {
     stop_timers();
@@ -353,33 +395,74 @@ void Document::write_snapshot()
     }
     if (snapshot_path_.isEmpty())
         snapshot_path_ = new_snapshot_path(snapshot_kind());
-    const QString content = text();
-    if (is_blank(content)) {
-        // An earlier snapshot would bring back text the user has deleted.
-        remove_snapshot();
-        snapshot_current_ = true;
+    // Taking the text is cheap; turning it into bytes and writing them is
+    // not, for a large document: that goes to a worker.
+    SnapshotJob job{text_->toRawText(), snapshot_path_, edit_generation_};
+    if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS && !writing_in_background_) {
+        take_snapshot_result(perform_snapshot(std::move(job)));
+        return;
+    }
+    queued_write_ = std::move(job);  // the newest text wins
+    if (!writing_in_background_)
+        start_background_write();
+}
+
+void Document::start_background_write()
+{
+    if (!queued_write_)
+        return;
+    SnapshotJob job = std::move(*queued_write_);
+    queued_write_.reset();
+    writing_in_background_ = true;
+    background_write_ = QtConcurrent::run(&Document::perform_snapshot, std::move(job));
+    background_watcher_.setFuture(background_write_);
+}
+
+void Document::finish_background_write()
+{
+    if (!writing_in_background_)
+        return;
+    writing_in_background_ = false;
+    take_snapshot_result(background_write_.result());
+    if (!closed_)
+        start_background_write();
+}
+
+void Document::wait_for_background_write()
+{
+    if (!writing_in_background_)
+        return;
+    background_write_.waitForFinished();
+    finish_background_write();
+    wait_for_background_write();
+}
+
+void Document::take_snapshot_result(const SnapshotResult &result)
+{
+    // A write of older text does not make the latest text safe.
+    const bool latest = result.generation == edit_generation_;
+    switch (result.outcome) {
+    case SnapshotResult::Written:
+    case SnapshotResult::Blank:
+        if (latest)
+            snapshot_current_ = true;
         snapshot_error_.clear();
         emit snapshot_changed();
         return;
-    }
-    const QString folder = QFileInfo(snapshot_path_).absolutePath();
-    QString error;
-    if (!make_private_dir(folder)) {
-        error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
-                                           : QStringLiteral("cannot create %1").arg(folder);
-    } else if (write_text_file(snapshot_path_, content, &error,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        snapshot_current_ = true;
-        snapshot_error_.clear();
-        emit snapshot_changed();
+    case SnapshotResult::Failed:
+        snapshot_error_ = result.error;
+        emit snapshot_failed(result.error);
         return;
     }
-    snapshot_error_ = error;
-    emit snapshot_failed(error);
 }
 
 void Document::remove_snapshot()
 {
+    // A write under way would bring the file back; what waited behind it is
+    // no longer wanted.
+    queued_write_.reset();
+    wait_for_background_write();
+    queued_write_.reset();
     // Snapshot deletions are background work: a file already gone, or one
     // that cannot be removed, is simply left.
     if (!snapshot_path_.isEmpty() && QFileInfo(snapshot_path_).isFile())

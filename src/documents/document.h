@@ -2,10 +2,14 @@
 // keeps its unsaved text safe.
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTextDocument>
+
+#include <optional>
 
 #include "documents/file_identity.h"
 #include "documents/snapshot_names.h"
@@ -26,6 +30,8 @@ class Document : public QObject {
 public:
     static constexpr int SNAPSHOT_DELAY_MS = 1500;
     static constexpr int SNAPSHOT_MAX_WAIT_MS = 5000;
+    // Texts from this length up are encoded and written on a worker thread.
+    static constexpr int BACKGROUND_SNAPSHOT_CHARS = 1024 * 1024;
 
     // `text` must outlive the document or be closed with it.
     explicit Document(QTextDocument *text, QObject *parent = nullptr);
@@ -99,13 +105,14 @@ public:
     SnapshotKind snapshot_kind() const;
     // A shadow snapshot path, or null: what the session record names.
     QString shadow_path() const;
+    // A write is due, or one is under way on a worker.
     bool snapshot_pending() const;
     // Its latest text is safe: in its file (unmodified) or in a snapshot
     // written after the last edit (a blank text needs none).
     bool text_is_safe() const;
     // Why the last snapshot write failed, or empty.
     QString snapshot_error() const { return snapshot_error_; }
-    // Writes a pending snapshot now.
+    // Writes a pending snapshot now, and waits for one under way.
     void flush_snapshot();
     // Shorter timings for tests and benchmarks.
     void set_snapshot_timing(int delay_ms, int max_wait_ms);
@@ -146,7 +153,22 @@ private:
     void on_modification_changed(bool modified);
     void refresh_title();
     void schedule_snapshot();
+    struct SnapshotJob {
+        QString raw;  // the document's raw text, blocks separated by U+2029
+        QString path;
+        quint64 generation = 0;
+    };
+    struct SnapshotResult {
+        enum Outcome { Written, Blank, Failed } outcome = Failed;
+        QString error;
+        quint64 generation = 0;
+    };
+    static SnapshotResult perform_snapshot(SnapshotJob job);
     void write_snapshot();
+    void start_background_write();
+    void finish_background_write();
+    void wait_for_background_write();
+    void take_snapshot_result(const SnapshotResult &result);
     void remove_snapshot();
     void stop_timers();
 
@@ -161,6 +183,12 @@ private:
     FileIdentity disk_identity_;
     // The snapshot holds the text as it stands (nothing typed since).
     bool snapshot_current_ = true;
+    quint64 edit_generation_ = 0;
+    // At most one write under way per document; the newest text waits.
+    QFuture<SnapshotResult> background_write_;
+    QFutureWatcher<SnapshotResult> background_watcher_;
+    bool writing_in_background_ = false;
+    std::optional<SnapshotJob> queued_write_;
     QString snapshot_error_;
     bool modified_while_loading_ = false;
     int save_count_ = 0;

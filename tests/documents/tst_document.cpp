@@ -257,6 +257,46 @@ private slots:
             QCOMPARE(read_all(document->snapshot_path()), native(text));
     }
 
+    // A large text is written on a worker: the document says a write is
+    // pending until it is done, the newest text wins, a flush waits for it,
+    // and nothing brings back a snapshot that was removed meanwhile.
+    void large_text_is_written_in_the_background()
+    {
+        QTextDocument text;
+        text.setPlainText(QString(Document::BACKGROUND_SNAPSHOT_CHARS + 10, QLatin1Char('x')));
+        text.setModified(false);
+        DocumentSet set;
+        Document *document = set.add_untitled(&text);
+        document->set_snapshot_timing(0, 60000);
+        type(&text, QStringLiteral("a"));
+        QTRY_VERIFY(QFileInfo::exists(document->snapshot_path()));
+        QTRY_VERIFY(!document->snapshot_pending());
+        QVERIFY(document->text_is_safe());
+        QVERIFY(read_all(document->snapshot_path()).endsWith("xa"));
+
+        type(&text, QStringLiteral("b"));
+        QVERIFY(!document->text_is_safe());
+        type(&text, QStringLiteral("c"));
+        document->flush_snapshot();
+        QVERIFY(!document->snapshot_pending());
+        QVERIFY(document->text_is_safe());
+        QVERIFY(read_all(document->snapshot_path()).endsWith("xabc"));
+
+        // Written in the background, then the text is saved: the snapshot
+        // goes and stays gone.
+        type(&text, QStringLiteral("d"));
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        QTRY_VERIFY(!turn.isActive());  // the write has started
+        QString error;
+        QVERIFY2(document->save_to(home->file("big.txt"), &error), qPrintable(error));
+        const QString gone = TEMP_DIR;
+        QTRY_VERIFY(!document->snapshot_pending());
+        QVERIFY(QDir(gone).entryList(QDir::Files).isEmpty());
+        QCOMPARE(read_all(home->file("big.txt")).size(), Document::BACKGROUND_SNAPSHOT_CHARS + 14);
+    }
+
     void snapshot_folder_made_again_and_failures_silent()
     {
         QTextDocument text;
