@@ -26,15 +26,6 @@ constexpr qint64 MEMORY_PER_FILE_BYTE = 12;
 constexpr qint64 BINARY_SNIFF_BYTES = 8 * 1024;
 constexpr qint64 READ_PIECE_BYTES = 1024 * 1024;
 
-QString directory_error_text()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Is a directory");
-#else
-    return qt_error_string(EISDIR);
-#endif
-}
-
 QString too_large_reason(qint64 size, qint64 limit)
 {
     const QLocale locale;

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
 QString directory_error_text()
 {
 #ifdef Q_OS_WIN
@@ -18,6 +16,8 @@ QString directory_error_text()
     return qt_error_string(EISDIR);
 #endif
 }
+
+namespace {
 
 bool fail(QString *error, const QString &why)
 {

@@ -9,6 +9,9 @@
 // byte may become one of them.
 constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
 
+// The system's words for "this path is a folder", as a failed read gives them.
+QString directory_error_text();
+
 struct TextReadResult {
     bool ok = false;
     QString text;   // line endings turned into "\n"

@@ -57,15 +57,6 @@ QByteArray log_lines(int count)
     return out;
 }
 
-bool running_as_root()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 class TestTextEncoding : public QObject {

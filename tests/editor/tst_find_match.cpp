@@ -4,17 +4,9 @@
 #include <QtTest>
 
 #include "editor/find_match.h"
+#include "support/test_support.h"
 
 namespace {
-
-FindOptions options_of(const QString &flags)
-{
-    FindOptions options;
-    options.case_sensitive = flags.contains(QLatin1Char('c'));
-    options.whole_word = flags.contains(QLatin1Char('w'));
-    options.regex = flags.contains(QLatin1Char('r'));
-    return options;
-}
 
 // "start+length" of every match in the whole text.
 QStringList all_matches(const FindQuery &query, const QString &text)

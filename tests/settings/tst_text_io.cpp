@@ -47,15 +47,6 @@ private:
 };
 #endif
 
-bool running_as_root()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 class TestTextIo : public QObject {

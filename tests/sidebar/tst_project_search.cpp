@@ -15,15 +15,6 @@ namespace {
 
 using Backend = ProjectSearch::Backend;
 
-FindOptions options_of(const QString &flags)
-{
-    FindOptions options;
-    options.case_sensitive = flags.contains(QLatin1Char('c'));
-    options.whole_word = flags.contains(QLatin1Char('w'));
-    options.regex = flags.contains(QLatin1Char('r'));
-    return options;
-}
-
 struct Outcome {
     QStringList matches;  // "relative:line:column+length", sorted
     QStringList lines;    // "relative:line:text" of each match, sorted

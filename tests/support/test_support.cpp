@@ -14,6 +14,10 @@
 
 #include "app/paths.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 TestHome::TestHome()
     : old_home_(qgetenv("HOME"))
 {
@@ -165,6 +169,24 @@ void ModalScript::poll()
     seen_.append(describe(dialog));
     auto action = actions_.at(index_++);
     action(dialog);
+}
+
+bool running_as_root()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+FindOptions options_of(const QString &flags)
+{
+    FindOptions options;
+    options.case_sensitive = flags.contains(QLatin1Char('c'));
+    options.whole_word = flags.contains(QLatin1Char('w'));
+    options.regex = flags.contains(QLatin1Char('r'));
+    return options;
 }
 
 QByteArray read_all(const QString &path)

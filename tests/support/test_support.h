@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "editor/find_match.h"
+
 class QWidget;
 
 // Points HOME at a fresh temporary folder and recomputes the program's paths.
@@ -82,6 +84,13 @@ private:
     QPointer<QWidget> last_;
     int index_ = 0;
 };
+
+// Whether the tests run with rights that read and write any file.
+bool running_as_root();
+
+// Find switches from letters, for data tables: "c" case, "w" whole word,
+// "r" regex ("" for none).
+FindOptions options_of(const QString &flags);
 
 // Reads a whole file as bytes ("" when missing).
 QByteArray read_all(const QString &path);
