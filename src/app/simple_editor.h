@@ -13,14 +13,19 @@
 //   8. Theme editor (window side) ................ src/themes/theme_editor_window.cpp
 //   9. Project tree and file operations .......... src/sidebar/project_tree.cpp
 //  10. Sidebar collapse .......................... src/sidebar/sidebar_collapse.cpp
-//  11. Find panel command ........................ src/editor/find_commands.cpp
+//  11. Find commands: bar, project, go to line ... src/editor/find_commands.cpp
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
 //  15. Document files: reading, loading, encodings  src/documents/document_files.cpp
 //
 // The per-document state (path, snapshot, title) lives in one Document per
-// tab, owned by a DocumentSet; the window reacts to their signals.
+// tab, owned by a DocumentSet; the window reacts to their signals. The find
+// widgets are classes of their own that the window owns and wires up: the
+// find bar (src/editor/find_replace_panel.h, with its count and on-screen
+// marks in src/editor/match_count.h and src/editor/match_highlighter.h), the
+// find-in-project panel (src/sidebar/project_search_panel.h) and the
+// go-to-line dialog (src/dialogs/go_to_line_dialog.h).
 #pragma once
 
 #include <QFont>
@@ -40,6 +45,8 @@ class CodeEditor;
 class Document;
 class DocumentSet;
 class FindReplacePanel;
+class ProjectSearchPanel;
+struct ProjectMatch;
 class QAction;
 class QMenu;
 class QFileSystemModel;
@@ -137,8 +144,24 @@ public:
     void animate_sidebar_open(int duration = 260);
     void animate_sidebar_close(int duration = 220);
 
-    // ---- 11. Find panel command (editor/find_commands.cpp) ---------------
+    // ---- 11. Find commands (editor/find_commands.cpp) --------------------
     void toggle_find_panel();
+    // Shows the find bar with the replace field focused.
+    void show_replace_field();
+    // The bar's Find Next / Find Previous; with an empty find field, shows
+    // the bar focused instead.
+    void find_next_match();
+    void find_previous_match();
+    // Hides the find bar, and the project panel too when it has the focus.
+    void close_find_panels();
+    // Shows the find-in-project panel focused (seeded with a one-line
+    // selection), or hides it.
+    void toggle_project_search();
+    // Opens the match's file as an ordinary tab (or switches to it) and
+    // selects the match, once the text is in; `take_focus` moves the focus there.
+    void open_search_result(const ProjectMatch &match, bool take_focus);
+    // Asks for LINE or LINE:COLUMN and moves there, centred.
+    void go_to_line();
 
     // ---- 12. Menus and shortcuts (app/menus.cpp) -------------------------
     void create_menu();
@@ -221,6 +244,11 @@ private:
     void setup_tree();
     void reroot_tree();
 
+    // ---- 11. Find commands ------------------------------------------------
+    // The project panel under the editors, and the find bar's ties to the
+    // tabs and documents; the constructor calls it once after the find bar.
+    void create_search_widgets();
+
     // ---- 12. Menus --------------------------------------------------------
     void create_window_shortcuts();
 
@@ -296,6 +324,7 @@ private:
     QLabel *message_label = nullptr;
     QPushButton *encoding_button = nullptr;
     FindReplacePanel *find_panel = nullptr;
+    ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;
     QAction *newfile_action = nullptr;
 };
