@@ -18,6 +18,7 @@ public:
     GoToLineDialog(QWidget *parent, int line_count, std::function<int(int)> line_length,
                    int current_line);
 
+    // Its widgets: the field, the prompt above it, OK and Cancel.
     QLineEdit *input() const { return input_; }
     QLabel *prompt() const { return prompt_; }
     QDialogButtonBox *buttons() const { return buttons_; }

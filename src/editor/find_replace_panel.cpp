@@ -228,15 +228,11 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
     const FindOptions switches = options();
     const bool plain = !switches.whole_word && !switches.regex;
 
+    // Plain text forwards keeps its long-standing rules (and needs no hit).
     if (forward && plain && switches.case_sensitive) {
         // The editor's own search: forward from the selection, no wrap.
-        if (editor->find(needle, QTextDocument::FindCaseSensitively)) {
-            if (selected)
-                *selected = match_at_selection(editor->document(), query(),
-                                               editor->textCursor().selectionStart(),
-                                               editor->textCursor().selectionEnd());
+        if (editor->find(needle, QTextDocument::FindCaseSensitively))
             return true;
-        }
         show_not_found(this, needle);
         return false;
     }
@@ -248,11 +244,6 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
             return false;
         }
         select_range(editor, at, needle.size());
-        if (selected) {
-            selected->status = FindStatus::Found;
-            selected->start = at;
-            selected->length = needle.size();
-        }
         return true;
     }
 

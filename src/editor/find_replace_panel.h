@@ -22,16 +22,18 @@ struct MatchCountResult;
 class FindReplacePanel : public QFrame {
     Q_OBJECT
 public:
-    // How long the count and the highlights wait after the last change.
+    // How long the count waits after the last change of text or query.
     static constexpr int COUNT_DEBOUNCE_MS = 150;
 
     explicit FindReplacePanel(SimpleEditor *parent);
 
+    // The editor of the current tab (or null), asked at each operation.
     std::function<CodeEditor *()> parent_editor_getter;
     // Whether the editor's document is still loading, and the message saying
     // so; the window sets both. Such a document is neither searched nor counted.
     std::function<bool(const CodeEditor *)> editor_loading;
     std::function<void(const CodeEditor *)> say_loading;
+    // The bar's widgets, left to right.
     QLineEdit *find_input = nullptr;
     QLabel *count_label = nullptr;  // "N of M", "? of M", "No results", "…"
     QLineEdit *replace_input = nullptr;
@@ -43,14 +45,17 @@ public:
     QPushButton *replace_all_btn = nullptr;
     QPushButton *close_btn = nullptr;
 
+    // Shows the bar; with `focus`, the find field focused and its text selected.
     void show_for_editor(bool focus = true);
     // Shows the bar with the replace field focused and its text selected.
     void show_for_replace();
-    CodeEditor *_get_editor() const;
+    CodeEditor *_get_editor() const;  // parent_editor_getter's answer
     // Selects the next match after the selection; false when none was selected.
     bool find_next();
     // Selects the last match before the selection; false when none was selected.
     bool find_previous();
+    // Replaces the selection when it is a match, else finds the next one and
+    // replaces that; one undoable edit.
     void replace_one();
     // Replaces every match, or those inside a selection that spans lines, as
     // one undoable edit.
@@ -64,8 +69,8 @@ public:
     QString field_error() const { return field_error_; }
     // Background of the on-screen marks: `accent` at low opacity.
     void set_highlight_colour(const QColor &accent);
-    MatchHighlighter *highlighter() const { return highlighter_; }
-    MatchCountRunner *counter() const { return counter_; }
+    MatchHighlighter *highlighter() const { return highlighter_; }  // the on-screen marks
+    MatchCountRunner *counter() const { return counter_; }          // the running count
     // The current tab changed: count and mark in its editor instead.
     void follow_current_editor();
 
@@ -73,6 +78,8 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // Selects the next or previous match; `selected` gets its hit (with the
+    // captures) for the switches' searches, which Replace expands from.
     bool find_in_direction(bool forward, FindHit *selected);
     bool refuses(CodeEditor *editor) const;
     void set_field_error(const QString &error);

@@ -36,6 +36,7 @@ public:
     // The open tabs' current texts by absolute path, asked at each start.
     std::function<QHash<QString, QString>()> open_texts_getter;
 
+    // The query row, left to right, then the status line and the results.
     QLineEdit *query_input = nullptr;
     QCheckBox *match_case_chk = nullptr;
     QCheckBox *whole_word_chk = nullptr;
