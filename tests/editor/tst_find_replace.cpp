@@ -879,7 +879,7 @@ private slots:
     {
         const QString path = home->file(QStringLiteral("big.txt"));
         QByteArray data;
-        while (data.size() < 3 * 1024 * 1024)
+        while (data.size() < 8 * 1024 * 1024)
             data += "alpha beta gamma delta\n";
         write_all(path, data);
         window->open_file(path);
