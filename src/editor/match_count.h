@@ -25,8 +25,8 @@ struct MatchCountResult {
 class MatchCountRunner : public QObject {
     Q_OBJECT
 public:
-    static constexpr int WORKER_THRESHOLD = 1024 * 1024;
-    static constexpr int SLICE_MS = 10;
+    static constexpr int WORKER_THRESHOLD = 1024 * 1024;  // characters
+    static constexpr int SLICE_MS = 10;                    // GUI time asked per slice
 
     explicit MatchCountRunner(QObject *parent = nullptr);
     // Cancels the count and waits for its worker, which stops within a slice.

@@ -115,15 +115,8 @@ void MatchHighlighter::clear()
 {
     active_ = false;
     timer_.stop();
-    last_status_ = FindStatus::NotFound;
     if (editor_)
         editor_->setExtraSelections({});
-}
-
-void MatchHighlighter::refresh_now()
-{
-    timer_.stop();
-    recompute();
 }
 
 bool MatchHighlighter::eventFilter(QObject *watched, QEvent *event)
@@ -143,7 +136,6 @@ void MatchHighlighter::recompute()
 {
     if (!editor_ || !active_)
         return;
-    last_status_ = FindStatus::NotFound;
     if (query_.is_empty() || !query_.is_valid()) {
         editor_->setExtraSelections({});
         return;
@@ -162,7 +154,6 @@ void MatchHighlighter::recompute()
     FindStatus status = FindStatus::NotFound;
     const QVector<FindRange> ranges =
         query_.matches_in(stretch.text, from, to, MAX_HIGHLIGHTS, &status);
-    last_status_ = status;
 
     QList<QTextEdit::ExtraSelection> marks;
     marks.reserve(ranges.size());

@@ -45,19 +45,13 @@ public:
 
     // Follows `editor` from now on (null: none); the previous one loses its marks.
     void attach(QPlainTextEdit *editor);
-    QPlainTextEdit *editor() const { return editor_; }
     // The query to mark; an empty or invalid one marks nothing.
     void set_query(const FindQuery &query);
     // The marks' background: `colour` at low opacity.
     void set_colour(const QColor &colour);
-    QColor mark_colour() const;
-    // Removes every mark and stops following the editor's changes until the
-    // next set_query or attach.
+    QColor mark_colour() const;  // the background in use, with its opacity
+    // Removes every mark and marks nothing more until the next set_query.
     void clear();
-    // Recomputes now instead of after the debounce.
-    void refresh_now();
-    // How the last recomputation ended: GaveUp when the engine gave up.
-    FindStatus last_status() const { return last_status_; }
 
 signals:
     // The engine gave up on the visible text (a runaway pattern).
@@ -76,6 +70,5 @@ private:
     FindQuery query_;
     bool active_ = false;
     QColor colour_{0x5A, 0x8C, 0xFF};
-    FindStatus last_status_ = FindStatus::NotFound;
     QTimer timer_;
 };
