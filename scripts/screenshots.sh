@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the README screenshots under Xvfb into docs/screenshots/: the main
-# window in the six built-in variants, the theme editor and the find bar.
+# window in the six built-in variants, the theme editor, the find bar with its
+# match count and the find-in-project panel.
 # Usage: scripts/screenshots.sh   (after a build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +25,8 @@ Scribolt++ keeps your unsaved text safe.
 
 The quick brown fox jumps over the lazy dog.
 TXT
-printf 'Plans for the week\n' >"$project/docs/plan.txt"
-printf 'TODO\n' >"$project/todo.txt"
+printf 'Plans for the week\n\nFinish the find bar and the project search.\n' >"$project/docs/plan.txt"
+printf 'TODO\n  - write the release notes\n' >"$project/todo.txt"
 
 wait_idle() {  # the window exists and the process has been idle for 300 ms
   until xdotool search --onlyvisible --name '^Scribolt\+\+$' >/dev/null 2>&1; do sleep 0.05; done
@@ -61,10 +62,24 @@ done
 
 start standard false
 xdotool mousemove --window "$WID" 640 360 click 1
-xdotool key ctrl+f
-xdotool type -- "fox"
+xdotool key ctrl+Home ctrl+f
+xdotool type -- "the"
+xdotool key Return
 wait_idle
 shot find-bar
+stop
+
+start standard false
+xdotool mousemove --window "$WID" 640 360 click 1
+xdotool key ctrl+shift+f
+xdotool type -- "the"
+xdotool key Return
+wait_idle
+# The results list is the sixth stop after the query field; the first match
+# of the first file selected.
+xdotool key Tab Tab Tab Tab Tab Tab Down Down
+wait_idle
+shot project-search
 stop
 
 start standard false

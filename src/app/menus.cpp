@@ -125,9 +125,11 @@ void SimpleEditor::create_menu()
 
     QMenu *file_menu = new_menu(QStringLiteral("&File"), this);
     QMenu *edit_menu = new_menu(QStringLiteral("&Edit"), this);
+    QMenu *search_menu = new_menu(QStringLiteral("&Search"), this);
     QMenu *options_menu = new_menu(QStringLiteral("&Options"), this);
     menu_bar->addMenu(file_menu);
     menu_bar->addMenu(edit_menu);
+    menu_bar->addMenu(search_menu);
     menu_bar->addMenu(options_menu);
 
     file_menu->addAction(_act(QStringLiteral("New"), [this] { new_file(); }));
@@ -167,6 +169,24 @@ void SimpleEditor::create_menu()
     edit_menu->addAction(_act(QStringLiteral("Paste Plain"), [this] { paste_plain_current(); }));
     edit_menu->addSeparator();
     edit_menu->addAction(_act(QStringLiteral("Find/Replace"), [this] { toggle_find_panel(); }));
+
+    // The keys are the window shortcuts'; here they are only shown, so that
+    // the two never compete for a key press.
+    const auto keyed = [this](const QString &text, const char *keys, std::function<void()> command) {
+        QAction *action = _act(text, std::move(command));
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        return action;
+    };
+    search_menu->addAction(keyed(QStringLiteral("Find Next"), "F3", [this] { find_next_match(); }));
+    search_menu->addAction(
+        keyed(QStringLiteral("Find Previous"), "Shift+F3", [this] { find_previous_match(); }));
+    search_menu->addAction(keyed(QStringLiteral("Replace"), "Ctrl+H", [this] { show_replace_field(); }));
+    search_menu->addSeparator();
+    search_menu->addAction(
+        keyed(QStringLiteral("Find in Project"), "Ctrl+Shift+F", [this] { toggle_project_search(); }));
+    search_menu->addSeparator();
+    search_menu->addAction(keyed(QStringLiteral("Go to Line..."), "Ctrl+G", [this] { go_to_line(); }));
 
     QMenu *startup_menu = new_menu(QStringLiteral("Startup Behavior"), this);
     options_menu->addMenu(startup_menu);
@@ -299,11 +319,22 @@ void SimpleEditor::create_window_shortcuts()
     };
     add("Ctrl+S", [this] { save_current_file(); });
     add("Ctrl+F", [this] { toggle_find_panel(); });
-    add("Esc", [this] {
-        if (find_panel)
-            find_panel->hide();
-    });
+    add("Esc", [this] { close_find_panels(); });
     add("Ctrl+Shift+V", [this] { paste_plain_current(); });
     add("Ctrl+Tab", [this] { next_tab(); });
     add("Ctrl+Shift+Tab", [this] { prev_tab(); });
+    // The usual keys of other editors. None is one of Quick Close's
+    // candidates (F8, Ctrl+F4, Ctrl+Shift+W), whose choice stays as it was.
+    add("Ctrl+N", [this] { new_file(); });
+    add("Ctrl+O", [this] { open_file_dialog(); });
+    add("Ctrl+W", [this] {
+        if (tabs && tabs->count() > 0)
+            close_tab(tabs->currentIndex());
+    });
+    add("Ctrl+Shift+S", [this] { save_as(); });
+    add("Ctrl+H", [this] { show_replace_field(); });
+    add("F3", [this] { find_next_match(); });
+    add("Shift+F3", [this] { find_previous_match(); });
+    add("Ctrl+Shift+F", [this] { toggle_project_search(); });
+    add("Ctrl+G", [this] { go_to_line(); });
 }

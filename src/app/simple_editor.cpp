@@ -221,6 +221,7 @@ SimpleEditor::SimpleEditor()
 
     find_panel = new FindReplacePanel(this);
     central_layout_->addWidget(find_panel);
+    create_search_widgets();
 
     create_window_shortcuts();
 

@@ -13,7 +13,7 @@
 //   8. Theme editor (window side) ................ src/themes/theme_editor_window.cpp
 //   9. Project tree and file operations .......... src/sidebar/project_tree.cpp
 //  10. Sidebar collapse .......................... src/sidebar/sidebar_collapse.cpp
-//  11. Find panel command ........................ src/editor/find_commands.cpp
+//  11. Find commands: bar, project, go to line ... src/editor/find_commands.cpp
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
@@ -21,7 +21,12 @@
 //  16. Files on disk: outside changes, moves ...... src/documents/document_disk.cpp
 //
 // The per-document state (path, snapshot, title) lives in one Document per
-// tab, owned by a DocumentSet; the window reacts to their signals.
+// tab, owned by a DocumentSet; the window reacts to their signals. The find
+// widgets are classes of their own that the window owns and wires up: the
+// find bar (src/editor/find_replace_panel.h, with its count and on-screen
+// marks in src/editor/match_count.h and src/editor/match_highlighter.h), the
+// find-in-project panel (src/sidebar/project_search_panel.h) and the
+// go-to-line dialog (src/dialogs/go_to_line_dialog.h).
 #pragma once
 
 #include <QFont>
@@ -43,6 +48,8 @@ class Document;
 class DocumentSet;
 class FileWatcher;
 class FindReplacePanel;
+class ProjectSearchPanel;
+struct ProjectMatch;
 class QAction;
 class QMenu;
 class QFileSystemModel;
@@ -140,8 +147,24 @@ public:
     void animate_sidebar_open(int duration = 260);
     void animate_sidebar_close(int duration = 220);
 
-    // ---- 11. Find panel command (editor/find_commands.cpp) ---------------
+    // ---- 11. Find commands (editor/find_commands.cpp) --------------------
     void toggle_find_panel();
+    // Shows the find bar with the replace field focused.
+    void show_replace_field();
+    // The bar's Find Next / Find Previous; with an empty find field, shows
+    // the bar focused instead.
+    void find_next_match();
+    void find_previous_match();
+    // Hides the find bar, and the project panel too when it has the focus.
+    void close_find_panels();
+    // Shows the find-in-project panel focused (seeded with a one-line
+    // selection), or hides it.
+    void toggle_project_search();
+    // Opens the match's file as an ordinary tab (or switches to it) and
+    // selects the match, once the text is in; `take_focus` moves the focus there.
+    void open_search_result(const ProjectMatch &match, bool take_focus);
+    // Asks for LINE or LINE:COLUMN and moves there, centred.
+    void go_to_line();
 
     // ---- 12. Menus and shortcuts (app/menus.cpp) -------------------------
     void create_menu();
@@ -244,6 +267,11 @@ private:
     // Makes `folder` the project folder and remembers it.
     void use_project_folder(const QString &folder);
 
+    // ---- 11. Find commands ------------------------------------------------
+    // The project panel under the editors, and the find bar's ties to the
+    // tabs and documents; the constructor calls it once after the find bar.
+    void create_search_widgets();
+
     // ---- 12. Menus --------------------------------------------------------
     void create_window_shortcuts();
 
@@ -342,6 +370,7 @@ private:
     QLabel *message_label = nullptr;
     QPushButton *encoding_button = nullptr;
     FindReplacePanel *find_panel = nullptr;
+    ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;
     QAction *newfile_action = nullptr;
 };

@@ -6,11 +6,14 @@
 
 #include "app/zoom_math.h"
 #include "editor/code_editor.h"
+#include "editor/find_replace_panel.h"
+#include "sidebar/project_search_panel.h"
 
 namespace {
 
 const char *const DEFAULT_GUTTER_BG = "#CCF2EF";
 const char *const DEFAULT_GUTTER_TEXT = "#777777";
+const char *const DEFAULT_ACCENT = "#5A8CFF";
 
 QColor colour_or(const json &colours, const char *key, const char *fallback)
 {
@@ -53,6 +56,12 @@ void SimpleEditor::push_editor_colours()
         editor->line_number_area()->update();
         editor->viewport()->update();
     });
+    // The find marks take the accent as it stands; nothing asks while painting.
+    const QColor accent = colour_or(theme_colors(_theme_preview_mode), "accent", DEFAULT_ACCENT);
+    if (find_panel)
+        find_panel->set_highlight_colour(accent);
+    if (project_search_panel)
+        project_search_panel->set_mark_colour(accent);
 }
 
 void SimpleEditor::set_theme_preview_mode(std::optional<bool> light)

@@ -1,6 +1,74 @@
-// The window's command that shows and hides the find/replace bar.
+// The window's find commands: the find bar, find in project, go to line.
 #include "app/simple_editor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "dialogs/go_to_line_dialog.h"
+#include "documents/document.h"
+#include "documents/document_set.h"
+#include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "sidebar/project_search_panel.h"
+
+namespace {
+
+constexpr int LOADING_POLL_MS = 50;
+
+// Selects [column, column + length) of the 1-based `line`, clamped to the
+// document as it is now, and puts it in the middle of the view.
+void select_in_line(CodeEditor *editor, int line, int column, int length)
+{
+    QTextDocument *document = editor->document();
+    QTextBlock block = document->findBlockByNumber(std::max(0, line - 1));
+    if (!block.isValid())
+        block = document->lastBlock();
+    const int line_end = block.position() + block.length() - 1;
+    const int start = std::min(block.position() + std::max(0, column), line_end);
+    const int end = std::min(start + std::max(0, length), line_end);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    editor->centerCursor();
+}
+
+}  // namespace
+
+void SimpleEditor::create_search_widgets()
+{
+    find_panel->editor_loading = [this](const CodeEditor *editor) {
+        const Document *document = document_of(editor);
+        return document && document->is_loading();
+    };
+    find_panel->say_loading = [this](const CodeEditor *editor) {
+        refuse_while_loading(document_of(editor));
+    };
+    connect(tabs, &QTabWidget::currentChanged, find_panel,
+            [this] { find_panel->follow_current_editor(); });
+
+    project_search_panel = new ProjectSearchPanel;
+    project_search_panel->root_getter = [this] { return default_folder; };
+    project_search_panel->open_texts_getter = [this] {
+        QHash<QString, QString> texts;
+        for (const Document *document : documents_->documents()) {
+            // A tab still loading has only part of its text; its file is whole.
+            if (!document->path().isEmpty() && !document->is_loading())
+                texts.insert(document->path(), document->text());
+        }
+        return texts;
+    };
+    connect(project_search_panel, &ProjectSearchPanel::match_activated, this,
+            [this](const ProjectMatch &match, bool take_focus) {
+                open_search_result(match, take_focus);
+            });
+    central_layout_->addWidget(project_search_panel);
+}
 
 void SimpleEditor::toggle_find_panel()
 {
@@ -12,4 +80,111 @@ void SimpleEditor::toggle_find_panel()
     find_panel->setVisible(!was_shown);
     if (!was_shown)
         find_panel->show_for_editor(true);
+}
+
+void SimpleEditor::show_replace_field()
+{
+    if (find_panel)
+        find_panel->show_for_replace();
+}
+
+void SimpleEditor::find_next_match()
+{
+    if (!find_panel)
+        return;
+    if (find_panel->find_input->text().isEmpty())
+        find_panel->show_for_editor(true);
+    else
+        find_panel->find_next();
+}
+
+void SimpleEditor::find_previous_match()
+{
+    if (!find_panel)
+        return;
+    if (find_panel->find_input->text().isEmpty())
+        find_panel->show_for_editor(true);
+    else
+        find_panel->find_previous();
+}
+
+void SimpleEditor::close_find_panels()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (project_search_panel && focus && project_search_panel->isAncestorOf(focus)) {
+        project_search_panel->hide();
+        if (CodeEditor *editor = current_editor())
+            editor->setFocus();
+    }
+    if (find_panel)
+        find_panel->hide();
+}
+
+void SimpleEditor::toggle_project_search()
+{
+    if (!project_search_panel)
+        return;
+    if (!project_search_panel->isHidden()) {
+        project_search_panel->hide();
+        return;
+    }
+    // A selection within one line is the likely query.
+    QString seed;
+    if (CodeEditor *editor = current_editor()) {
+        const QString selected = editor->textCursor().selectedText();
+        if (!selected.contains(QChar(QChar::ParagraphSeparator)))
+            seed = selected;
+    }
+    project_search_panel->show_focused(seed);
+}
+
+void SimpleEditor::open_search_result(const ProjectMatch &match, bool take_focus)
+{
+    open_file(match.path);
+    CodeEditor *editor = current_editor();
+    Document *document = document_of(editor);
+    if (!document || document->path() != match.path)
+        return;  // it could not be opened, or the user declined
+    if (document->is_preview())
+        _promote_preview_if_needed();
+    if (take_focus)
+        editor->setFocus();
+    if (!document->is_loading()) {
+        select_in_line(editor, match.line, match.column, match.length);
+        return;
+    }
+    // A large file comes in piece by piece; the match is selected once it is
+    // all there (or never, when the tab is closed first).
+    auto *poll = new QTimer(editor);
+    poll->setInterval(LOADING_POLL_MS);
+    QPointer<CodeEditor> target(editor);
+    connect(poll, &QTimer::timeout, this, [this, poll, target, match] {
+        const Document *loading = target ? document_of(target) : nullptr;
+        if (loading && loading->is_loading())
+            return;
+        poll->deleteLater();
+        if (loading)
+            select_in_line(target, match.line, match.column, match.length);
+    });
+    poll->start();
+}
+
+void SimpleEditor::go_to_line()
+{
+    QPointer<CodeEditor> editor = current_editor();
+    if (!editor)
+        return;
+    // The dialog is modal, but a tab may still close while it is open.
+    QPointer<QTextDocument> document = editor->document();
+    const auto line_length = [document](int line) {
+        const QTextBlock block = document ? document->findBlockByNumber(line - 1) : QTextBlock();
+        return block.isValid() ? block.length() - 1 : 0;
+    };
+    const LineTarget target =
+        GoToLineDialog::ask(this, document->blockCount(), line_length,
+                            editor->textCursor().blockNumber() + 1);
+    if (!target.ok || !editor || editor != current_editor())
+        return;
+    select_in_line(editor, target.line, target.column - 1, 0);
+    editor->setFocus();
 }

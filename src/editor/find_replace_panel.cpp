@@ -1,4 +1,5 @@
-// FindReplacePanel: the one-row find/replace bar acting on the current tab.
+// FindReplacePanel: the one-row find/replace bar acting on the current tab,
+// with its match count and on-screen marks.
 #include "editor/find_replace_panel.h"
 
 #include <QCheckBox>
@@ -6,20 +7,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "app/simple_editor.h"
 #include "dialogs/message_box.h"
 #include "editor/code_editor.h"
-#include "editor/find_match.h"
+#include "editor/match_count.h"
+#include "editor/match_highlighter.h"
 
 namespace {
+
+const QString GAVE_UP_TEXT = QStringLiteral(
+    "The pattern needs too much backtracking on this text; the search gave up.");
+const QString FIELD_ERROR_STYLE = QStringLiteral("QLineEdit { border: 2px solid #D64545; }");
 
 void show_not_found(QWidget *parent, const QString &needle)
 {
     show_message(parent, QStringLiteral("Not Found"),
                  QStringLiteral("'%1' not found in document.").arg(needle));
+}
+
+void select_range(CodeEditor *editor, int start, int length)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+// Whether the selection reaches over a line break.
+bool spans_lines(const QTextCursor &cursor)
+{
+    if (!cursor.hasSelection())
+        return false;
+    const QTextDocument *document = cursor.document();
+    return document->findBlock(cursor.selectionStart()) != document->findBlock(cursor.selectionEnd());
 }
 
 }  // namespace
@@ -41,12 +66,25 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     find_input = new QLineEdit;
     find_input->setObjectName(QStringLiteral("find_input"));
     find_input->setPlaceholderText(QStringLiteral("Find"));
+    count_label = new QLabel;
+    count_label->setObjectName(QStringLiteral("match_count_label"));
+    count_label->setTextFormat(Qt::PlainText);
+    count_label->setAlignment(Qt::AlignCenter);
+    count_label->setMinimumWidth(count_label->fontMetrics().horizontalAdvance(
+        QStringLiteral("99999 of 99999")));
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
     replace_input->setPlaceholderText(QStringLiteral("Replace"));
     match_case_chk = new QCheckBox(QStringLiteral("Match Case"));
     match_case_chk->setObjectName(QStringLiteral("match_case_chk"));
     match_case_chk->setChecked(false);
+    whole_word_chk = new QCheckBox(QStringLiteral("Whole word"));
+    whole_word_chk->setObjectName(QStringLiteral("whole_word_chk"));
+    regex_chk = new QCheckBox(QStringLiteral("Regex"));
+    regex_chk->setObjectName(QStringLiteral("regex_chk"));
+    regex_chk->setToolTip(QStringLiteral(
+        "Perl-style pattern; in the replacement \\1..\\9 or $1..$9 are groups, \\n and \\t "
+        "a line break and a tab"));
     find_btn = new QPushButton(QStringLiteral("Find"));
     find_btn->setObjectName(QStringLiteral("find_btn"));
     replace_btn = new QPushButton(QStringLiteral("Replace"));
@@ -65,19 +103,39 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     icon->setObjectName(QStringLiteral("find_icon"));
     layout->addWidget(icon);
     layout->addWidget(find_input, 1);
+    layout->addWidget(count_label);
     layout->addWidget(replace_input, 1);
     layout->addWidget(match_case_chk);
+    layout->addWidget(whole_word_chk);
+    layout->addWidget(regex_chk);
     layout->addWidget(find_btn);
     layout->addWidget(replace_btn);
     layout->addWidget(replace_all_btn);
     layout->addWidget(close_btn);
+
+    highlighter_ = new MatchHighlighter(this);
+    counter_ = new MatchCountRunner(this);
+    count_timer_ = new QTimer(this);
+    count_timer_->setSingleShot(true);
+    count_timer_->setInterval(COUNT_DEBOUNCE_MS);
 
     connect(find_btn, &QPushButton::clicked, this, [this] { find_next(); });
     connect(replace_btn, &QPushButton::clicked, this, [this] { replace_one(); });
     connect(replace_all_btn, &QPushButton::clicked, this, [this] { replace_all(); });
     connect(close_btn, &QPushButton::clicked, this, [this] { hide(); });
     connect(find_input, &QLineEdit::returnPressed, this, [this] { find_next(); });
+
+    connect(find_input, &QLineEdit::textChanged, this, [this] { query_changed(); });
+    for (QCheckBox *box : {match_case_chk, whole_word_chk, regex_chk})
+        connect(box, &QCheckBox::toggled, this, [this] { query_changed(); });
+    connect(count_timer_, &QTimer::timeout, this, [this] { start_count(); });
+    connect(counter_, &MatchCountRunner::finished, this,
+            [this](const MatchCountResult &result) { on_count_finished(result); });
+    connect(highlighter_, &MatchHighlighter::gave_up, this,
+            [this] { set_field_error(GAVE_UP_TEXT); });
 }
+
+// ---- showing ----------------------------------------------------------------
 
 void FindReplacePanel::show_for_editor(bool focus)
 {
@@ -88,61 +146,178 @@ void FindReplacePanel::show_for_editor(bool focus)
     }
 }
 
+void FindReplacePanel::show_for_replace()
+{
+    show();
+    replace_input->setFocus(Qt::ShortcutFocusReason);
+    replace_input->selectAll();
+}
+
+void FindReplacePanel::setVisible(bool visible)
+{
+    const bool was_hidden = isHidden();
+    QFrame::setVisible(visible);
+    if (!count_timer_ || was_hidden == isHidden())
+        return;  // still being built, or no change
+    if (!isHidden()) {
+        follow_current_editor();
+        query_changed();
+        return;
+    }
+    // Nothing is counted or marked while the bar is away.
+    count_timer_->stop();
+    counter_->cancel();
+    highlighter_->clear();
+    attach_editor(nullptr);
+    count_label->clear();
+}
+
 CodeEditor *FindReplacePanel::_get_editor() const
 {
     return parent_editor_getter ? parent_editor_getter() : nullptr;
 }
 
-bool FindReplacePanel::find_next()
+bool FindReplacePanel::refuses(CodeEditor *editor) const
+{
+    if (!editor_loading || !editor_loading(editor))
+        return false;
+    if (say_loading)
+        say_loading(editor);
+    return true;
+}
+
+FindOptions FindReplacePanel::options() const
+{
+    FindOptions options;
+    options.case_sensitive = match_case_chk->isChecked();
+    options.whole_word = whole_word_chk->isChecked();
+    options.regex = regex_chk->isChecked();
+    return options;
+}
+
+FindQuery FindReplacePanel::query() const { return FindQuery(find_input->text(), options()); }
+
+void FindReplacePanel::set_field_error(const QString &error)
+{
+    if (error == field_error_)
+        return;
+    field_error_ = error;
+    find_input->setToolTip(error);
+    find_input->setStyleSheet(error.isEmpty() ? QString() : FIELD_ERROR_STYLE);
+}
+
+void FindReplacePanel::set_highlight_colour(const QColor &accent)
+{
+    highlighter_->set_colour(accent);
+}
+
+// ---- find and replace -------------------------------------------------------
+
+bool FindReplacePanel::find_next() { return find_in_direction(true, nullptr); }
+
+bool FindReplacePanel::find_previous() { return find_in_direction(false, nullptr); }
+
+bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
 {
     CodeEditor *editor = _get_editor();
     if (!editor)
         return false;
     const QString needle = find_input->text();
-    if (needle.isEmpty())
+    if (needle.isEmpty() || refuses(editor))
         return false;
+    const FindOptions switches = options();
+    const bool plain = !switches.whole_word && !switches.regex;
 
-    if (match_case_chk->isChecked()) {
+    // Plain text forwards keeps its long-standing rules (and needs no hit).
+    if (forward && plain && switches.case_sensitive) {
         // The editor's own search: forward from the selection, no wrap.
         if (editor->find(needle, QTextDocument::FindCaseSensitively))
             return true;
         show_not_found(this, needle);
         return false;
     }
+    if (forward && plain) {
+        const QString text = editor->toPlainText();
+        const int at = find_wrapping_case_blind(text, needle, editor->textCursor().position());
+        if (at < 0) {
+            show_not_found(this, needle);
+            return false;
+        }
+        select_range(editor, at, needle.size());
+        return true;
+    }
 
-    const QString text = editor->toPlainText();
-    const int at = find_wrapping_case_blind(text, needle, editor->textCursor().position());
-    if (at < 0) {
+    const FindQuery search = query();
+    if (!search.is_valid()) {
+        set_field_error(search.error_text());
+        return false;
+    }
+    const QString text = editor->document_text();
+    const QTextCursor cursor = editor->textCursor();
+    // Backwards mirrors forwards: only a case-sensitive plain search stops at the edge.
+    const bool wrap = !(plain && switches.case_sensitive);
+    const FindHit hit =
+        forward ? search.find_forward(text, cursor.selectionStart(), cursor.selectionEnd(), wrap)
+                : search.find_backward(text, cursor.selectionStart(), cursor.selectionEnd(), wrap);
+    if (hit.status == FindStatus::GaveUp) {
+        set_field_error(GAVE_UP_TEXT);
+        return false;
+    }
+    if (!hit.found()) {
         show_not_found(this, needle);
         return false;
     }
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(at);
-    cursor.setPosition(at + needle.size(), QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
+    select_range(editor, hit.start, hit.length);
+    if (selected)
+        *selected = hit;
     return true;
 }
 
 void FindReplacePanel::replace_one()
 {
     CodeEditor *editor = _get_editor();
-    if (!editor)
+    const QString needle = find_input->text();
+    // An empty find text never matches, so nothing is replaced or said.
+    if (!editor || needle.isEmpty() || refuses(editor))
         return;
     QTextCursor cursor = editor->textCursor();
-    const QString needle = find_input->text();
     const QString replacement = replace_input->text();
+    const FindOptions switches = options();
 
-    if (cursor.hasSelection()
-        && selection_matches(cursor.selectedText(), needle, match_case_chk->isChecked())) {
+    if (!switches.whole_word && !switches.regex) {
+        if (cursor.hasSelection()
+            && selection_matches(cursor.selectedText(), needle, switches.case_sensitive)) {
+            cursor.insertText(replacement);
+            editor->setTextCursor(cursor);
+            return;
+        }
+        if (!find_next())
+            return;
+        cursor = editor->textCursor();
         cursor.insertText(replacement);
         editor->setTextCursor(cursor);
         return;
     }
 
-    if (!find_next())
+    const FindQuery search = query();
+    if (!search.is_valid()) {
+        set_field_error(search.error_text());
+        return;
+    }
+    // The selection itself when it is a match; an empty one only for a
+    // pattern that matches nothing at the cursor (^, $, a*).
+    FindHit hit = match_at_selection(editor->document(), search, cursor.selectionStart(),
+                                     cursor.selectionEnd());
+    if (hit.status == FindStatus::GaveUp) {
+        set_field_error(GAVE_UP_TEXT);
+        return;
+    }
+    if (!hit.found() && !find_in_direction(true, &hit))
         return;
     cursor = editor->textCursor();
-    cursor.insertText(replacement);
+    cursor.setPosition(hit.start);
+    cursor.setPosition(hit.start + hit.length, QTextCursor::KeepAnchor);
+    cursor.insertText(search.expand(replacement, hit));
     editor->setTextCursor(cursor);
 }
 
@@ -152,22 +327,203 @@ void FindReplacePanel::replace_all()
     if (!editor)
         return;
     const QString needle = find_input->text();
-    if (needle.isEmpty())
+    if (needle.isEmpty() || refuses(editor))
         return;
+    const FindOptions switches = options();
+    const QTextCursor selection = editor->textCursor();
+    const bool in_selection = spans_lines(selection);
     // document_text keeps no-break spaces that toPlainText would flatten.
     const QString text = editor->document_text();
-    const QString result = replace_all_literal(text, needle, replace_input->text(),
-                                               match_case_chk->isChecked());
-    QTextCursor cursor(editor->document());
-    if (result != text) {
-        // One edit, so that one Undo brings the whole text back.
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(result);
-        cursor.endEditBlock();
-    } else {
-        editor->document()->setModified(true);
+
+    if (!switches.whole_word && !switches.regex && !in_selection) {
+        const QString result = replace_all_literal(text, needle, replace_input->text(),
+                                                   switches.case_sensitive);
+        QTextCursor cursor(editor->document());
+        if (result != text) {
+            // One edit, so that one Undo brings the whole text back.
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(result);
+            cursor.endEditBlock();
+        } else {
+            editor->document()->setModified(true);
+        }
+        cursor.movePosition(QTextCursor::Start);
+        editor->setTextCursor(cursor);
+        return;
     }
-    cursor.movePosition(QTextCursor::Start);
+
+    const FindQuery search = query();
+    if (!search.is_valid()) {
+        set_field_error(search.error_text());
+        return;
+    }
+    const int start = in_selection ? selection.selectionStart() : 0;
+    const int end = in_selection ? selection.selectionEnd() : text.size();
+    ReplacePlan plan = plan_replace_all(text, search, replace_input->text(), start, end);
+    if (plan.status == FindStatus::GaveUp) {
+        set_field_error(GAVE_UP_TEXT);
+        return;
+    }
+    if (plan.edits.isEmpty())
+        return;
+    for (ReplaceEdit &edit : plan.edits)
+        edit.start -= start;
+    const QString result = apply_edits(text.mid(start, end - start), plan.edits);
+
+    QTextCursor cursor(editor->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.insertText(result);
+    cursor.endEditBlock();
+    if (in_selection) {
+        // The replaced stretch stays selected, ready for another pass.
+        cursor.setPosition(start);
+        cursor.setPosition(start + result.size(), QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::Start);
+    }
     editor->setTextCursor(cursor);
+}
+
+// ---- count and marks ----------------------------------------------------------
+
+void FindReplacePanel::follow_current_editor()
+{
+    if (isHidden())
+        return;
+    CodeEditor *editor = _get_editor();
+    if (editor == attached_)
+        return;
+    attach_editor(editor);
+    count_known_ = false;
+    counter_->cancel();
+    highlighter_->set_query(query());
+    schedule_count();
+}
+
+void FindReplacePanel::attach_editor(CodeEditor *editor)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(editor_connections_))
+        disconnect(connection);
+    editor_connections_.clear();
+    attached_ = editor;
+    highlighter_->attach(editor);
+    if (!editor)
+        return;
+    editor_connections_
+        << connect(editor->document(), &QTextDocument::contentsChanged, this,
+                   [this] {
+                       count_known_ = false;
+                       counter_->cancel();
+                       schedule_count();
+                   })
+        << connect(editor, &QPlainTextEdit::cursorPositionChanged, this,
+                   [this] { on_selection_changed(); })
+        << connect(editor, &QPlainTextEdit::selectionChanged, this,
+                   [this] { on_selection_changed(); });
+}
+
+void FindReplacePanel::query_changed()
+{
+    set_field_error(QString());
+    count_known_ = false;
+    counter_->cancel();
+    if (isHidden())
+        return;
+    const FindQuery search = query();
+    if (!search.is_valid())
+        set_field_error(search.error_text());
+    highlighter_->set_query(search);
+    if (find_input->text().isEmpty())
+        count_label->clear();
+    schedule_count();
+}
+
+void FindReplacePanel::schedule_count()
+{
+    if (!isHidden())
+        count_timer_->start();
+}
+
+void FindReplacePanel::start_count()
+{
+    CodeEditor *editor = _get_editor();
+    if (editor != attached_)
+        attach_editor(editor);
+    const FindQuery search = query();
+    if (!editor || search.is_empty() || (editor_loading && editor_loading(editor))) {
+        count_label->clear();
+        return;
+    }
+    if (!search.is_valid()) {
+        set_field_error(search.error_text());
+        count_label->setText(QStringLiteral("Bad pattern"));
+        return;
+    }
+    const QTextCursor cursor = editor->textCursor();
+    counted_marker_ = cursor.selectionStart();
+    QTextDocument *document = editor->document();
+    if (document->characterCount() >= MatchCountRunner::WORKER_THRESHOLD) {
+        // The copy is the one thing a large count costs the GUI thread; its
+        // line breaks are mended on the worker.
+        counter_->start(search, document->toRawText(), counted_marker_, true);
+    } else {
+        counter_->start(search, editor->document_text(), counted_marker_);
+    }
+    if (counter_->is_running())
+        count_label->setText(QStringLiteral("\u2026"));
+}
+
+void FindReplacePanel::on_count_finished(const MatchCountResult &result)
+{
+    if (result.status == FindStatus::GaveUp) {
+        set_field_error(GAVE_UP_TEXT);
+        count_label->setText(QStringLiteral("Gave up"));
+        return;
+    }
+    if (result.status == FindStatus::Invalid) {
+        count_label->setText(QStringLiteral("Bad pattern"));
+        return;
+    }
+    count_known_ = true;
+    counted_total_ = result.count;
+    counted_before_ = result.before_marker;
+    show_count();
+}
+
+void FindReplacePanel::on_selection_changed()
+{
+    if (count_known_)
+        show_count();
+}
+
+void FindReplacePanel::show_count()
+{
+    CodeEditor *editor = attached_;
+    if (!editor || find_input->text().isEmpty()) {
+        count_label->clear();
+        return;
+    }
+    if (counted_total_ == 0) {
+        count_label->setText(QStringLiteral("No results"));
+        return;
+    }
+    const QTextCursor cursor = editor->textCursor();
+    const FindHit hit = match_at_selection(editor->document(), query(), cursor.selectionStart(),
+                                           cursor.selectionEnd());
+    if (hit.found() && cursor.selectionStart() != counted_marker_) {
+        // The rank of another match is wanted: count again for it.
+        count_known_ = false;
+        count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+        schedule_count();
+        return;
+    }
+    if (hit.found()) {
+        count_label->setText(
+            QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+        return;
+    }
+    count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
 }

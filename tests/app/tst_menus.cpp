@@ -1,5 +1,5 @@
 // The menu bar, its rebuilds, Quick Close's shortcut, the option toggles and
-// the window shortcuts.
+// the window shortcuts, the usual keys of other editors among them.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -17,7 +17,9 @@
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "documents/document_set.h"
 #include "settings/settings_store.h"
+#include "sidebar/project_search_panel.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -120,7 +122,7 @@ private slots:
         QTest::addColumn<QStringList>("entries");
 
         QTest::newRow("menu bar") << QStringList()
-                                  << QStringList{"[&File]", "[&Edit]", "[&Options]"};
+                                  << QStringList{"[&File]", "[&Edit]", "[&Search]", "[&Options]"};
         QTest::newRow("file") << QStringList{"&File"}
                               << QStringList{"New", "Open", "Save", "Save As", "-", "Quick Close",
                                              "-", "Reload from Disk", "[Reopen with Encoding]",
@@ -128,6 +130,9 @@ private slots:
         QTest::newRow("edit") << QStringList{"&Edit"}
                               << QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste",
                                              "Paste Plain", "-", "Find/Replace"};
+        QTest::newRow("search") << QStringList{"&Search"}
+                                << QStringList{"Find Next", "Find Previous", "Replace", "-",
+                                               "Find in Project", "-", "Go to Line..."};
         QTest::newRow("options")
             << QStringList{"&Options"}
             << QStringList{"[Startup Behavior]", "Toggle Line Numbers", "Toggle Line Pattern", "-",
@@ -155,10 +160,61 @@ private slots:
         QCOMPARE(entry_texts(menu->actions()), entries);
         QCOMPARE(menu->font().family(), QStringLiteral("Segoe UI"));
         QCOMPARE(menu->font().pointSize(), 10);
+        // Of the specified menus only Quick Close carries keys; the Search
+        // menu shows the keys of its commands.
+        if (path.first() == QLatin1String("&Search"))
+            return;
         for (QAction *action : menu->actions()) {
             if (action->text() != QLatin1String("Quick Close"))
                 QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
         }
+    }
+
+    void search_entries_show_keys_that_work_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("find next") << "Find Next" << "F3";
+        QTest::newRow("find previous") << "Find Previous" << "Shift+F3";
+        QTest::newRow("replace") << "Replace" << "Ctrl+H";
+        QTest::newRow("find in project") << "Find in Project" << "Ctrl+Shift+F";
+        QTest::newRow("go to line") << "Go to Line..." << "Ctrl+G";
+    }
+    void search_entries_show_keys_that_work()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keys);
+        SimpleEditor window;
+        QAction *action = entry(window, {"&Search"}, text);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(keys));
+        // The window shortcut does the work, from anywhere in the window;
+        // the entry only shows it (otherwise the two would cancel out).
+        int bound = 0;
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+            bound += shortcut->key() == QKeySequence(keys);
+        QCOMPARE(bound, 1);
+        QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+    }
+
+    void window_keys_are_distinct_and_spare_quick_close()
+    {
+        SimpleEditor window;
+        const QList<QKeySequence> fallbacks = {QKeySequence(QStringLiteral("F8")),
+                                               QKeySequence(QStringLiteral("Ctrl+F4")),
+                                               QKeySequence(QStringLiteral("Ctrl+Shift+W"))};
+        QStringList seen;
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+            const QString keys = shortcut->key().toString();
+            QVERIFY2(!fallbacks.contains(shortcut->key()), qPrintable(keys));
+            QVERIFY2(!seen.contains(keys), qPrintable(keys));
+            seen << keys;
+        }
+        for (const char *keys : {"Ctrl+S", "Ctrl+F", "Esc", "Ctrl+Shift+V", "Ctrl+Tab",
+                                 "Ctrl+Shift+Tab", "Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+Shift+S",
+                                 "Ctrl+H", "F3", "Shift+F3", "Ctrl+Shift+F", "Ctrl+G"})
+            QVERIFY2(seen.contains(QKeySequence(QString::fromLatin1(keys)).toString()), keys);
+        QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
     }
 
     void check_marks_follow_fields_data()
@@ -575,6 +631,101 @@ private slots:
         QCOMPARE(probe(window).find_panel()->isVisible(), keys == QLatin1String("Ctrl+F"));
         const bool saved = keys == QLatin1String("Ctrl+S");
         QCOMPARE(read_all(path).startsWith("saved edited"), saved);
+    }
+
+    void usual_keys_reach_their_commands_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus");  // "editor", "find field" or "tree"
+        QTest::addColumn<QString>("dialog"); // the title of the dialog it opens, if any
+        // What changed, in words the test below checks.
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Ctrl+N opens a new tab") << "Ctrl+N" << "editor" << "" << "4 tabs";
+        QTest::newRow("Ctrl+N from the tree") << "Ctrl+N" << "tree" << "" << "4 tabs";
+        QTest::newRow("Ctrl+W closes the tab") << "Ctrl+W" << "editor" << "" << "2 tabs";
+        QTest::newRow("Ctrl+O asks for a file") << "Ctrl+O" << "editor" << "Open File" << "";
+        QTest::newRow("Ctrl+Shift+S saves as") << "Ctrl+Shift+S" << "editor" << "Save As" << "";
+        QTest::newRow("Ctrl+H focuses the replace field")
+            << "Ctrl+H" << "editor" << "" << "bar shown, replace_input focused";
+        QTest::newRow("Ctrl+H from the find field")
+            << "Ctrl+H" << "find field" << "" << "replace_input focused";
+        QTest::newRow("F3 finds the next") << "F3" << "editor" << "" << "selected 0-5";
+        QTest::newRow("F3 from the find field") << "F3" << "find field" << "" << "selected 0-5";
+        QTest::newRow("Shift+F3 finds the previous") << "Shift+F3" << "editor" << ""
+                                                     << "selected 11-16";
+        QTest::newRow("Ctrl+G goes to a line") << "Ctrl+G" << "editor" << "Go to Line"
+                                               << "selected 6-6";
+        QTest::newRow("Ctrl+Shift+F opens the project panel")
+            << "Ctrl+Shift+F" << "editor" << "" << "project panel shown";
+    }
+    void usual_keys_reach_their_commands()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        QFETCH(QString, dialog);
+        QFETCH(QString, expected);
+
+        const QString path = home->file(QStringLiteral("notes.txt"));
+        write_all(path, "alpha beta alpha");
+        SimpleEditor window;
+        window.new_file();
+        window.open_file(path);
+        window.new_file();
+        probe(window).tabs()->setCurrentIndex(1);
+        CodeEditor *notes = editor_at(window, 1);
+        FindReplacePanel *bar = probe(window).find_panel();
+        bar->find_input->setText(QStringLiteral("alpha"));
+        if (focus == QLatin1String("find field"))
+            bar->show_for_editor(false);
+        show_active(window);
+        QWidget *target = focus == QLatin1String("tree")         ? probe(window).tree()
+                          : focus == QLatin1String("find field") ? bar->find_input
+                                                                 : static_cast<QWidget *>(notes);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+
+        ModalAnswerer answerer;
+        answerer.arm(dialog == QLatin1String("Go to Line")
+                         ? ModalAnswerer::fill_and_accept(QStringLiteral("1:7"))
+                         : ModalAnswerer::reject());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(keys));
+        QCOMPARE(answerer.fired(), !dialog.isEmpty());
+        if (!dialog.isEmpty())
+            QCOMPARE(answerer.seen().title, dialog);
+
+        QStringList state;
+        const int tab_count = probe(window).tabs()->count();
+        if (tab_count != 3)
+            state << QStringLiteral("%1 tabs").arg(tab_count);
+        if (bar->isVisible() && focus != QLatin1String("find field"))
+            state << QStringLiteral("bar shown");
+        if (bar->isVisible() && QApplication::focusWidget() != bar->find_input
+            && bar->isAncestorOf(QApplication::focusWidget()))
+            state << QApplication::focusWidget()->objectName() + QStringLiteral(" focused");
+        if (tab_count == 3) {
+            const QTextCursor cursor = notes->textCursor();
+            if (cursor.hasSelection() || cursor.position() != 0)
+                state << QStringLiteral("selected %1-%2").arg(cursor.anchor()).arg(cursor.position());
+        }
+        if (probe(window).project_search_panel()->isVisible())
+            state << QStringLiteral("project panel shown");
+        QCOMPARE(state.join(QStringLiteral(", ")), expected);
+        if (keys == QLatin1String("Ctrl+W"))
+            QVERIFY(window.documents().find_by_path(path) == nullptr);
+    }
+
+    void f3_with_an_empty_find_field_opens_the_bar()
+    {
+        SimpleEditor window;
+        window.new_file();
+        show_active(window);
+        window.current_editor()->setFocus();
+        QTRY_VERIFY(window.current_editor()->hasFocus());
+        QTest::keyClick(window.current_editor(), Qt::Key_F3);
+        FindReplacePanel *bar = probe(window).find_panel();
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->find_input->hasFocus());
     }
 
     // Ctrl+Shift+V goes where the keyboard is: a focused field of the find

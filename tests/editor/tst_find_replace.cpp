@@ -1,5 +1,9 @@
-// The find/replace bar: matching rules, find next, replace, replace all.
+// The find/replace bar: matching rules, find next and previous, replace,
+// replace all, the whole-word and pattern switches, counts and highlights.
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +19,7 @@
 #include "editor/code_editor.h"
 #include "editor/find_match.h"
 #include "editor/find_replace_panel.h"
+#include "editor/match_count.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -158,16 +163,24 @@ private slots:
         auto *icon = qobject_cast<QLabel *>(layout->itemAt(0)->widget());
         QVERIFY(icon);
         QCOMPARE(icon->text(), QStringLiteral("\U0001F50E"));
-        const QList<QWidget *> order = {bar->find_input,   bar->replace_input,
-                                        bar->match_case_chk, bar->find_btn,
-                                        bar->replace_btn,  bar->replace_all_btn,
-                                        bar->close_btn};
-        const QList<int> stretch = {1, 1, 0, 0, 0, 0, 0};
+        // The count sits by the find field, the two new switches beside the
+        // case switch.
+        const QList<QWidget *> order = {bar->find_input,     bar->count_label,
+                                        bar->replace_input,  bar->match_case_chk,
+                                        bar->whole_word_chk, bar->regex_chk,
+                                        bar->find_btn,       bar->replace_btn,
+                                        bar->replace_all_btn, bar->close_btn};
+        const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         QCOMPARE(layout->count(), order.size() + 1);
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(layout->itemAt(i + 1)->widget(), order[i]);
             QCOMPARE(layout->stretch(i + 1), stretch[i]);
         }
+        QCOMPARE(bar->whole_word_chk->text(), QStringLiteral("Whole word"));
+        QCOMPARE(bar->regex_chk->text(), QStringLiteral("Regex"));
+        QVERIFY(!bar->whole_word_chk->isChecked());
+        QVERIFY(!bar->regex_chk->isChecked());
+        QVERIFY(bar->count_label->text().isEmpty());
         const QStringList texts = {"Find", "Replace", "Replace All", "Close"};
         const QList<QPushButton *> buttons = {bar->find_btn, bar->replace_btn,
                                               bar->replace_all_btn, bar->close_btn};
@@ -408,6 +421,494 @@ private slots:
         panel()->replace_all();
         QVERIFY(!answerer.fired());
         QCOMPARE(probe(window).tabs()->count(), 0);
+    }
+
+    // ---- the switches: whole word and regex -------------------------------
+
+    void find_with_switches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("switches");  // any of "case", "word", "regex"
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("cursor");
+        // The selection after each press ("anchor-position", or the cursor's
+        // position for an empty match).
+        QTest::addColumn<QStringList>("presses");
+
+        QTest::newRow("nominal: whole word skips parts of words")
+            << "cat concat cat_x cat." << "cat" << "word" << true << 0
+            << QStringList{"0-3", "17-20", "0-3"};
+        QTest::newRow("nominal: whole word, case blind")
+            << "Cat cats CAT" << "cat" << "word" << true << 0 << QStringList{"0-3", "9-12", "0-3"};
+        QTest::newRow("nominal: whole word with letters beyond ASCII")
+            << QStringLiteral("\u00e9t\u00e9 t\u00e9 t\u00e9s") << QStringLiteral("t\u00e9")
+            << "word" << true << 0 << QStringList{"4-6", "4-6"};
+        QTest::newRow("nominal: pattern with a class")
+            << "a1 b22 c333" << "\\d+" << "regex" << true << 0
+            << QStringList{"1-2", "4-6", "8-11", "1-2"};
+        QTest::newRow("nominal: pattern honours Match Case")
+            << "Abc abc" << "a.c" << "regex case" << true << 0 << QStringList{"4-7", "4-7"};
+        QTest::newRow("nominal: pattern without Match Case")
+            << "Abc abc" << "A.C" << "regex" << true << 0 << QStringList{"0-3", "4-7", "0-3"};
+        QTest::newRow("nominal: whole-word pattern")
+            << "cat concat" << "c\\w+" << "regex word" << true << 0
+            << QStringList{"0-3", "4-10", "0-3"};
+        QTest::newRow("nominal: previous, plain text wraps")
+            << "Alpha alpha alpha" << "alpha" << "" << false << 17
+            << QStringList{"12-17", "6-11", "0-5", "12-17"};
+        QTest::newRow("nominal: previous, pattern")
+            << "a1 b22" << "\\d+" << "regex" << false << 6 << QStringList{"4-6", "1-2", "4-6"};
+        QTest::newRow("robustness: ^ moves on from line to line")
+            << "ab\ncd\nef" << "^" << "regex" << true << 0 << QStringList{"3", "6", "0", "3"};
+        QTest::newRow("robustness: $ backwards moves on too")
+            << "ab\ncd" << "$" << "regex" << false << 5 << QStringList{"2", "5", "2"};
+        QTest::newRow("robustness: a* never sticks on an empty match")
+            << "baab" << "a*" << "regex" << true << 0 << QStringList{"1-3", "3", "4", "0", "1-3"};
+    }
+    void find_with_switches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, switches);
+        QFETCH(bool, forward);
+        QFETCH(int, cursor);
+        QFETCH(QStringList, presses);
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        set_search(needle, QString(), switches.contains(QLatin1String("case")));
+        panel()->whole_word_chk->setChecked(switches.contains(QLatin1String("word")));
+        panel()->regex_chk->setChecked(switches.contains(QLatin1String("regex")));
+        select(editor, cursor, cursor);
+
+        for (const QString &expected : presses) {
+            ModalAnswerer answerer;
+            answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+            QVERIFY(forward ? panel()->find_next() : panel()->find_previous());
+            QVERIFY(!answerer.fired());
+            QCOMPARE(selection_of(editor), expected);
+        }
+        QVERIFY(panel()->field_error().isEmpty());
+    }
+
+    void find_previous_with_match_case_stops_at_the_start()
+    {
+        // Mirrors Find: a case-sensitive plain search does not wrap.
+        CodeEditor *editor = editor_with(QStringLiteral("Alpha alpha"));
+        QVERIFY(editor);
+        set_search(QStringLiteral("Alpha"), QString(), true);
+        select(editor, 11, 11);
+        QVERIFY(panel()->find_previous());
+        QCOMPARE(selection_of(editor), QStringLiteral("0-5"));
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        QVERIFY(!panel()->find_previous());
+        QVERIFY(answerer.fired());
+        QCOMPARE(answerer.seen().text, QStringLiteral("'Alpha' not found in document."));
+        QCOMPARE(selection_of(editor), QStringLiteral("0-5"));
+    }
+
+    void replace_all_with_switches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nominal: groups with backslashes")
+            << "john smith, ada lovelace" << "(\\w+) (\\w+)" << "\\2 \\1" << "regex"
+            << "smith john, lovelace ada";
+        QTest::newRow("nominal: groups with dollars")
+            << "2024-05" << "(\\d+)-(\\d+)" << "$2/$1" << "regex" << "05/2024";
+        QTest::newRow("nominal: \\n and \\t in the replacement")
+            << "a,b;c" << "[,;]" << "\\n\\t" << "regex" << "a\n\tb\n\tc";
+        QTest::newRow("nominal: pattern honours Match Case")
+            << "Alpha alpha" << "a\\w+" << "X" << "regex case" << "Alpha X";
+        QTest::newRow("nominal: whole word, replacement taken literally")
+            << "cat concat cat" << "cat" << "$1\\n" << "word" << "$1\\n concat $1\\n";
+        QTest::newRow("robustness: ^ inserts at every line start")
+            << "a\n\nb" << "^" << "> " << "regex" << "> a\n> \n> b";
+        QTest::newRow("robustness: a* ends") << "baac" << "a*" << "-" << "regex" << "-b--c-";
+        QTest::newRow("robustness: group past the last one is empty")
+            << "ab" << "(a)" << "[\\1\\2]" << "regex" << "[a]b";
+    }
+    void replace_all_with_switches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, replacement);
+        QFETCH(QString, switches);
+        QFETCH(QString, expected);
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        set_search(needle, replacement, switches.contains(QLatin1String("case")));
+        panel()->whole_word_chk->setChecked(switches.contains(QLatin1String("word")));
+        panel()->regex_chk->setChecked(switches.contains(QLatin1String("regex")));
+
+        panel()->replace_all();
+        QCOMPARE(editor->toPlainText(), expected);
+        QCOMPARE(selection_of(editor), QStringLiteral("0"));
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), text);
+    }
+
+    void replace_all_in_a_selection_of_lines_data()
+    {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<int>("sel_anchor");
+        QTest::addColumn<int>("sel_position");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selection_after");
+
+        // The text is "a a\na a\na a".
+        QTest::newRow("nominal: two lines, switches off")
+            << "" << 4 << 11 << "a a\nb b\nb b" << "4-11";
+        QTest::newRow("nominal: selected backwards") << "" << 11 << 4 << "a a\nb b\nb b" << "4-11";
+        QTest::newRow("nominal: part of two lines, pattern")
+            << "regex" << 2 << 5 << "a b\nb a\na a" << "2-5";
+        QTest::newRow("nominal: within one line, the whole text")
+            << "" << 0 << 3 << "b b\nb b\nb b" << "0";
+    }
+    void replace_all_in_a_selection_of_lines()
+    {
+        QFETCH(QString, switches);
+        QFETCH(int, sel_anchor);
+        QFETCH(int, sel_position);
+        QFETCH(QString, expected);
+        QFETCH(QString, selection_after);
+        const QString text = QStringLiteral("a a\na a\na a");
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        set_search(QStringLiteral("a"), QStringLiteral("b"), false);
+        panel()->regex_chk->setChecked(switches.contains(QLatin1String("regex")));
+        select(editor, sel_anchor, sel_position);
+
+        panel()->replace_all();
+        QCOMPARE(editor->toPlainText(), expected);
+        QCOMPARE(selection_of(editor), selection_after);
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), text);
+    }
+
+    void replace_one_with_switches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("switches");
+        // The text after each press of Replace, the cursor starting at 0.
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("nominal: each press finds and replaces one")
+            << "x1 x22" << "x(\\d+)" << "y\\1" << "regex" << QStringList{"y1 x22", "y1 y22"};
+        QTest::newRow("nominal: whole word")
+            << "cat concat cat" << "cat" << "dog" << "word"
+            << QStringList{"dog concat cat", "dog concat dog"};
+        QTest::newRow("robustness: ^ replaces at the cursor, then the next line")
+            << "a\nb" << "^" << "> " << "regex" << QStringList{"> a\nb", "> a\n> b"};
+    }
+    void replace_one_with_switches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, replacement);
+        QFETCH(QString, switches);
+        QFETCH(QStringList, after);
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        set_search(needle, replacement, false);
+        panel()->whole_word_chk->setChecked(switches.contains(QLatin1String("word")));
+        panel()->regex_chk->setChecked(switches.contains(QLatin1String("regex")));
+        for (const QString &expected : after) {
+            ModalAnswerer answerer;
+            answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+            panel()->replace_one();
+            QVERIFY(!answerer.fired());
+            QCOMPARE(editor->toPlainText(), expected);
+        }
+    }
+
+    void bad_pattern_marks_the_field_and_finds_nothing_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("error_part");
+        QTest::newRow("missing parenthesis") << "(ab" << "position 3";
+        QTest::newRow("nothing to repeat") << "*x" << "position 0";
+        QTest::newRow("bad group reference") << "(a)\\2" << "position";
+    }
+    void bad_pattern_marks_the_field_and_finds_nothing()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, error_part);
+        CodeEditor *editor = editor_with(QStringLiteral("(ab *x (a)"));
+        QVERIFY(editor);
+        panel()->show_for_editor(false);
+        set_search(needle, QStringLiteral("z"), false);
+        panel()->regex_chk->setChecked(true);
+
+        QVERIFY(panel()->field_error().contains(error_part));
+        QCOMPARE(panel()->find_input->toolTip(), panel()->field_error());
+        QVERIFY(!panel()->find_input->styleSheet().isEmpty());
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        QVERIFY(!panel()->find_next());
+        QVERIFY(!panel()->find_previous());
+        panel()->replace_one();
+        panel()->replace_all();
+        QVERIFY(!answerer.fired());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("(ab *x (a)"));
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("Bad pattern"));
+
+        // As plain text the same needle is fine again.
+        panel()->regex_chk->setChecked(false);
+        QVERIFY(panel()->field_error().isEmpty());
+        QVERIFY(panel()->find_input->toolTip().isEmpty());
+    }
+
+    void runaway_pattern_gives_up_with_a_mark()
+    {
+        // Nested repeats on a long line that ends wrongly: without the
+        // engine's work limit this takes longer than anyone waits.
+        const QString line = QString(30000, QLatin1Char('a')) + QLatin1Char('!');
+        CodeEditor *editor = editor_with(line);
+        QVERIFY(editor);
+        window->show();
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("(a+)+$"), QStringLiteral("x"), false);
+        panel()->regex_chk->setChecked(true);
+
+        QElapsedTimer clock;
+        clock.start();
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+        QVERIFY(!panel()->find_next());
+        QVERIFY(panel()->field_error().contains(QLatin1String("gave up")));
+        QCOMPARE(panel()->find_input->toolTip(), panel()->field_error());
+        panel()->replace_all();
+        QCOMPARE(editor->toPlainText(), line);
+        QVERIFY(!answerer.fired());
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("Gave up"));
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // ---- counts and highlights --------------------------------------------
+
+    void count_shows_rank_and_total_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<int>("sel_anchor");
+        QTest::addColumn<int>("sel_position");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("nominal: no match selected") << "a b a b a" << "a" << "" << 0 << 0
+                                                    << "? of 3";
+        QTest::newRow("nominal: the second match selected") << "a b a b a" << "A" << "" << 4 << 5
+                                                            << "2 of 3";
+        QTest::newRow("nominal: selected backwards") << "a b a b a" << "a" << "" << 9 << 8
+                                                     << "3 of 3";
+        QTest::newRow("nominal: no results") << "a b a" << "c" << "" << 0 << 0 << "No results";
+        QTest::newRow("nominal: Match Case") << "A a A" << "A" << "case" << 4 << 5 << "2 of 2";
+        QTest::newRow("nominal: whole word") << "cat concat cat" << "cat" << "word" << 11 << 14
+                                             << "2 of 2";
+        QTest::newRow("nominal: a selection that is not a match") << "cat concat" << "cat"
+                                                                  << "word" << 7 << 10 << "? of 1";
+        QTest::newRow("robustness: empty matches count once per place")
+            << "ab\ncd\nef" << "^" << "regex" << 3 << 3 << "2 of 3";
+        QTest::newRow("robustness: empty field") << "a b" << "" << "" << 0 << 0 << "";
+    }
+    void count_shows_rank_and_total()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, switches);
+        QFETCH(int, sel_anchor);
+        QFETCH(int, sel_position);
+        QFETCH(QString, expected);
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        select(editor, sel_anchor, sel_position);
+        panel()->show_for_editor(false);
+        set_search(needle, QString(), switches.contains(QLatin1String("case")));
+        panel()->whole_word_chk->setChecked(switches.contains(QLatin1String("word")));
+        panel()->regex_chk->setChecked(switches.contains(QLatin1String("regex")));
+        QTRY_COMPARE(panel()->count_label->text(), expected);
+    }
+
+    void count_follows_finds_edits_and_tabs()
+    {
+        CodeEditor *first = editor_with(QStringLiteral("one two one two one"));
+        QVERIFY(first);
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("one"), QStringLiteral("1"), false);
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 3"));
+        QVERIFY(panel()->find_next());
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("1 of 3"));
+        QVERIFY(panel()->find_next());
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("2 of 3"));
+        QVERIFY(panel()->find_previous());
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("1 of 3"));
+
+        panel()->replace_one();  // the selected "one" becomes "1"
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 2"));
+        select(first, 0, 0);
+        first->insertPlainText(QStringLiteral("one "));
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 3"));
+
+        // Another tab is counted in its own text.
+        CodeEditor *second = editor_with(QStringLiteral("none"));
+        QVERIFY(second);
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 1"));
+        probe(window).tabs()->setCurrentWidget(first);
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 3"));
+
+        panel()->hide();
+        QVERIFY(panel()->count_label->text().isEmpty());
+        QVERIFY(first->extraSelections().isEmpty());
+    }
+
+    void large_document_is_counted_on_a_worker()
+    {
+        // Large enough that a pattern count takes a good while on the worker.
+        QString text;
+        const QString line = QStringLiteral("the quick brown fox jumps over the lazy dog\n");
+        while (text.size() < 8 * MatchCountRunner::WORKER_THRESHOLD)
+            text += line;
+        const int lines = text.size() / line.size();
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        panel()->show_for_editor(false);
+        panel()->regex_chk->setChecked(true);
+
+        set_search(QStringLiteral("th\\w"), QString(), false);
+        // While it runs the label says so; then the full count.
+        QTRY_VERIFY(panel()->counter()->is_running());
+        QVERIFY(panel()->counter()->on_worker());
+        QCOMPARE(panel()->count_label->text(), QStringLiteral("\u2026"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->count_label->text(),
+                                  QStringLiteral("? of %1").arg(2 * lines), 30000);
+
+        // A count overtaken by an edit never reports its stale total.
+        QSignalSpy reports(panel()->counter(), &MatchCountRunner::finished);
+        panel()->find_input->setText(QStringLiteral("f\\w+"));
+        QTRY_VERIFY(panel()->counter()->is_running());
+        select(editor, 0, 0);
+        editor->insertPlainText(QStringLiteral("fox "));
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->count_label->text(),
+                                  QStringLiteral("? of %1").arg(lines + 1), 30000);
+        QCOMPARE(reports.count(), 1);
+    }
+
+    void highlights_cover_the_visible_matches_only()
+    {
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("line %1 has a mark").arg(i);
+        CodeEditor *editor = editor_with(lines.join(QLatin1Char('\n')));
+        QVERIFY(editor);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("mark"), QString(), false);
+
+        QTRY_VERIFY(!editor->extraSelections().isEmpty());
+        const auto visible_lines = [editor] {
+            const int top = editor->cursorForPosition(QPoint(0, 0)).blockNumber();
+            const int bottom = editor->cursorForPosition(
+                QPoint(0, editor->viewport()->height() - 1)).blockNumber();
+            return qMakePair(top, bottom);
+        };
+        auto check = [&] {
+            const auto shown = visible_lines();
+            const auto marks = editor->extraSelections();
+            // One mark per line on screen, none far off it.
+            if (marks.size() < shown.second - shown.first + 1 || marks.size() > 400)
+                return false;
+            for (const auto &mark : marks) {
+                if (mark.cursor.selectedText() != QLatin1String("mark"))
+                    return false;
+                const int line = mark.cursor.blockNumber();
+                if (line < shown.first - 60 || line > shown.second + 60)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(check());
+        const QColor colour = editor->extraSelections().first().format.background().color();
+        QVERIFY(colour.alpha() < 128);
+
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+        QTRY_VERIFY(editor->extraSelections().first().cursor.blockNumber() > 2500);
+        QTRY_VERIFY(check());
+
+        // A tab that is not current keeps no marks.
+        CodeEditor *other = editor_with(QStringLiteral("mark"));
+        QTRY_VERIFY(!other->extraSelections().isEmpty());
+        QVERIFY(editor->extraSelections().isEmpty());
+    }
+
+    void highlights_take_the_theme_accent_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("accent");
+        QTest::newRow("standard") << "standard" << "#5a8cff";
+        QTest::newRow("professional") << "professional" << "#2e8b57";
+        QTest::newRow("retro") << "retro" << "#d97a00";
+    }
+    void highlights_take_the_theme_accent()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, accent);
+        CodeEditor *editor = editor_with(QStringLiteral("mark and mark"));
+        QVERIFY(editor);
+        window->show();
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("mark"), QString(), false);
+        window->apply_theme(json(theme.toStdString()), false, false);
+        QTRY_COMPARE(editor->extraSelections().size(), 2);
+        const QColor colour = editor->extraSelections().first().format.background().color();
+        QCOMPARE(colour.name(), accent);
+        QVERIFY(colour.alpha() > 0 && colour.alpha() < 128);
+    }
+
+    // ---- a tab still loading ----------------------------------------------
+
+    void a_loading_tab_is_not_searched()
+    {
+        const QString path = home->file(QStringLiteral("big.txt"));
+        QByteArray data;
+        while (data.size() < 8 * 1024 * 1024)
+            data += "alpha beta gamma delta\n";
+        write_all(path, data);
+        window->open_file(path);
+        CodeEditor *editor = window->current_editor();
+        QVERIFY(editor);
+        Document *document = probe(window).document(editor);
+        QVERIFY(document && document->is_loading());
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("alpha"), QStringLiteral("x"), false);
+
+        using Operation = std::function<void()>;
+        const QList<Operation> operations = {[this] { panel()->find_next(); },
+                                             [this] { panel()->find_previous(); },
+                                             [this] { panel()->replace_one(); },
+                                             [this] { panel()->replace_all(); }};
+        for (const Operation &operation : operations) {
+            if (!document->is_loading())
+                QSKIP("the file loaded before every operation was tried");
+            ModalAnswerer answerer;
+            answerer.arm(ModalAnswerer::click(QStringLiteral("OK")));
+            operation();
+            QVERIFY(answerer.fired());
+            QCOMPARE(answerer.seen().title, QStringLiteral("Still Loading"));
+        }
+        QVERIFY(!editor->toPlainText().contains(QLatin1Char('x')));
+        // Once the text is in, the count comes.
+        QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->count_label->text(),
+                                  QStringLiteral("? of %1").arg(data.count("alpha")), 30000);
     }
 };
 

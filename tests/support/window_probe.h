@@ -32,6 +32,7 @@ public:
     QSplitter *splitter() const { return w_._splitter; }
     QMenuBar *menu_bar() const { return w_.menu_bar; }
     FindReplacePanel *find_panel() const { return w_.find_panel; }
+    ProjectSearchPanel *project_search_panel() const { return w_.project_search_panel; }
     QAction *resume_action() const { return w_.resume_action; }
     QAction *newfile_action() const { return w_.newfile_action; }
     QPropertyAnimation *last_anim() const { return w_._last_anim; }

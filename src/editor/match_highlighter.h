@@ -1,0 +1,74 @@
+// Marks the find bar's matches in the part of an editor that is on screen.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "editor/find_match.h"
+
+class QPlainTextEdit;
+class QTextDocument;
+
+// A stretch of a document's text, line breaks as '\n', that starts at
+// document position `offset`.
+struct DocumentStretch {
+    QString text;
+    int offset = 0;
+};
+
+// The text of [from, to) with up to `before` characters in front and `after`
+// behind it, for matching with context; clamped to the document.
+DocumentStretch document_stretch(const QTextDocument *document, int from, int to, int before,
+                                 int after);
+
+// Whether the selection [start, end) of `document` is exactly a match of
+// `query` (an empty selection: an empty match there), looking only at the
+// text around it. The hit has the captures; GaveUp when the engine gave up.
+FindHit match_at_selection(const QTextDocument *document, const FindQuery &query, int start,
+                           int end);
+
+// Keeps the extra selections of one editor at a time on the matches of a
+// query within its visible part, recomputed (debounced) when it scrolls,
+// resizes or its text changes. Only the visible stretch is ever searched.
+class MatchHighlighter : public QObject {
+    Q_OBJECT
+public:
+    // Highlights beyond this many in one screen are left out.
+    static constexpr int MAX_HIGHLIGHTS = 2000;
+
+    explicit MatchHighlighter(QObject *parent = nullptr);
+
+    // Follows `editor` from now on (null: none); the previous one loses its marks.
+    void attach(QPlainTextEdit *editor);
+    // The query to mark; an empty or invalid one marks nothing.
+    void set_query(const FindQuery &query);
+    // The marks' background: `colour` at low opacity.
+    void set_colour(const QColor &colour);
+    QColor mark_colour() const;  // the background in use, with its opacity
+    // Removes every mark and marks nothing more until the next set_query.
+    void clear();
+
+signals:
+    // The engine gave up on the visible text (a runaway pattern).
+    void gave_up();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void schedule();
+    void recompute();
+    void disconnect_editor();
+
+    QPointer<QPlainTextEdit> editor_;
+    QList<QMetaObject::Connection> connections_;
+    FindQuery query_;
+    bool active_ = false;
+    QColor colour_{0x5A, 0x8C, 0xFF};
+    QTimer timer_;
+};
