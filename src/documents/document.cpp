@@ -194,6 +194,7 @@ void Document::finish_loading(bool modified)
         text_->setModified(modified);
     refresh_title();
     stop_timers();  // the file or the snapshot already holds this text
+    emit loaded();
 }
 
 EncodedText Document::encoded() const

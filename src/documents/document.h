@@ -144,6 +144,8 @@ signals:
     void disk_state_changed();
     // A snapshot write failed; the next edit tries again.
     void snapshot_failed(const QString &error);
+    // The whole text of a loading document is in.
+    void loaded();
     // A snapshot was written or removed, or the path or kind changed: what
     // the session record names may be different now.
     void snapshot_changed();

@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <memory>
 #include <QVBoxLayout>
 
 #include "dialogs/go_to_line_dialog.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int LOADING_POLL_MS = 50;
 
 // Selects [column, column + length) of the 1-based `line`, clamped to the
 // document as it is now, and puts it in the middle of the view.
@@ -143,7 +144,7 @@ void SimpleEditor::open_search_result(const ProjectMatch &match, bool take_focus
     open_file(match.path);
     CodeEditor *editor = current_editor();
     Document *document = document_of(editor);
-    if (!document || document->path() != match.path)
+    if (!document || documents_->find_by_path(match.path) != document)
         return;  // it could not be opened, or the user declined
     if (document->is_preview())
         _promote_preview_if_needed();
@@ -155,18 +156,13 @@ void SimpleEditor::open_search_result(const ProjectMatch &match, bool take_focus
     }
     // A large file comes in piece by piece; the match is selected once it is
     // all there (or never, when the tab is closed first).
-    auto *poll = new QTimer(editor);
-    poll->setInterval(LOADING_POLL_MS);
     QPointer<CodeEditor> target(editor);
-    connect(poll, &QTimer::timeout, this, [this, poll, target, match] {
-        const Document *loading = target ? document_of(target) : nullptr;
-        if (loading && loading->is_loading())
-            return;
-        poll->deleteLater();
-        if (loading)
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(document, &Document::loaded, editor, [target, match, once] {
+        QObject::disconnect(*once);
+        if (target)
             select_in_line(target, match.line, match.column, match.length);
     });
-    poll->start();
 }
 
 void SimpleEditor::go_to_line()
