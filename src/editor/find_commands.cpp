@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <memory>
 #include <QVBoxLayout>
