@@ -19,6 +19,9 @@
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#ifdef SCRIBOLT_BENCH_PROBE
+#include "app/bench_probe.h"
+#endif
 #include "documents/document.h"
 #include "documents/document_set.h"
 #include "editor/code_editor.h"
@@ -87,6 +90,9 @@ QFont SimpleEditor::_status_font() { return QFont(QStringLiteral("Segoe UI"), 9)
 
 SimpleEditor::SimpleEditor()
 {
+#ifdef SCRIBOLT_BENCH_PROBE
+    install_bench_probe();
+#endif
     setWindowTitle(QStringLiteral("Scribolt++"));
     setFont(_base_font());
     if (QFileInfo::exists(ICON_PATH))
