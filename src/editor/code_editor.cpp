@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -117,8 +118,31 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 
 void CodeEditor::resizeEvent(QResizeEvent *event)
 {
+    // Until the first paint the window is still settling: the tab page takes
+    // its final size only after the editor has been shown at a stale one, and
+    // every width on the way would lay the whole text out again (seconds for
+    // a long line). The toolkit's relayout waits for the last of them.
+    if (!painted_) {
+        if (!layout_owed_) {
+            layout_owed_ = true;
+            QMetaObject::invokeMethod(this, [this] { settle_first_layout(); }, Qt::QueuedConnection);
+        }
+        place_line_number_area();
+        return;
+    }
     QPlainTextEdit::resizeEvent(event);
     place_line_number_area();
+}
+
+void CodeEditor::settle_first_layout()
+{
+    if (!layout_owed_)
+        return;
+    layout_owed_ = false;
+    // As the toolkit's first resize: a relayout for the viewport's width and
+    // scroll bars to match.
+    QResizeEvent first(size(), QSize(-1, -1));
+    QPlainTextEdit::resizeEvent(&first);
 }
 
 void CodeEditor::focusInEvent(QFocusEvent *event)
@@ -139,6 +163,7 @@ void CodeEditor::changeEvent(QEvent *event)
 
 void CodeEditor::paint_line_numbers(QPaintEvent *event)
 {
+    settle_first_layout();
     // An opaque strip covers everything behind it, so the tab pane and the
     // editor frame need not be painted first; a translucent one needs them.
     const bool opaque = gutter_background_.alpha() == 255;
@@ -177,6 +202,8 @@ void CodeEditor::paint_line_numbers(QPaintEvent *event)
 
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
+    settle_first_layout();
+    painted_ = true;
     QPlainTextEdit::paintEvent(event);
     if (!row_pattern_)
         return;

@@ -71,8 +71,13 @@ private:
     void place_line_number_area();
     void _update_line_area(const QRect &rect, int dy);
     void paint_line_numbers(QPaintEvent *event);
+    // Lays the text out for the present width when a resize before the first
+    // paint left that owed.
+    void settle_first_layout();
 
     LineNumberArea *line_number_area_;
+    bool painted_ = false;
+    bool layout_owed_ = false;
     bool line_numbers_ = true;
     bool row_pattern_ = false;
     QColor gutter_background_{QStringLiteral("#CCF2EF")};

@@ -335,6 +335,42 @@ private slots:
         }
     }
 
+    // Each layout of a very long line costs as much as the first. Shown into
+    // a window that is still settling its sizes, the editor lays the line out
+    // for its final width only; once painted, a resize relayouts at once.
+    void long_line_laid_out_for_final_width()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->setPlainText(QStringLiteral("word ").repeated(3000));
+        const QTextBlock line = editor->document()->firstBlock();
+        const int lines_as_set = line.layout()->lineCount();
+        window->resize(900, 600);
+        window->show();
+        QCOMPARE(line.layout()->lineCount(), lines_as_set);  // not for the passing sizes
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        const qreal word = QFontMetricsF(editor->font()).horizontalAdvance(QStringLiteral("word "));
+        const auto wrapped_to = [&](int width) {
+            const qreal available = width - 2 * editor->document()->documentMargin();
+            QTextLayout *layout = line.layout();
+            if (layout->lineCount() < 2)
+                return false;
+            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                const qreal used = layout->lineAt(i).naturalTextWidth();
+                if (used > available || used < available - word - 1)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(wrapped_to(editor->viewport()->width()));
+        const int wide = editor->viewport()->width();
+
+        editor->resize(editor->width() - 150, editor->height());
+        QVERIFY(editor->viewport()->width() < wide);
+        QVERIFY(wrapped_to(editor->viewport()->width()));
+    }
+
     void paste_plain_replaces_selection_as_one_edit()
     {
         window->new_file();
