@@ -110,10 +110,54 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 {
     if (dy)
         line_number_area_->scroll(0, dy);
-    else
+    else if (gutter_changes_within(rect))
         line_number_area_->update(0, rect.y(), line_number_area_->width(), rect.height());
     if (rect.contains(viewport()->rect()))
         _update_line_area_width();
+}
+
+QVector<QPoint> CodeEditor::gutter_rows(int to) const
+{
+    QVector<QPoint> rows;
+    QTextBlock block = firstVisibleBlock();
+    int number = block.blockNumber();
+    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + int(blockBoundingRect(block).height());
+    const int limit = std::min(viewport()->height(), to);
+    while (block.isValid() && top <= limit) {
+        if (block.isVisible() && bottom >= 0)
+            rows.append(QPoint(number + 1, top));
+        block = block.next();
+        top = bottom;
+        bottom = top + int(blockBoundingRect(block).height());
+        ++number;
+    }
+    return rows;
+}
+
+bool CodeEditor::gutter_changes_within(const QRect &rect) const
+{
+    // The strip shows nothing but numbers at their lines' tops. Most text
+    // repaints (a keystroke inside a line, a cursor move, the cursor's blink)
+    // move no number, and the strip's font, colours and width announce their
+    // own repaints; only a number that comes, goes or moves needs one here.
+    if (!line_number_area_->isVisible())
+        return false;
+    const int line_height = QFontMetrics(font()).height();
+    const auto within = [&rect, line_height](const QPoint &row) {
+        return row.y() + line_height > rect.top() && row.y() <= rect.bottom();
+    };
+    QVector<QPoint> now;
+    for (const QPoint &row : gutter_rows(rect.bottom())) {
+        if (within(row))
+            now.append(row);
+    }
+    QVector<QPoint> before;
+    for (const QPoint &row : qAsConst(painted_rows_)) {
+        if (within(row))
+            before.append(row);
+    }
+    return now != before;
 }
 
 void CodeEditor::resizeEvent(QResizeEvent *event)
@@ -180,23 +224,14 @@ void CodeEditor::paint_line_numbers(QPaintEvent *event)
     const int box_width = line_number_area_->width() - 6;
     const QRect dirty = event->rect();
 
-    QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
-    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + int(blockBoundingRect(block).height());
-    const int limit = std::min(viewport()->height(), dirty.bottom());
-    // A keystroke repaints one line's height of the strip: numbers whose box
-    // lies outside it would only be clipped away.
-    while (block.isValid() && top <= limit) {
-        if (block.isVisible() && bottom >= 0) {
-            const QRect box(0, top, box_width, line_height);
-            if (box.intersects(dirty))
-                painter.drawText(box, Qt::AlignRight, QString::number(number + 1));
-        }
-        block = block.next();
-        top = bottom;
-        bottom = top + int(blockBoundingRect(block).height());
-        ++number;
+    // Every row is noted, painted or not: the strip now shows them all.
+    painted_rows_ = gutter_rows(viewport()->height());
+    for (const QPoint &row : qAsConst(painted_rows_)) {
+        // Numbers whose box lies outside the repainted part would only be
+        // clipped away.
+        const QRect box(0, row.y(), box_width, line_height);
+        if (box.intersects(dirty))
+            painter.drawText(box, Qt::AlignRight, QString::number(row.x()));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QBackingStore>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -50,6 +51,34 @@ QVector<int> inked_rows(const QImage &image, QRgb background, int x0, int x1)
     }
     return rows;
 }
+
+// What the window shows of `widget` now: its part of the window's backing
+// store (an image on the offscreen platform), not a fresh rendering.
+QImage on_screen(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    const auto *image = dynamic_cast<const QImage *>(top->backingStore()->paintDevice());
+    if (!image)
+        return QImage();
+    const qreal ratio = image->devicePixelRatio();
+    const QRect area(widget->mapTo(top, QPoint(0, 0)) * ratio, widget->size() * ratio);
+    return image->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 bool any_in(const QVector<int> &rows, int from, int to)
 {
@@ -369,6 +398,74 @@ private slots:
         editor->resize(editor->width() - 150, editor->height());
         QVERIFY(editor->viewport()->width() < wide);
         QVERIFY(wrapped_to(editor->viewport()->width()));
+    }
+
+    // The gutter repaints when a number comes, goes or moves (a line of
+    // several screen lines below an edit moves the numbers after it), and not
+    // for edits and cursor moves that move none; what it shows is always
+    // what a full repaint would show.
+    void gutter_repaints_when_numbers_move_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("wrapped");  // the line that wraps, 0 for none
+        QTest::addColumn<int>("line");     // where the cursor starts, mid-line
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<bool>("repaints");
+        QTestEventList letter;
+        letter.addKeyClick(Qt::Key_X);
+        QTestEventList moves;
+        moves.addKeyClick(Qt::Key_Right);
+        moves.addKeyClick(Qt::Key_Up);
+        moves.addKeyClick(Qt::Key_Left);
+        QTestEventList split;
+        split.addKeyClick(Qt::Key_Return);
+        QTestEventList join;
+        join.addKeyClick(Qt::Key_Home);
+        join.addKeyClick(Qt::Key_Backspace);
+        QTestEventList wrap;
+        wrap.addKeyClicks(QStringLiteral("word ").repeated(40));
+        QTestEventList append;
+        append.addKeyClick(Qt::Key_End);
+        append.addKeyClick(Qt::Key_Return);
+        QTest::newRow("nominal: a letter inside a line") << 30 << 20 << 12 << letter << false;
+        QTest::newRow("nominal: cursor moves") << 30 << 20 << 12 << moves << false;
+        QTest::newRow("nominal: Return above a wrapped line") << 30 << 20 << 12 << split << true;
+        QTest::newRow("nominal: joining lines above a wrapped line") << 30 << 20 << 12 << join << true;
+        QTest::newRow("nominal: Return among equal lines moves no number") << 30 << 0 << 12 << split << false;
+        QTest::newRow("edge: a new last line adds a number") << 20 << 0 << 20 << append << true;
+        QTest::newRow("edge: typing wraps the line onto another") << 30 << 0 << 12 << wrap << true;
+        QTest::newRow("edge: the tenth line adds a digit") << 9 << 0 << 9 << append << true;
+    }
+    void gutter_repaints_when_numbers_move()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, wrapped);
+        QFETCH(int, line);
+        QFETCH(QTestEventList, keys);
+        QFETCH(bool, repaints);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i) {
+            text << (i == wrapped ? QStringLiteral("a line that wraps ").repeated(30)
+                                  : QStringLiteral("line %1 of the text").arg(i));
+        }
+        CodeEditor *editor = shown_editor(text.join(QLatin1Char('\n')));
+        QVERIFY(editor);
+        if (wrapped)
+            QVERIFY(editor->document()->findBlockByNumber(wrapped - 1).layout()->lineCount() > 1);
+        QTextCursor cursor(editor->document()->findBlockByNumber(line - 1));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+        editor->setTextCursor(cursor);
+        QWidget *gutter = editor->line_number_area();
+        const auto repainted = [gutter] {
+            return gutter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(on_screen(gutter), repainted());
+
+        PaintCounter counter(gutter);
+        keys.simulate(editor);
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints > 0, repaints);
+        QCOMPARE(on_screen(gutter), repainted());
     }
 
     void paste_plain_replaces_selection_as_one_edit()
