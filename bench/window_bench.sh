@@ -4,7 +4,7 @@
 # programs taking turns in every run.
 #
 #   bench/window_bench.sh [runs] [part...]     figures, 5 runs by default
-#   bench/window_bench.sh profile              a start-up profile of both
+#   bench/window_bench.sh [runs] profile       start-up profiles of both
 #
 # Parts (all by default):
 #   startup   no file: first frame, time to idle, CPU to idle
@@ -46,7 +46,7 @@ title_of() { [[ $1 == ours ]] && echo 'Scribolt\+\+' || echo floor; }
 launch() {
   local kind=$1 file=${2:-} beat=${3:-0}
   local home="$WORK/home-$RANDOM$RANDOM"; mkdir -p "$home"
-  LOG="$home/probe.log"; KIND=$kind
+  LOG="$home.probe"; KIND=$kind  # beside the home folder: the tree shows what is in it
   export SCRIBOLT_BENCH_PROBE=$LOG SCRIBOLT_BENCH_HEARTBEAT=$beat
   T0=$(now_ms)
   if [[ $kind == ours ]]; then
@@ -197,24 +197,66 @@ part_load() {
   done
 }
 
+# Start-up profiles: each program started $RUNS times under perf record with
+# DWARF call graphs until idle; the samples of all starts folded into the
+# share of each start-up phase and of the costliest functions below them.
 profile() {
   command -v perf >/dev/null || apt-get install -y linux-perf >/dev/null
-  local kind
+  local kind run
   for kind in floor ours; do
-    local home="$WORK/home-$kind"; mkdir -p "$home"
-    local data="$PWD/build-bench/startup-$kind.perf"
-    KIND=$kind; LOG="$home/probe.log"; T0=$(now_ms)
     local program=$OURS; [[ $kind == floor ]] && program=$FLOOR
-    HOME=$home SCRIBOLT_BENCH_PROBE=$LOG perf record -F 997 -g --call-graph dwarf,32768 \
-      -o "$data" "$program" >>"$WORK/app.log" 2>&1 &
-    local perf_pid=$!
-    until APP_PID=$(pgrep -P "$perf_pid" -n); do sleep 0.01; done
-    idle frame
-    echo "== $kind: first frame at $(( $(probe_field frame 2) - T0 )) ms, idle at $IDLE_MS ms," \
-         "$(( IDLE_CPU_NS / 1000000 )) ms CPU (under perf); $data"
-    kill "$APP_PID"; wait "$perf_pid" 2>/dev/null || true; APP_PID=""
-    perf report -i "$data" --children --stdio --percent-limit 3 -g none --sort symbol 2>/dev/null \
-      | grep -E '^ +[0-9]' | head -40
+    local script="$PWD/build-bench/startup-$kind.perf.txt"; : >"$script"
+    for ((run = 0; run < RUNS; run++)); do
+      local home="$WORK/home-$kind-$run"; mkdir -p "$home"
+      local data="$WORK/startup-$kind-$run.perf"
+      KIND=$kind; LOG="$home.probe"; T0=$(now_ms)
+      HOME=$home SCRIBOLT_BENCH_PROBE=$LOG perf record -F 4000 -g --call-graph dwarf,16384 \
+        -o "$data" "$program" >>"$WORK/app.log" 2>&1 &
+      local perf_pid=$!
+      until APP_PID=$(pgrep -P "$perf_pid" -n); do sleep 0.01; done
+      idle frame
+      echo "$kind: first frame at $(( $(probe_field frame 2) - T0 )) ms, idle at $IDLE_MS ms," \
+           "$(( IDLE_CPU_NS / 1000000 )) ms CPU (slowed by perf)"
+      kill "$APP_PID"; wait "$perf_pid" 2>/dev/null || true; APP_PID=""
+      perf script -i "$data" 2>/dev/null >>"$script"
+    done
+    echo "== $kind: samples of $RUNS starts in $script"
+    python3 - "$script" <<'PY'
+import collections, re, sys
+stacks, cur = [], []
+for line in open(sys.argv[1], errors="replace"):
+    if not line.strip():
+        if cur: stacks.append(cur[::-1])
+        cur = []
+    elif line[0] in " \t":
+        parts = line.split(None, 1)
+        if len(parts) == 2:
+            name = re.sub(r" \([^()]*\)$", "", parts[1].strip())
+            cur.append(re.sub(r"\+0x[0-9a-f]+$", "", name))
+if cur: stacks.append(cur[::-1])
+total = len(stacks)
+# Phases: the first of these frames on a sample's stack names its phase.
+phases = ["QApplication::QApplication", "SimpleEditor::SimpleEditor", "finish_startup",
+          "QWidget::setVisible", "QCoreApplication::exec", "main"]
+by_phase = collections.Counter()
+below = collections.defaultdict(collections.Counter)
+for st in stacks:
+    phase = next((p for p in phases if p in st), "(outside main)")
+    by_phase[phase] += 1
+    i = st.index(phase) if phase in st else None
+    if i is not None:
+        # The program's own frames, or the toolkit's first frame, under the phase.
+        child = next((f for f in st[i + 1:] if "SimpleEditor::" in f or "CodeEditor::" in f), None)
+        if child is None and i + 1 < len(st):
+            child = st[i + 1]
+        below[phase][child or "(self)"] += 1
+print(f"{total} samples")
+for phase, n in by_phase.most_common():
+    print(f"{100 * n / total:6.1f}%  {phase}")
+    for child, m in below[phase].most_common(8):
+        if 100 * m / total >= 0.5:
+            print(f"        {100 * m / total:6.1f}%  {child[:100]}")
+PY
   done
 }
 

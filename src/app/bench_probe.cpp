@@ -56,6 +56,7 @@ public:
         // Delivered here, so that the time taken is the frame's end: the
         // window's paint events and the flush to the screen are done.
         in_frame_ = true;
+        painted_any_ = false;
         painted_ = nullptr;
         watched->event(event);
         in_frame_ = false;
@@ -72,6 +73,8 @@ private:
 
     void note_paint(QObject *watched)
     {
+        if (in_frame_)
+            painted_any_ = true;
         auto *editor = qobject_cast<QPlainTextEdit *>(watched->parent());
         if (!editor || editor->viewport() != watched)
             return;
@@ -84,7 +87,7 @@ private:
     void after_frame()
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!framed_) {
+        if (!framed_ && painted_any_) {
             framed_ = true;
             write_line("frame " + QByteArray::number(now) + ' '
                        + QByteArray::number(painted_ ? painted_->document()->characterCount() : 0));
@@ -146,6 +149,7 @@ private:
 
     QFile log_;
     bool in_frame_ = false;
+    bool painted_any_ = false;  // in the frame being delivered
     bool framed_ = false;
     bool text_framed_ = false;
     QPointer<QPlainTextEdit> painted_;

@@ -6,7 +6,7 @@
 // Reads SCRIBOLT_BENCH_PROBE (a log file path) and SCRIBOLT_BENCH_HEARTBEAT
 // (milliseconds) once. Without the first it does nothing at all. With it, it
 // appends one line per event, times in milliseconds since the epoch:
-//   frame T CHARS          the first frame of the first window, and
+//   frame T CHARS          the first frame that painted anything, and
 //   text_frame T CHARS     the first frame that painted a text editor holding
 //                          text (CHARS: that editor's characters);
 //   editor X Y W H SX SY SW SH
