@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -95,7 +96,9 @@ SimpleEditor::SimpleEditor()
 #endif
     setWindowTitle(QStringLiteral("Scribolt++"));
     setFont(_base_font());
-    if (QFileInfo::exists(ICON_PATH))
+    // A window shows the application's icon unless given one: reading the
+    // icon file again (every size in it decoded) would only repeat that.
+    if (QGuiApplication::windowIcon().isNull() && QFileInfo::exists(ICON_PATH))
         setWindowIcon(QIcon(ICON_PATH));
     setGeometry(100, 100, 1000, 640);
 
