@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -235,10 +237,38 @@ void CodeEditor::paint_line_numbers(QPaintEvent *event)
     }
 }
 
+void CodeEditor::paint_viewport_background(const QRegion &region)
+{
+    // A style-sheet background leaves the viewport looking see-through to
+    // the toolkit, which then repaints everything behind it (window, tab
+    // pane, the editor's frame) for each keystroke. An opaque one is painted
+    // here instead, the way the toolkit would, and the viewport says it
+    // covers itself.
+    QWidget *view = viewport();
+    const QBrush brush = view->palette().brush(view->backgroundRole());
+    const bool paint_here = view->testAttribute(Qt::WA_StyledBackground)
+                            && !view->autoFillBackground() && brush.style() != Qt::NoBrush
+                            && brush.isOpaque();
+    if (view->testAttribute(Qt::WA_OpaquePaintEvent) != paint_here) {
+        view->setAttribute(Qt::WA_OpaquePaintEvent, paint_here);
+        if (!paint_here)
+            view->update();  // this paint goes over what is stale
+    }
+    if (!paint_here)
+        return;
+    QPainter painter(view);
+    painter.setClipRegion(region);
+    painter.fillRect(region.boundingRect(), brush);
+    QStyleOption option;
+    option.initFrom(view);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, view);
+}
+
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
     settle_first_layout();
     painted_ = true;
+    paint_viewport_background(event->region());
     QPlainTextEdit::paintEvent(event);
     if (!row_pattern_)
         return;

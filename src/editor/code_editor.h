@@ -79,6 +79,8 @@ private:
     // Whether the numbers within the viewport rows of `rect` differ from
     // those the gutter last painted.
     bool gutter_changes_within(const QRect &rect) const;
+    // The viewport's style-sheet background, when opaque, within `region`.
+    void paint_viewport_background(const QRegion &region);
     // Lays the text out for the present width when a resize before the first
     // paint left that owed.
     void settle_first_layout();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QBackingStore>
 #include <QFontInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -466,6 +468,72 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(counter.paints > 0, repaints);
         QCOMPARE(on_screen(gutter), repainted());
+    }
+
+    // Typing repaints the text, its line of the gutter and the status label,
+    // not the window, tab pane and frames behind them, as long as the text's
+    // background covers what is behind; what shows is what a full repaint
+    // would show.
+    void typing_repaints_nothing_behind_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("sheet");  // the editor's own, over the theme's
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("nominal: light mode") << false << QString() << true;
+        QTest::newRow("nominal: dark mode") << true << QString() << true;
+        QTest::newRow("edge: a see-through text background")
+            << false << "QPlainTextEdit { background: rgba(255, 0, 0, 60); }" << false;
+    }
+    void typing_repaints_nothing_behind()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, sheet);
+        QFETCH(bool, covers);
+        CodeEditor *editor = shown_editor(QStringLiteral("a line of text\n").repeated(40));
+        QVERIFY(editor);
+        window->apply_theme(json(sstr(probe(window).current_theme_key())), dark, false);
+        editor->setStyleSheet(sheet);
+        QTextCursor cursor(editor->document()->findBlockByNumber(5));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(cursor);
+        QWidget *view = editor->viewport();
+        const auto fresh = [](QWidget *widget) {
+            return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        PaintCounter behind_text(editor);  // the frame and what shows through the text
+        PaintCounter pane(probe(window).tabs());
+        PaintCounter status_bar(probe(window).status_bar());
+        PaintCounter status_label(probe(window).status_label());
+        // The first edit marks the document modified, which retitles its tab;
+        // that and the restyling above are repainted first.
+        QTest::keyClick(editor, Qt::Key_Space);
+        const auto quiet = [&] {
+            const int before = pane.paints + status_bar.paints;
+            QCoreApplication::processEvents();
+            return pane.paints + status_bar.paints == before;
+        };
+        QTRY_VERIFY(quiet());
+        QCOMPARE(on_screen(window.get()), fresh(window.get()));
+        behind_text.paints = pane.paints = status_bar.paints = status_label.paints = 0;
+
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        QCOMPARE(behind_text.paints + pane.paints > 0, !covers);
+        QCOMPARE(status_bar.paints, 0);
+        QVERIFY(status_label.paints > 0);
+        QCOMPARE(on_screen(window.get()), fresh(window.get()));
+        if (covers) {
+            // The text's background is the theme's, the status label's the status bar's.
+            const json colours = window->theme_colors(!dark);
+            const QImage shown = on_screen(view);
+            QCOMPARE(QColor(shown.pixel(shown.width() - 2, shown.height() - 2)).name(),
+                     QColor(qstr(colours.at("text_area_bg"))).name());
+        }
+        QWidget *label = probe(window).status_label();
+        const QImage bar = on_screen(probe(window).status_bar());
+        const QPoint corner = label->mapTo(probe(window).status_bar(), QPoint(0, 0));
+        QCOMPARE(bar.pixel(corner), bar.pixel(corner.x() - 30, corner.y()));
     }
 
     void paste_plain_replaces_selection_as_one_edit()
