@@ -5,6 +5,9 @@
 #
 #   bench/window_bench.sh [runs] [part...]     figures, 5 runs by default
 #   bench/window_bench.sh [runs] profile       start-up profiles of both
+#   bench/window_bench.sh summarize FILE...    one table from the figures of
+#                                              several invocations, kept with
+#                                              KEEP_RESULTS=FILE
 #
 # Parts (all by default):
 #   startup   no file: first frame, time to idle, CPU to idle
@@ -13,8 +16,10 @@
 #   longline  one 2 MB line: first frame with text, time to idle, CPU per
 #             keystroke in the middle of the line and per cursor move
 #   load      20 MB and 100 MB files with an event-loop heartbeat: first frame
-#             with text, whole text in, longest stall while loading, peak
-#             memory, longest stall while typing (snapshot writes included)
+#             with text, whole text in, the event loop's first turn (all
+#             before it blocks), the longest stall after it while loading,
+#             peak memory, CPU per keystroke and the longest stall while
+#             typing (snapshot writes included)
 #
 # Timings come from the probe both programs carry in the benchmark build
 # (src/app/bench_probe.h) and from the process CPU clock (bench/proc_clock.cpp).
@@ -22,9 +27,76 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=5
+SUMMARIZE=()
+if [[ ${1:-} == summarize ]]; then shift; SUMMARIZE=("$@"); set --; fi
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then RUNS=$1; shift; fi
 PARTS=("$@")
 [[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load)
+
+# summarize FILE RUNS: the table of medians, spreads and ratios.
+summarize() {
+  python3 - "$1" "$2" <<'PY'
+import collections, statistics, sys
+rows = collections.defaultdict(dict)
+for line in open(sys.argv[1]):
+    part, metric, kind, run, value = line.split()
+    rows[(part, metric)].setdefault(kind, {})[int(run)] = float(value)
+names = {
+    ("startup", "first_frame_ms"): "start-up: first frame (ms)",
+    ("startup", "idle_ms"): "start-up: time to idle (ms)",
+    ("startup", "idle_cpu_ms"): "start-up: CPU to idle (ms)",
+    ("small", "key_us"): "20 KB: CPU per keystroke (us)",
+    ("big", "idle_ms"): "20 MB: time to idle (ms)",
+    ("big", "rss_kb"): "20 MB: resident memory (KiB)",
+    ("big", "key_us"): "20 MB: CPU per keystroke (us)",
+    ("longline", "text_frame_ms"): "2 MB line: first frame with text (ms)",
+    ("longline", "idle_ms"): "2 MB line: time to idle (ms)",
+    ("longline", "idle_cpu_ms"): "2 MB line: CPU to idle (ms)",
+    ("longline", "cursor_permille"): "2 MB line: typed at (per mille of it)",
+    ("longline", "key_us"): "2 MB line: CPU per keystroke (us)",
+    ("longline", "move_us"): "2 MB line: CPU per cursor move (us)",
+}
+for size in (20, 100):
+    p = f"load{size}"
+    names.update({
+        (p, "text_frame_ms"): f"{size} MB load: first frame with text (ms)",
+        (p, "whole_ms"): f"{size} MB load: whole text in (ms)",
+        (p, "idle_ms"): f"{size} MB load: time to idle (ms)",
+        (p, "loop_ms"): f"{size} MB load: event loop's first turn (ms)",
+        (p, "load_stall_ms"): f"{size} MB load: longest stall, loading (ms)",
+        (p, "peak_kb"): f"{size} MB load: peak memory (KiB)",
+        (p, "key_us"): f"{size} MB load: CPU per keystroke (us)",
+        (p, "type_stall_ms"): f"{size} MB load: longest stall, typing (ms)",
+        (p, "peak_after_typing_kb"): f"{size} MB load: peak memory after typing (KiB)",
+    })
+def span(values):
+    v = sorted(values)
+    return f"{v[0]:.0f} / {statistics.median(v):.0f} / {v[-1]:.0f}"
+print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'run ratios':>12}")
+for key, name in names.items():
+    if key not in rows or "floor" not in rows[key] or "ours" not in rows[key]:
+        continue
+    floor, ours = rows[key]["floor"], rows[key]["ours"]
+    ratio = "n/a"
+    spread = ""
+    fm = statistics.median(floor.values())
+    if fm > 0:
+        ratio = f"{statistics.median(ours.values()) / fm:.2f}"
+        paired = sorted(ours[r] / floor[r] for r in ours if r in floor and floor[r] > 0)
+        if paired:
+            spread = f"{paired[0]:.2f}-{paired[-1]:.2f}"
+    print(f"{name:44} {span(floor.values()):>24} {span(ours.values()):>24} {ratio:>6} {spread:>12}")
+PY
+}
+
+if [[ ${#SUMMARIZE[@]} -gt 0 ]]; then
+  # Runs renumbered across the files, each file's runs after the last's.
+  awk 'FNR == 1 { base = max + 1 } { run = base + $4; if (run > max) max = run; $4 = run; print }' \
+    "${SUMMARIZE[@]}" >"${TMPDIR:-/tmp}/window_bench.$$"
+  summarize "${TMPDIR:-/tmp}/window_bench.$$" "$(awk '{ print $4 }' "${TMPDIR:-/tmp}/window_bench.$$" | sort -u | wc -l)"
+  rm -f "${TMPDIR:-/tmp}/window_bench.$$"
+  exit 0
+fi
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD/..}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_BENCH=ON -DSCRIBOLT_TESTS=OFF >/dev/null
@@ -87,7 +159,7 @@ focus() {
   WID=$wid
   wait_probe editor
 }
-# Larger than 20 ms gaps of the heartbeat ending after FROM (ms since launch): the longest.
+# The longest heartbeat gap ending after FROM and by TO (ms since launch).
 longest_gap() {
   awk -v t0="$T0" -v from="$1" -v to="${2:-1e18}" \
     '$1 == "gap" && $2 - t0 > from && $2 - t0 <= to && $3 > m { m = $3 } END { print m + 0 }' "$LOG"
@@ -185,6 +257,7 @@ part_load() {
     record "load$size" text_frame_ms "$first"
     record "load$size" whole_ms "$whole"
     record "load$size" idle_ms "$IDLE_MS"
+    record "load$size" loop_ms $(( $(probe_field loop 2) - T0 ))
     record "load$size" load_stall_ms "$(longest_gap 0 "$IDLE_MS")"
     record "load$size" peak_kb "$(peak_kb)"
     type_mid_document "load$size" key_us
@@ -293,54 +366,4 @@ for ((RUN = 0; RUN < RUNS; RUN++)); do
 done
 [[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
 
-python3 - "$WORK/results" "$RUNS" <<'PY'
-import collections, statistics, sys
-rows = collections.defaultdict(dict)
-for line in open(sys.argv[1]):
-    part, metric, kind, run, value = line.split()
-    rows[(part, metric)].setdefault(kind, {})[int(run)] = float(value)
-names = {
-    ("startup", "first_frame_ms"): "start-up: first frame (ms)",
-    ("startup", "idle_ms"): "start-up: time to idle (ms)",
-    ("startup", "idle_cpu_ms"): "start-up: CPU to idle (ms)",
-    ("small", "key_us"): "20 KB: CPU per keystroke (us)",
-    ("big", "idle_ms"): "20 MB: time to idle (ms)",
-    ("big", "rss_kb"): "20 MB: resident memory (KiB)",
-    ("big", "key_us"): "20 MB: CPU per keystroke (us)",
-    ("longline", "text_frame_ms"): "2 MB line: first frame with text (ms)",
-    ("longline", "idle_ms"): "2 MB line: time to idle (ms)",
-    ("longline", "idle_cpu_ms"): "2 MB line: CPU to idle (ms)",
-    ("longline", "cursor_permille"): "2 MB line: typed at (per mille of it)",
-    ("longline", "key_us"): "2 MB line: CPU per keystroke (us)",
-    ("longline", "move_us"): "2 MB line: CPU per cursor move (us)",
-}
-for size in (20, 100):
-    p = f"load{size}"
-    names.update({
-        (p, "text_frame_ms"): f"{size} MB load: first frame with text (ms)",
-        (p, "whole_ms"): f"{size} MB load: whole text in (ms)",
-        (p, "idle_ms"): f"{size} MB load: time to idle (ms)",
-        (p, "load_stall_ms"): f"{size} MB load: longest stall, loading (ms)",
-        (p, "peak_kb"): f"{size} MB load: peak memory (KiB)",
-        (p, "key_us"): f"{size} MB load: CPU per keystroke (us)",
-        (p, "type_stall_ms"): f"{size} MB load: longest stall, typing (ms)",
-        (p, "peak_after_typing_kb"): f"{size} MB load: peak memory after typing (KiB)",
-    })
-def span(values):
-    v = sorted(values)
-    return f"{v[0]:.0f} / {statistics.median(v):.0f} / {v[-1]:.0f}"
-print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'run ratios':>12}")
-for key, name in names.items():
-    if key not in rows or "floor" not in rows[key] or "ours" not in rows[key]:
-        continue
-    floor, ours = rows[key]["floor"], rows[key]["ours"]
-    ratio = "n/a"
-    spread = ""
-    fm = statistics.median(floor.values())
-    if fm > 0:
-        ratio = f"{statistics.median(ours.values()) / fm:.2f}"
-        paired = sorted(ours[r] / floor[r] for r in ours if r in floor and floor[r] > 0)
-        if paired:
-            spread = f"{paired[0]:.2f}-{paired[-1]:.2f}"
-    print(f"{name:44} {span(floor.values()):>24} {span(ours.values()):>24} {ratio:>6} {spread:>12}")
-PY
+summarize "$WORK/results" "$RUNS"

@@ -91,8 +91,6 @@ private:
             framed_ = true;
             write_line("frame " + QByteArray::number(now) + ' '
                        + QByteArray::number(painted_ ? painted_->document()->characterCount() : 0));
-            // Stalls count from here: building the window is start-up.
-            beat_clock_.start();
         }
         if (!text_framed_ && painted_ && painted_->document()->characterCount() > 1) {
             text_framed_ = true;
@@ -130,10 +128,15 @@ private:
 
     void beat()
     {
-        if (!beat_clock_.isValid())
-            return;
-        const qint64 gap = beat_clock_.restart();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!beat_clock_.isValid()) {
+            // Stalls count from the first turn of the event loop: what comes
+            // before it is start-up.
+            beat_clock_.start();
+            write_line("loop " + QByteArray::number(now));
+            return;
+        }
+        const qint64 gap = beat_clock_.restart();
         if (gap > 10)
             write_line("gap " + QByteArray::number(now) + ' ' + QByteArray::number(gap));
         qint64 chars = 0;

@@ -15,8 +15,9 @@
 //   cursor POS CHARS       its cursor position out of its characters, after
 //                          a frame that finds it moved;
 // and with a heartbeat:
-//   gap T MS               the event loop answered no timer for MS > 10 ms,
-//                          ending at T;
+//   loop T                 the event loop's first turn;
+//   gap T MS               after it, the event loop answered no timer for
+//                          MS > 10 ms, ending at T;
 //   chars T N              the largest text editor's character count changed
 //                          to N (seen at most one heartbeat late).
 // Safe to call more than once; installs itself on the application object.
