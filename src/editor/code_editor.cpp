@@ -168,7 +168,9 @@ void CodeEditor::resizeEvent(QResizeEvent *event)
     // its final size only after the editor has been shown at a stale one, and
     // every width on the way would lay the whole text out again (seconds for
     // a long line). The toolkit's relayout waits for the last of them.
-    if (!painted_) {
+    // A change of height alone (a scroll bar coming or going) lays nothing
+    // out and goes through.
+    if (!painted_ && (layout_owed_ || event->size().width() != settled_width_)) {
         if (!layout_owed_) {
             layout_owed_ = true;
             QMetaObject::invokeMethod(this, [this] { settle_first_layout(); }, Qt::QueuedConnection);
@@ -189,6 +191,7 @@ void CodeEditor::settle_first_layout()
     // scroll bars to match.
     QResizeEvent first(size(), QSize(-1, -1));
     QPlainTextEdit::resizeEvent(&first);
+    settled_width_ = viewport()->width();
 }
 
 void CodeEditor::focusInEvent(QFocusEvent *event)

@@ -89,6 +89,7 @@ private:
     bool painted_ = false;
     QVector<QPoint> painted_rows_;  // as gutter_rows, at the last gutter paint
     bool layout_owed_ = false;
+    int settled_width_ = -1;  // the viewport width the text was last laid out for
     bool line_numbers_ = true;
     bool row_pattern_ = false;
     QColor gutter_background_{QStringLiteral("#CCF2EF")};
