@@ -70,21 +70,22 @@ for size in (20, 100):
         (p, "peak_after_typing_kb"): f"{size} MB load: peak memory after typing (KiB)",
     })
 def span(values):
+    values = list(values)
     v = sorted(values)
     return f"{v[0]:.0f} / {statistics.median(v):.0f} / {v[-1]:.0f}"
-print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'run ratios':>12}")
+print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'spread':>12}")
 for key, name in names.items():
     if key not in rows or "floor" not in rows[key] or "ours" not in rows[key]:
         continue
     floor, ours = rows[key]["floor"], rows[key]["ours"]
+    # Each run's ratio pairs figures taken side by side, so the machine's
+    # load at the time cancels out; the median of those is the ratio shown.
     ratio = "n/a"
     spread = ""
-    fm = statistics.median(floor.values())
-    if fm > 0:
-        ratio = f"{statistics.median(ours.values()) / fm:.2f}"
-        paired = sorted(ours[r] / floor[r] for r in ours if r in floor and floor[r] > 0)
-        if paired:
-            spread = f"{paired[0]:.2f}-{paired[-1]:.2f}"
+    paired = sorted(ours[r] / floor[r] for r in ours if r in floor and floor[r] > 0)
+    if paired:
+        ratio = f"{statistics.median(paired):.2f}"
+        spread = f"{paired[0]:.2f}-{paired[-1]:.2f}"
     print(f"{name:44} {span(floor.values()):>24} {span(ours.values()):>24} {ratio:>6} {spread:>12}")
 PY
 }
