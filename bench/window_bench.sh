@@ -5,6 +5,8 @@
 #
 #   bench/window_bench.sh [runs] [part...]     figures, 5 runs by default
 #   bench/window_bench.sh [runs] profile       start-up profiles of both
+#   bench/window_bench.sh [runs] instructions  instructions executed (callgrind)
+#                                              at start-up and per keystroke
 #   bench/window_bench.sh summarize FILE...    one table from the figures of
 #                                              several invocations, kept with
 #                                              KEEP_RESULTS=FILE
@@ -55,6 +57,8 @@ names = {
     ("longline", "cursor_permille"): "2 MB line: typed at (per mille of it)",
     ("longline", "key_us"): "2 MB line: CPU per keystroke (us)",
     ("longline", "move_us"): "2 MB line: CPU per cursor move (us)",
+    ("instructions", "start_m"): "start-up to idle (millions of instructions)",
+    ("instructions", "key_k"): "20 KB: per keystroke (thousands of instructions)",
 }
 for size in (20, 100):
     p = f"load{size}"
@@ -114,6 +118,7 @@ peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
 title_of() { [[ $1 == ours ]] && echo 'Scribolt\+\+' || echo floor; }
 
+WRAP=()  # a command the programs run under (valgrind)
 # launch KIND [FILE [HEARTBEAT_MS]]: starts ours (with the file in the session
 # record) or the floor, with the probe logging to $LOG; T0 is the launch time.
 launch() {
@@ -124,9 +129,9 @@ launch() {
   T0=$(now_ms)
   if [[ $kind == ours ]]; then
     [[ -n $file ]] && printf '{"open_files": ["%s"]}' "$file" >"$home/.scribolt_config.json"
-    HOME=$home "$OURS" >>"$WORK/app.log" 2>&1 &
+    HOME=$home "${WRAP[@]}" "$OURS" >>"$WORK/app.log" 2>&1 &
   else
-    HOME=$home "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
+    HOME=$home "${WRAP[@]}" "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
   fi
   APP_PID=$!
   unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT
@@ -334,6 +339,46 @@ PY
   done
 }
 
+# Instructions executed (callgrind), which the machine's other load does not
+# move: start-up without a file until idle, and typing 50 characters into the
+# middle of the 20 KB document; each program $RUNS times.
+instructions() {
+  command -v valgrind >/dev/null || apt-get install -y valgrind >/dev/null
+  local kind
+  for ((RUN = 0; RUN < RUNS; RUN++)); do
+    for kind in floor ours; do
+      local out="$WORK/callgrind-$kind-$RUN"
+      WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out-start")
+      launch "$kind"
+      idle frame
+      callgrind_control -d "$APP_PID" >/dev/null
+      record instructions start_m $(( $(dumped "$out-start") / 1000000 ))
+      stop
+      WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out")
+      launch "$kind" "$WORK/small.txt"
+      WRAP=()
+      idle text_frame
+      focus
+      xdotool mousemove --window "$WID" 640 360 click 1
+      xdotool key --delay 60 ctrl+Home && xdotool key --repeat 20 --delay 60 Down
+      xdotool key --delay 60 End && xdotool key --repeat 37 --delay 60 Left
+      idle
+      callgrind_control -z "$APP_PID" >/dev/null
+      xdotool type --delay 60 -- "$(printf 'abcdefghij%.0s' {1..5})"
+      idle
+      callgrind_control -d "$APP_PID" >/dev/null
+      record instructions key_k $(( $(dumped "$out") / 50000 ))
+      stop
+    done
+    echo "run $((RUN + 1)) of $RUNS done" >&2
+  done
+}
+# The instruction count of the latest dump that callgrind wrote to FILE.N.
+dumped() {
+  local latest; latest=$(ls -v "$1".* | tail -1)
+  awk '/^(summary|totals):/ { print $2; exit }' "$latest"
+}
+
 if [[ ${PARTS[0]} == profile ]]; then profile; exit 0; fi
 
 python3 - "$WORK" <<'PY'
@@ -359,6 +404,14 @@ with open(f"{work}/line.txt", "w") as f:
 PY
 
 : >"$WORK/results"
+if [[ ${PARTS[0]} == instructions ]]; then
+  : >"$WORK/results"
+  instructions
+  [[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
+  summarize "$WORK/results" "$RUNS"
+  exit 0
+fi
+
 for ((RUN = 0; RUN < RUNS; RUN++)); do
   for part in "${PARTS[@]}"; do
     for KIND in floor ours; do "part_$part"; done
