@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -173,7 +174,7 @@ void CodeEditor::resizeEvent(QResizeEvent *event)
     if (!painted_ && (layout_owed_ || event->size().width() != settled_width_)) {
         if (!layout_owed_) {
             layout_owed_ = true;
-            QMetaObject::invokeMethod(this, [this] { settle_first_layout(); }, Qt::QueuedConnection);
+            QTimer::singleShot(0, this, [this] { settle_first_layout(); });
         }
         place_line_number_area();
         return;
