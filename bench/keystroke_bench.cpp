@@ -1,6 +1,6 @@
-// Typing and cursor-move cost in a small and a large document, next to a bare
-// QPlainTextEdit of the same size and font, plus the time of opening a large
-// file and of writing its snapshot. Runs offscreen in a private home folder
+// Typing and cursor-move cost in a small and a large document and in one
+// 2 MB line, next to a bare QPlainTextEdit of the same size and font, plus
+// the time of opening the files and of writing a large snapshot. Runs offscreen in a private home folder
 // and prints a table; see bench/README.md.
 #include <QApplication>
 #include <QDir>
@@ -66,7 +66,25 @@ QString write_document(const QString &path, qint64 bytes, bool paragraphs)
     return path;
 }
 
+// One line of words, `bytes` long, and a line break.
+QString write_long_line(const QString &path, qint64 bytes)
+{
+    const QByteArray words("the quick brown fox jumps over a lazy dog while our editor keeps up, ");
+    QByteArray data;
+    data.reserve(int(bytes + words.size() + 1));
+    while (data.size() < bytes)
+        data += words;
+    data += "\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 constexpr int KEYS = 400;
+// A keystroke in a 2 MB line lays the whole line out again: fewer of them.
+constexpr int LONG_LINE_KEYS = 20;
+constexpr int LONG_LINE_MOVES = 40;
 constexpr int MOVES = 400;
 
 // New lines of words typed between existing lines: a line break, then 39
@@ -123,6 +141,75 @@ Qt::Key moved_key(int i)
 }
 
 Qt::Key selecting_key(int i) { return i % 2 ? Qt::Key_Right : Qt::Key_Down; }
+
+Qt::Key letter_key(int i) { return i % 8 == 7 ? Qt::Key_Space : Qt::Key_A; }
+
+// The middle of the document's longest line, shown.
+void put_cursor_mid_line(QPlainTextEdit *editor)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(editor->document()->firstBlock().length() / 2);
+    editor->setTextCursor(cursor);
+    editor->centerCursor();
+    QCoreApplication::processEvents();
+}
+
+struct LongLine {
+    Cost open;
+    Cost bare_open;
+    double key_us = 0;
+    double move_us = 0;
+    double bare_key_us = 0;
+    double bare_move_us = 0;
+};
+
+// The window opening one long line, then typing and moving in its middle;
+// the same in a bare QPlainTextEdit of the same font and viewport size, given
+// its text before it is shown (the wall time includes waiting for the window).
+LongLine run_long_line(const QString &path)
+{
+    LongLine f;
+    auto window = std::make_unique<SimpleEditor>();
+    window->resize(1000, 640);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("window not exposed");
+    f.open = measure([&] {
+        window->open_file(path);
+        QCoreApplication::processEvents();
+    });
+    CodeEditor *editor = window->current_editor();
+    if (!editor)
+        qFatal("file did not open");
+    editor->setFocus();
+    window->document_of(editor)->set_snapshot_timing(3600 * 1000, 3600 * 1000);
+    put_cursor_mid_line(editor);
+    f.key_us = per_key_us(editor, LONG_LINE_KEYS, letter_key);
+    f.move_us = per_key_us(editor, LONG_LINE_MOVES, moved_key);
+    const QFont font = editor->font();
+    const QSize viewport = editor->viewport()->size();
+    editor->document()->setModified(false);
+    window.reset();
+
+    // As the floor program does it: font, text, then the window.
+    const TextReadResult read = read_text_file(path);
+    QWidget frame;
+    auto *bare = new QPlainTextEdit(&frame);
+    f.bare_open = measure([&] {
+        bare->setFont(font);
+        bare->setPlainText(read.text);
+        bare->resize(viewport + QSize(2 * bare->frameWidth() + 20, 2 * bare->frameWidth()));
+        frame.resize(bare->size());
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame))
+            qFatal("window not exposed");
+        QCoreApplication::processEvents();
+    });
+    put_cursor_mid_line(bare);
+    f.bare_key_us = per_key_us(bare, LONG_LINE_KEYS, letter_key);
+    f.bare_move_us = per_key_us(bare, LONG_LINE_MOVES, moved_key);
+    return f;
+}
 
 struct Figures {
     Cost open;
@@ -214,7 +301,10 @@ int main(int argc, char *argv[])
     qputenv("HOME", home.path().toLocal8Bit());
     init_paths();
     QApplication app(argc, argv);
+    // "line": the 2 MB line alone.
+    const bool line_only = app.arguments().contains(QStringLiteral("line"));
 
+    if (!line_only) {
     const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
     const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));
     // Every line alike: the line typed into becomes the widest on screen.
@@ -234,5 +324,16 @@ int main(int argc, char *argv[])
     std::printf("%-46s %10.1f %10.1f\n", "open the file, wall (ms)", s.open.wall_ms, l.open.wall_ms);
     std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, CPU (ms)", s.snapshot.cpu_ms, l.snapshot.cpu_ms);
     std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, wall (ms)", s.snapshot.wall_ms, l.snapshot.wall_ms);
+    }
+
+    const LongLine line = run_long_line(write_long_line(home.filePath("line.txt"), 2 * 1024 * 1024));
+    std::printf("\n%-46s %10s %10s %7s\n", "one 2 MB line", "ours", "bare", "ratio");
+    const auto line_row = [](const char *what, double ours, double bare) {
+        std::printf("%-46s %10.1f %10.1f %7.2f\n", what, ours, bare, ours / bare);
+    };
+    line_row("open the file, CPU (ms)", line.open.cpu_ms, line.bare_open.cpu_ms);
+    line_row("open the file, wall (ms)", line.open.wall_ms, line.bare_open.wall_ms);
+    line_row("per keystroke mid-line (us)", line.key_us, line.bare_key_us);
+    line_row("per cursor move mid-line (us)", line.move_us, line.bare_move_us);
     return 0;
 }

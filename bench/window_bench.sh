@@ -1,110 +1,423 @@
 #!/usr/bin/env bash
 # Measures Scribolt++ against the toolkit's floor (a bare QPlainTextEdit
-# window) under Xvfb: start-up, opening a 20 MB file, resident memory, and
-# CPU per keystroke. Usage: bench/window_bench.sh [runs]
-# Builds both programs into build-bench/ (benchmarks are off in ./test.sh's build).
+# window with the same editor font) in real windows under Xvfb, the two
+# programs taking turns in every run.
+#
+#   bench/window_bench.sh [runs] [part...]     figures, 5 runs by default
+#   bench/window_bench.sh [runs] profile       start-up profiles of both
+#   bench/window_bench.sh [runs] instructions  instructions executed (callgrind)
+#                                              at start-up and per keystroke
+#   bench/window_bench.sh summarize FILE...    one table from the figures of
+#                                              several invocations, kept with
+#                                              KEEP_RESULTS=FILE
+#
+# Parts (all by default):
+#   startup   no file: first frame, time to idle, CPU to idle
+#   small     a 20 KB file: CPU per keystroke
+#   big       a 20 MB file: time to idle, resident memory, CPU per keystroke
+#   longline  one 2 MB line: first frame with text, time to idle, CPU per
+#             keystroke in the middle of the line and per cursor move
+#   load      20 MB and 100 MB files with an event-loop heartbeat: first frame
+#             with text, whole text in, the event loop's first turn (all
+#             before it blocks), the longest stall after it while loading,
+#             peak memory, CPU per keystroke and the longest stall while
+#             typing (snapshot writes included)
+#
+# Timings come from the probe both programs carry in the benchmark build
+# (src/app/bench_probe.h) and from the process CPU clock (bench/proc_clock.cpp).
+# Builds into build-bench/ (benchmarks are off in ./test.sh's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RUNS=${1:-5}
+RUNS=5
+SUMMARIZE=()
+if [[ ${1:-} == summarize ]]; then shift; SUMMARIZE=("$@"); set --; fi
+if [[ ${1:-} =~ ^[0-9]+$ ]]; then RUNS=$1; shift; fi
+PARTS=("$@")
+[[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load)
+
+# summarize FILE RUNS: the table of medians, spreads and ratios.
+summarize() {
+  python3 - "$1" "$2" <<'PY'
+import collections, statistics, sys
+rows = collections.defaultdict(dict)
+for line in open(sys.argv[1]):
+    part, metric, kind, run, value = line.split()
+    rows[(part, metric)].setdefault(kind, {})[int(run)] = float(value)
+names = {
+    ("startup", "first_frame_ms"): "start-up: first frame (ms)",
+    ("startup", "idle_ms"): "start-up: time to idle (ms)",
+    ("startup", "idle_cpu_ms"): "start-up: CPU to idle (ms)",
+    ("small", "key_us"): "20 KB: CPU per keystroke (us)",
+    ("big", "idle_ms"): "20 MB: time to idle (ms)",
+    ("big", "rss_kb"): "20 MB: resident memory (KiB)",
+    ("big", "key_us"): "20 MB: CPU per keystroke (us)",
+    ("longline", "text_frame_ms"): "2 MB line: first frame with text (ms)",
+    ("longline", "idle_ms"): "2 MB line: time to idle (ms)",
+    ("longline", "idle_cpu_ms"): "2 MB line: CPU to idle (ms)",
+    ("longline", "cursor_permille"): "2 MB line: typed at (per mille of it)",
+    ("longline", "key_us"): "2 MB line: CPU per keystroke (us)",
+    ("longline", "move_us"): "2 MB line: CPU per cursor move (us)",
+    ("instructions", "start_m"): "start-up to idle (millions of instructions)",
+    ("instructions", "key_k"): "20 KB: per keystroke (thousands of instructions)",
+}
+for size in (20, 100):
+    p = f"load{size}"
+    names.update({
+        (p, "text_frame_ms"): f"{size} MB load: first frame with text (ms)",
+        (p, "whole_ms"): f"{size} MB load: whole text in (ms)",
+        (p, "idle_ms"): f"{size} MB load: time to idle (ms)",
+        (p, "loop_ms"): f"{size} MB load: event loop's first turn (ms)",
+        (p, "load_stall_ms"): f"{size} MB load: longest stall, loading (ms)",
+        (p, "peak_kb"): f"{size} MB load: peak memory (KiB)",
+        (p, "key_us"): f"{size} MB load: CPU per keystroke (us)",
+        (p, "type_stall_ms"): f"{size} MB load: longest stall, typing (ms)",
+        (p, "peak_after_typing_kb"): f"{size} MB load: peak memory after typing (KiB)",
+    })
+def span(values):
+    values = list(values)
+    v = sorted(values)
+    return f"{v[0]:.0f} / {statistics.median(v):.0f} / {v[-1]:.0f}"
+print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'spread':>12}")
+for key, name in names.items():
+    if key not in rows or "floor" not in rows[key] or "ours" not in rows[key]:
+        continue
+    floor, ours = rows[key]["floor"], rows[key]["ours"]
+    # Each run's ratio pairs figures taken side by side, so the machine's
+    # load at the time cancels out; the median of those is the ratio shown.
+    ratio = "n/a"
+    spread = ""
+    paired = sorted(ours[r] / floor[r] for r in ours if r in floor and floor[r] > 0)
+    if paired:
+        ratio = f"{statistics.median(paired):.2f}"
+        spread = f"{paired[0]:.2f}-{paired[-1]:.2f}"
+    print(f"{name:44} {span(floor.values()):>24} {span(ours.values()):>24} {ratio:>6} {spread:>12}")
+PY
+}
+
+if [[ ${#SUMMARIZE[@]} -gt 0 ]]; then
+  # Runs renumbered across the files, each file's runs after the last's.
+  awk 'FNR == 1 { base = max + 1 } { run = base + $4; if (run > max) max = run; $4 = run; print }' \
+    "${SUMMARIZE[@]}" >"${TMPDIR:-/tmp}/window_bench.$$"
+  summarize "${TMPDIR:-/tmp}/window_bench.$$" "$(awk '{ print $4 }' "${TMPDIR:-/tmp}/window_bench.$$" | sort -u | wc -l)"
+  rm -f "${TMPDIR:-/tmp}/window_bench.$$"
+  exit 0
+fi
+
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD/..}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_BENCH=ON -DSCRIBOLT_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target scribolt floor >/dev/null
+cmake --build build-bench -j"$(nproc)" --target scribolt floor proc_clock >/dev/null
 OURS=$PWD/build-bench/bin/scribolt
 FLOOR=$PWD/build-bench/bin/floor
+CLOCK=$PWD/build-bench/bin/proc_clock
 
 source scripts/private_x.sh
 
-TICK=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 now_ms() { date +%s%3N; }
+cpu_ns() { "$CLOCK" cpu "$APP_PID"; }
+peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status"; }
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
+title_of() { [[ $1 == ours ]] && echo 'Scribolt\+\+' || echo floor; }
 
-# Waits until the window titled $1 is mapped and the process has used no CPU
-# for 300 ms; prints "wall_ms cpu_ms" counted from the launch.
-settle() {
-  local title=$1 start=$2
-  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
-    kill -0 "$APP_PID" 2>/dev/null || { echo "the program exited; its log:" >&2; cat "$WORK/app.log" >&2; exit 1; }
-    sleep 0.02
-  done
-  local last; last=$(cpu_ticks "$APP_PID"); local quiet_since; quiet_since=$(now_ms)
-  while :; do
-    sleep 0.05
-    local cur; cur=$(cpu_ticks "$APP_PID")
-    if [[ $cur != "$last" ]]; then last=$cur; quiet_since=$(now_ms); fi
-    (( $(now_ms) - quiet_since >= 300 )) && break
-  done
-  echo "$((quiet_since - start)) $((last * 1000 / TICK))"
-}
-
-# launch KIND FILE: starts ours (with the file in the session record) or the floor.
+WRAP=()  # a command the programs run under (valgrind)
+# launch KIND [FILE [HEARTBEAT_MS]]: starts ours (with the file in the session
+# record) or the floor, with the probe logging to $LOG; T0 is the launch time.
 launch() {
-  local kind=$1 file=${2:-}
+  local kind=$1 file=${2:-} beat=${3:-0}
   local home="$WORK/home-$RANDOM$RANDOM"; mkdir -p "$home"
+  LOG="$home.probe"; KIND=$kind  # beside the home folder: the tree shows what is in it
+  export SCRIBOLT_BENCH_PROBE=$LOG SCRIBOLT_BENCH_HEARTBEAT=$beat
+  T0=$(now_ms)
   if [[ $kind == ours ]]; then
     [[ -n $file ]] && printf '{"open_files": ["%s"]}' "$file" >"$home/.scribolt_config.json"
-    HOME=$home "$OURS" >>"$WORK/app.log" 2>&1 &
+    HOME=$home "${WRAP[@]}" "$OURS" >>"$WORK/app.log" 2>&1 &
   else
-    HOME=$home "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
+    HOME=$home "${WRAP[@]}" "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
   fi
   APP_PID=$!
+  unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT
 }
-title_of() { [[ $1 == ours ]] && echo 'Scribolt\+\+' || echo floor; }
 stop() { kill -9 "$APP_PID" 2>/dev/null || true; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
+died() { echo "the program exited; its log:" >&2; cat "$WORK/app.log" >&2; exit 1; }
 
-# Types 200 characters into the focused editor; prints CPU ms per keystroke x1000 (µs).
-keystroke_us() {
-  local wid; wid=$(xdotool search --onlyvisible --name "^$(title_of "$1")\$" | head -1)
+# idle [WORD]: waits until the program has been idle for 300 ms (after the
+# probe logged WORD); sets IDLE_MS (since launch) and IDLE_CPU_NS.
+idle() {
+  local out
+  if [[ -n ${1:-} ]]; then out=$("$CLOCK" idle "$APP_PID" 300 "$LOG" "$1") || died
+  else out=$("$CLOCK" idle "$APP_PID" 300) || died; fi
+  IDLE_MS=$(( ${out% *} - T0 )); IDLE_CPU_NS=${out#* }
+}
+# probe_field WORD N: field N of the probe's first line starting with WORD.
+probe_field() { awk -v w="$1" -v n="$2" '$1 == w { print $n; exit }' "$LOG"; }
+probe_last() { awk -v w="$1" '$1 == w { line = $0 } END { print line }' "$LOG"; }
+wait_probe() {  # wait_probe WORD: until the probe logs a line starting with WORD
+  for ((k = 0; k < 500; k++)); do
+    grep -q "^$1 " "$LOG" 2>/dev/null && return 0
+    kill -0 "$APP_PID" 2>/dev/null || died
+    sleep 0.02
+  done
+  echo "the probe never logged '$1'" >&2; exit 1
+}
+# Focuses the window; its editor then reports where it is on screen.
+focus() {
+  local wid; wid=$(xdotool search --onlyvisible --name "^$(title_of "$KIND")\$" | head -1)
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool mousemove --window "$wid" 640 360 click 1
-  # The same place in both programs, whatever their widths and fonts: the
-  # middle of line 21, so that typing re-wraps the line as real edits do.
+  WID=$wid
+  wait_probe editor
+}
+# The longest heartbeat gap ending after FROM and by TO (ms since launch).
+longest_gap() {
+  awk -v t0="$T0" -v from="$1" -v to="${2:-1e18}" \
+    '$1 == "gap" && $2 - t0 > from && $2 - t0 <= to && $3 > m { m = $3 } END { print m + 0 }' "$LOG"
+}
+
+record() { echo "$1 $2 $KIND $RUN $3" >>"$WORK/results"; }
+
+# Types 200 characters into the middle of line 21, the same place in both
+# programs whatever their widths and fonts, so that typing re-wraps the line
+# as real edits do; records CPU per keystroke (us) as METRIC.
+type_mid_document() {
+  local part=$1 metric=$2
+  focus
+  xdotool mousemove --window "$WID" 640 360 click 1
   xdotool key ctrl+Home && xdotool key --repeat 20 --delay 5 Down
   xdotool key End && xdotool key --repeat 37 --delay 5 Left
-  settle "$(title_of "$1")" 0 >/dev/null
-  local before; before=$(cpu_ticks "$APP_PID")
+  idle
+  local before; before=$(cpu_ns)
+  TYPE_START=$(( $(now_ms) - T0 ))
   xdotool type --delay 15 -- "$(printf 'abcdefghij%.0s' {1..20})"
-  settle "$(title_of "$1")" 0 >/dev/null
-  local after; after=$(cpu_ticks "$APP_PID")
-  echo $(( (after - before) * 1000000 / TICK / 200 ))
+  idle
+  record "$part" "$metric" $(( (IDLE_CPU_NS - before) / 200000 ))
 }
 
-python3 - "$WORK/big.txt" "$WORK/small.txt" <<'PY'
+part_startup() {
+  launch "$KIND"
+  idle frame
+  record startup first_frame_ms $(( $(probe_field frame 2) - T0 ))
+  record startup idle_ms "$IDLE_MS"
+  record startup idle_cpu_ms $(( IDLE_CPU_NS / 1000000 ))
+  stop
+}
+
+part_small() {
+  launch "$KIND" "$WORK/small.txt"
+  idle text_frame
+  type_mid_document small key_us
+  stop
+}
+
+part_big() {
+  launch "$KIND" "$WORK/big.txt"
+  idle text_frame
+  record big idle_ms "$IDLE_MS"
+  record big rss_kb "$(rss_kb)"
+  type_mid_document big key_us
+  stop
+}
+
+part_longline() {
+  launch "$KIND" "$WORK/line.txt"
+  idle text_frame
+  record longline text_frame_ms $(( $(probe_field text_frame 2) - T0 ))
+  record longline idle_ms "$IDLE_MS"
+  record longline idle_cpu_ms $(( IDLE_CPU_NS / 1000000 ))
+  focus
+  # The middle of the line: "Scroll here" from the scroll bar's own menu at
+  # its middle, then a click in the middle of the page.
+  local vx vy vw vh sx sy sw sh
+  read -r _ vx vy vw vh sx sy sw sh <<<"$(probe_last editor)"
+  xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 3
+  sleep 0.3
+  xdotool key Down Return
+  idle
+  xdotool mousemove $((vx + vw / 2)) $((vy + vh / 2)) click 1
+  idle
+  local position chars; read -r _ position chars <<<"$(probe_last cursor)"
+  record longline cursor_permille $(( position * 1000 / chars ))
+  local before; before=$(cpu_ns)
+  xdotool type --delay 15 -- "abcdefghij"
+  idle
+  record longline key_us $(( (IDLE_CPU_NS - before) / 10000 ))
+  before=$(cpu_ns)
+  xdotool key --delay 15 --repeat 10 Right
+  xdotool key --delay 15 --repeat 10 Down
+  xdotool key --delay 15 --repeat 10 Left
+  xdotool key --delay 15 --repeat 10 Up
+  idle
+  record longline move_us $(( (IDLE_CPU_NS - before) / 40000 ))
+  stop
+}
+
+part_load() {
+  local size
+  for size in 20 100; do
+    local file="$WORK/load$size.txt"
+    local expected=$(( $(stat -c %s "$file") + 1 ))
+    launch "$KIND" "$file" 5
+    idle text_frame
+    local first; first=$(( $(probe_field text_frame 2) - T0 ))
+    local whole
+    if [[ $(probe_field text_frame 3) == "$expected" ]]; then whole=$first
+    else whole=$(awk -v t0="$T0" -v n="$expected" '$1 == "chars" && $3 == n { print $2 - t0; exit }' "$LOG"); fi
+    [[ -n $whole ]] || { echo "the $size MB text never arrived whole" >&2; exit 1; }
+    record "load$size" text_frame_ms "$first"
+    record "load$size" whole_ms "$whole"
+    record "load$size" idle_ms "$IDLE_MS"
+    record "load$size" loop_ms $(( $(probe_field loop 2) - T0 ))
+    record "load$size" load_stall_ms "$(longest_gap 0 "$IDLE_MS")"
+    record "load$size" peak_kb "$(peak_kb)"
+    type_mid_document "load$size" key_us
+    # The snapshot of the typed text is written after 1.5 s without typing.
+    sleep 2
+    idle
+    record "load$size" type_stall_ms "$(longest_gap "$TYPE_START")"
+    record "load$size" peak_after_typing_kb "$(peak_kb)"
+    stop
+  done
+}
+
+# Start-up profiles: each program started $RUNS times under perf record with
+# DWARF call graphs until idle; the samples of all starts folded into the
+# share of each start-up phase and of the costliest functions below them.
+profile() {
+  command -v perf >/dev/null || apt-get install -y linux-perf >/dev/null
+  local kind run
+  for kind in floor ours; do
+    local program=$OURS; [[ $kind == floor ]] && program=$FLOOR
+    local script="$PWD/build-bench/startup-$kind.perf.txt"; : >"$script"
+    for ((run = 0; run < RUNS; run++)); do
+      local home="$WORK/home-$kind-$run"; mkdir -p "$home"
+      local data="$WORK/startup-$kind-$run.perf"
+      KIND=$kind; LOG="$home.probe"; T0=$(now_ms)
+      HOME=$home SCRIBOLT_BENCH_PROBE=$LOG perf record -F 4000 -g --call-graph dwarf,16384 \
+        -o "$data" "$program" >>"$WORK/app.log" 2>&1 &
+      local perf_pid=$!
+      until APP_PID=$(pgrep -P "$perf_pid" -n); do sleep 0.01; done
+      idle frame
+      echo "$kind: first frame at $(( $(probe_field frame 2) - T0 )) ms, idle at $IDLE_MS ms," \
+           "$(( IDLE_CPU_NS / 1000000 )) ms CPU (slowed by perf)"
+      kill "$APP_PID"; wait "$perf_pid" 2>/dev/null || true; APP_PID=""
+      perf script -i "$data" 2>/dev/null >>"$script"
+    done
+    echo "== $kind: samples of $RUNS starts in $script"
+    python3 - "$script" <<'PY'
+import collections, re, sys
+stacks, cur = [], []
+for line in open(sys.argv[1], errors="replace"):
+    if not line.strip():
+        if cur: stacks.append(cur[::-1])
+        cur = []
+    elif line[0] in " \t":
+        parts = line.split(None, 1)
+        if len(parts) == 2:
+            name = re.sub(r" \([^()]*\)$", "", parts[1].strip())
+            cur.append(re.sub(r"\+0x[0-9a-f]+$", "", name))
+if cur: stacks.append(cur[::-1])
+total = len(stacks)
+# Phases: the first of these frames on a sample's stack names its phase.
+phases = ["QApplication::QApplication", "SimpleEditor::SimpleEditor", "finish_startup",
+          "QWidget::setVisible", "QCoreApplication::exec", "main"]
+by_phase = collections.Counter()
+below = collections.defaultdict(collections.Counter)
+for st in stacks:
+    phase = next((p for p in phases if p in st), "(outside main)")
+    by_phase[phase] += 1
+    i = st.index(phase) if phase in st else None
+    if i is not None:
+        # The program's own frames, or the toolkit's first frame, under the phase.
+        child = next((f for f in st[i + 1:] if "SimpleEditor::" in f or "CodeEditor::" in f), None)
+        if child is None and i + 1 < len(st):
+            child = st[i + 1]
+        below[phase][child or "(self)"] += 1
+print(f"{total} samples")
+for phase, n in by_phase.most_common():
+    print(f"{100 * n / total:6.1f}%  {phase}")
+    for child, m in below[phase].most_common(8):
+        if 100 * m / total >= 0.5:
+            print(f"        {100 * m / total:6.1f}%  {child[:100]}")
+PY
+  done
+}
+
+# Instructions executed (callgrind), which the machine's other load does not
+# move: start-up without a file until idle, and typing 50 characters into the
+# middle of the 20 KB document; each program $RUNS times.
+instructions() {
+  command -v valgrind >/dev/null || apt-get install -y valgrind >/dev/null
+  local kind
+  for ((RUN = 0; RUN < RUNS; RUN++)); do
+    for kind in floor ours; do
+      local out="$WORK/callgrind-$kind-$RUN"
+      WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out-start")
+      launch "$kind"
+      idle frame
+      callgrind_control -d "$APP_PID" >/dev/null
+      record instructions start_m $(( $(dumped "$out-start") / 1000000 ))
+      stop
+      WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out")
+      launch "$kind" "$WORK/small.txt"
+      WRAP=()
+      idle text_frame
+      focus
+      xdotool mousemove --window "$WID" 640 360 click 1
+      xdotool key --delay 60 ctrl+Home && xdotool key --repeat 20 --delay 60 Down
+      xdotool key --delay 60 End && xdotool key --repeat 37 --delay 60 Left
+      idle
+      callgrind_control -z "$APP_PID" >/dev/null
+      xdotool type --delay 60 -- "$(printf 'abcdefghij%.0s' {1..5})"
+      idle
+      callgrind_control -d "$APP_PID" >/dev/null
+      record instructions key_k $(( $(dumped "$out") / 50000 ))
+      stop
+    done
+    echo "run $((RUN + 1)) of $RUNS done" >&2
+  done
+}
+# The instruction count of the latest dump that callgrind wrote to FILE.N.
+dumped() {
+  local latest; latest=$(ls -v "$1".* | tail -1)
+  awk '/^(summary|totals):/ { print $2; exit }' "$latest"
+}
+
+if [[ ${PARTS[0]} == profile ]]; then profile; exit 0; fi
+
+python3 - "$WORK" <<'PY'
 import sys
+work = sys.argv[1]
 line = "The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n"
-with open(sys.argv[1], "w") as f:
-    f.write(line * (20 * 1024 * 1024 // len(line)))
-with open(sys.argv[2], "w") as f:
-    f.write(line * (20 * 1024 // len(line)))
+def lines(path, size):
+    with open(path, "w") as f:
+        f.write(line * (size // len(line)))
+lines(f"{work}/small.txt", 20 * 1024)
+lines(f"{work}/big.txt", 20 * 1024 * 1024)
+lines(f"{work}/load20.txt", 20 * 1024 * 1024)
+lines(f"{work}/load100.txt", 100 * 1024 * 1024)
+# One line of words, 2 MB.
+words = "the quick brown fox jumps over a lazy dog while our editor keeps up".split()
+text, i = [], 0
+size = 0
+while size < 2 * 1024 * 1024:
+    word = words[i % len(words)] + ("," if i % 7 == 6 else "")
+    text.append(word); size += len(word) + 1; i += 1
+with open(f"{work}/line.txt", "w") as f:
+    f.write(" ".join(text) + "\n")
 PY
 
-stats() { sort -n | awk '{a[NR]=$1} END {printf "%d %d", a[1], a[int((NR+1)/2)]}'; }
-declare -A R
-for kind in floor ours; do
-  : >"$WORK/$kind.start"; : >"$WORK/$kind.open"; : >"$WORK/$kind.rss"
-  : >"$WORK/$kind.key_big"; : >"$WORK/$kind.key_small"
-  for ((i = 0; i < RUNS; i++)); do
-    t0=$(now_ms); launch "$kind"; read -r wall cpu < <(settle "$(title_of $kind)" "$t0")
-    echo "$cpu" >>"$WORK/$kind.start"; stop
-    t0=$(now_ms); launch "$kind" "$WORK/big.txt"; read -r wall cpu < <(settle "$(title_of $kind)" "$t0")
-    echo "$wall" >>"$WORK/$kind.open"; rss_kb "$APP_PID" >>"$WORK/$kind.rss"
-    keystroke_us "$kind" >>"$WORK/$kind.key_big"; stop
-    launch "$kind" "$WORK/small.txt"; settle "$(title_of $kind)" "$(now_ms)" >/dev/null
-    keystroke_us "$kind" >>"$WORK/$kind.key_small"; stop
-  done
-  for m in start open rss key_big key_small; do R[$kind.$m]=$(stats <"$WORK/$kind.$m"); done
-done
+: >"$WORK/results"
+if [[ ${PARTS[0]} == instructions ]]; then
+  : >"$WORK/results"
+  instructions
+  [[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
+  summarize "$WORK/results" "$RUNS"
+  exit 0
+fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
-med() { echo "${R[$1]}" | awk '{print $2}'; }
-printf '%-34s %16s %16s %8s %8s\n' "measure (min / median, $RUNS runs)" floor ours ratio target
-row() {
-  printf '%-34s %16s %16s %8s %8s\n' "$1" "${R[floor.$2]/ / / }" "${R[ours.$2]/ / / }" \
-    "$(ratio "$(med ours.$2)" "$(med floor.$2)")" "$3"
-}
-row "start-up CPU (ms)" start "<=1.30"
-row "20 MB open, to settled (ms)" open "<=1.10"
-row "resident memory, 20 MB (KiB)" rss "<=1.10"
-row "CPU per keystroke, 20 MB (us)" key_big "<=1.30"
-row "CPU per keystroke, 20 KB (us)" key_small ""
-printf '%-34s %16s %16s %8s %8s\n' "ours: 20 MB / 20 KB keystroke" "" "" \
-  "$(ratio "$(med ours.key_big)" "$(med ours.key_small)")" "<=1.20"
+for ((RUN = 0; RUN < RUNS; RUN++)); do
+  for part in "${PARTS[@]}"; do
+    for KIND in floor ours; do "part_$part"; done
+  done
+  echo "run $((RUN + 1)) of $RUNS done" >&2
+done
+[[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
+
+summarize "$WORK/results" "$RUNS"

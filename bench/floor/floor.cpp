@@ -4,14 +4,28 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
+
+#include "app/bench_probe.h"
+#include "app/zoom_math.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    install_bench_probe();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.setGeometry(100, 100, 1000, 640);
     auto *editor = new QPlainTextEdit;
+    // The editor font of the program measured, at its start-up zoom for this
+    // screen, in place before the text as there.
+    QFont font = editor->font();
+    font.setFamily(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    font.setPointSize(editor_point_size(zoom_from_dpi(screen ? screen->logicalDotsPerInch() : 96.0)));
+    editor->setFont(font);
     window.setCentralWidget(editor);
     if (argc > 1) {
         QFile file(QString::fromLocal8Bit(argv[1]));

@@ -4,21 +4,30 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QMargins>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#ifdef SCRIBOLT_BENCH_PROBE
+#include "app/bench_probe.h"
+#endif
 #include "documents/document.h"
 #include "documents/document_set.h"
 #include "documents/file_identity.h"
@@ -29,6 +38,34 @@
 #include "themes/theme_style.h"
 
 namespace {
+
+// What a text label's size follows, cheaper to take than the size: one
+// measurement of the text against the three layouts of QLabel's own hints.
+struct LabelShape {
+    QFont font;
+    qreal text_width = -1;
+    bool rich = false;
+    int margin = 0;
+    int indent = 0;
+    int frame = 0;
+    QMargins contents;
+    bool wrap = false;
+    Qt::TextFormat format = Qt::AutoText;
+
+    static LabelShape of(const QLabel *label)
+    {
+        const QString text = label->text();
+        return {label->font(), QFontMetricsF(label->font(), label).horizontalAdvance(text),
+                Qt::mightBeRichText(text), label->margin(), label->indent(), label->frameWidth(),
+                label->contentsMargins(), label->wordWrap(), label->textFormat()};
+    }
+    bool operator==(const LabelShape &o) const
+    {
+        return font == o.font && text_width == o.text_width && rich == o.rich && margin == o.margin
+               && indent == o.indent && frame == o.frame && contents == o.contents
+               && wrap == o.wrap && format == o.format;
+    }
+};
 
 // Holds one status-bar label. A label whose text changes asks its parent to
 // lay out again, and the status bar answers every such request by repainting
@@ -58,19 +95,41 @@ protected:
         return QWidget::event(event);
     }
     void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
+    // The label repaints on every keystroke. Seen through, it would make the
+    // status bar and the window behind it repaint too; the slot paints the
+    // status bar's background itself when that is opaque, and stops there.
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QBrush brush = palette().brush(backgroundRole());
+        const bool opaque = brush.style() != Qt::NoBrush && brush.isOpaque();
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
+            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+            if (!opaque)
+                update();  // this paint goes over what is stale
+        }
+        if (opaque)
+            QPainter(this).fillRect(event->rect(), brush);
+    }
 
 private:
     void take_label_size()
     {
         hint_ = label_->sizeHint();
         min_hint_ = label_->minimumSizeHint();
+        shape_ = LabelShape::of(label_);
     }
     void pass_on_size_change()
     {
         if (label_->sizePolicy() != sizePolicy())
             setSizePolicy(label_->sizePolicy());
-        if (label_->sizeHint() == hint_ && label_->minimumSizeHint() == min_hint_)
+        // Most keystrokes change digits, not the text's width: the label's
+        // own hints would lay its text out three times to say so.
+        if (LabelShape::of(label_) == shape_)
             return;
+        if (label_->sizeHint() == hint_ && label_->minimumSizeHint() == min_hint_) {
+            shape_ = LabelShape::of(label_);
+            return;
+        }
         take_label_size();
         updateGeometry();
     }
@@ -78,6 +137,7 @@ private:
     QLabel *label_;
     QSize hint_;
     QSize min_hint_;
+    LabelShape shape_;  // the label's, when hint_ and min_hint_ were taken
 };
 
 }  // namespace
@@ -88,9 +148,14 @@ QFont SimpleEditor::_status_font() { return QFont(QStringLiteral("Segoe UI"), 9)
 
 SimpleEditor::SimpleEditor()
 {
+#ifdef SCRIBOLT_BENCH_PROBE
+    install_bench_probe();
+#endif
     setWindowTitle(QStringLiteral("Scribolt++"));
     setFont(_base_font());
-    if (QFileInfo::exists(ICON_PATH))
+    // A window shows the application's icon unless given one: reading the
+    // icon file again (every size in it decoded) would only repeat that.
+    if (QGuiApplication::windowIcon().isNull() && QFileInfo::exists(ICON_PATH))
         setWindowIcon(QIcon(ICON_PATH));
     setGeometry(100, 100, 1000, 640);
 

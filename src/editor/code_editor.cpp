@@ -6,7 +6,11 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -109,16 +113,86 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 {
     if (dy)
         line_number_area_->scroll(0, dy);
-    else
+    else if (gutter_changes_within(rect))
         line_number_area_->update(0, rect.y(), line_number_area_->width(), rect.height());
     if (rect.contains(viewport()->rect()))
         _update_line_area_width();
 }
 
+QVector<QPoint> CodeEditor::gutter_rows(int to) const
+{
+    QVector<QPoint> rows;
+    QTextBlock block = firstVisibleBlock();
+    int number = block.blockNumber();
+    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + int(blockBoundingRect(block).height());
+    const int limit = std::min(viewport()->height(), to);
+    while (block.isValid() && top <= limit) {
+        if (block.isVisible() && bottom >= 0)
+            rows.append(QPoint(number + 1, top));
+        block = block.next();
+        top = bottom;
+        bottom = top + int(blockBoundingRect(block).height());
+        ++number;
+    }
+    return rows;
+}
+
+bool CodeEditor::gutter_changes_within(const QRect &rect) const
+{
+    // The strip shows nothing but numbers at their lines' tops. Most text
+    // repaints (a keystroke inside a line, a cursor move, the cursor's blink)
+    // move no number, and the strip's font, colours and width announce their
+    // own repaints; only a number that comes, goes or moves needs one here.
+    if (!line_number_area_->isVisible())
+        return false;
+    const int line_height = QFontMetrics(font()).height();
+    const auto within = [&rect, line_height](const QPoint &row) {
+        return row.y() + line_height > rect.top() && row.y() <= rect.bottom();
+    };
+    QVector<QPoint> now;
+    for (const QPoint &row : gutter_rows(rect.bottom())) {
+        if (within(row))
+            now.append(row);
+    }
+    QVector<QPoint> before;
+    for (const QPoint &row : qAsConst(painted_rows_)) {
+        if (within(row))
+            before.append(row);
+    }
+    return now != before;
+}
+
 void CodeEditor::resizeEvent(QResizeEvent *event)
 {
+    // Until the first paint the window is still settling: the tab page takes
+    // its final size only after the editor has been shown at a stale one, and
+    // every width on the way would lay the whole text out again (seconds for
+    // a long line). The toolkit's relayout waits for the last of them.
+    // A change of height alone (a scroll bar coming or going) lays nothing
+    // out and goes through.
+    if (!painted_ && (layout_owed_ || event->size().width() != settled_width_)) {
+        if (!layout_owed_) {
+            layout_owed_ = true;
+            QTimer::singleShot(0, this, [this] { settle_first_layout(); });
+        }
+        place_line_number_area();
+        return;
+    }
     QPlainTextEdit::resizeEvent(event);
     place_line_number_area();
+}
+
+void CodeEditor::settle_first_layout()
+{
+    if (!layout_owed_)
+        return;
+    layout_owed_ = false;
+    // As the toolkit's first resize: a relayout for the viewport's width and
+    // scroll bars to match.
+    QResizeEvent first(size(), QSize(-1, -1));
+    QPlainTextEdit::resizeEvent(&first);
+    settled_width_ = viewport()->width();
 }
 
 void CodeEditor::focusInEvent(QFocusEvent *event)
@@ -139,6 +213,7 @@ void CodeEditor::changeEvent(QEvent *event)
 
 void CodeEditor::paint_line_numbers(QPaintEvent *event)
 {
+    settle_first_layout();
     // An opaque strip covers everything behind it, so the tab pane and the
     // editor frame need not be painted first; a translucent one needs them.
     const bool opaque = gutter_background_.alpha() == 255;
@@ -155,28 +230,49 @@ void CodeEditor::paint_line_numbers(QPaintEvent *event)
     const int box_width = line_number_area_->width() - 6;
     const QRect dirty = event->rect();
 
-    QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
-    int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + int(blockBoundingRect(block).height());
-    const int limit = std::min(viewport()->height(), dirty.bottom());
-    // A keystroke repaints one line's height of the strip: numbers whose box
-    // lies outside it would only be clipped away.
-    while (block.isValid() && top <= limit) {
-        if (block.isVisible() && bottom >= 0) {
-            const QRect box(0, top, box_width, line_height);
-            if (box.intersects(dirty))
-                painter.drawText(box, Qt::AlignRight, QString::number(number + 1));
-        }
-        block = block.next();
-        top = bottom;
-        bottom = top + int(blockBoundingRect(block).height());
-        ++number;
+    // Every row is noted, painted or not: the strip now shows them all.
+    painted_rows_ = gutter_rows(viewport()->height());
+    for (const QPoint &row : qAsConst(painted_rows_)) {
+        // Numbers whose box lies outside the repainted part would only be
+        // clipped away.
+        const QRect box(0, row.y(), box_width, line_height);
+        if (box.intersects(dirty))
+            painter.drawText(box, Qt::AlignRight, QString::number(row.x()));
     }
+}
+
+void CodeEditor::paint_viewport_background(const QRegion &region)
+{
+    // A style-sheet background leaves the viewport looking see-through to
+    // the toolkit, which then repaints everything behind it (window, tab
+    // pane, the editor's frame) for each keystroke. An opaque one is painted
+    // here instead, the way the toolkit would, and the viewport says it
+    // covers itself.
+    QWidget *view = viewport();
+    const QBrush brush = view->palette().brush(view->backgroundRole());
+    const bool paint_here = view->testAttribute(Qt::WA_StyledBackground)
+                            && !view->autoFillBackground() && brush.style() != Qt::NoBrush
+                            && brush.isOpaque();
+    if (view->testAttribute(Qt::WA_OpaquePaintEvent) != paint_here) {
+        view->setAttribute(Qt::WA_OpaquePaintEvent, paint_here);
+        if (!paint_here)
+            view->update();  // this paint goes over what is stale
+    }
+    if (!paint_here)
+        return;
+    QPainter painter(view);
+    painter.setClipRegion(region);
+    painter.fillRect(region.boundingRect(), brush);
+    QStyleOption option;
+    option.initFrom(view);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, view);
 }
 
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
+    settle_first_layout();
+    painted_ = true;
+    paint_viewport_background(event->region());
     QPlainTextEdit::paintEvent(event);
     if (!row_pattern_)
         return;

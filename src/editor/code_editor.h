@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QPoint>
+#include <QVector>
 #include <QString>
 #include <QWidget>
 
@@ -71,8 +73,23 @@ private:
     void place_line_number_area();
     void _update_line_area(const QRect &rect, int dy);
     void paint_line_numbers(QPaintEvent *event);
+    // The numbers the gutter shows (x) with the tops of their boxes (y), from
+    // the first visible line down to row `to` of the viewport.
+    QVector<QPoint> gutter_rows(int to) const;
+    // Whether the numbers within the viewport rows of `rect` differ from
+    // those the gutter last painted.
+    bool gutter_changes_within(const QRect &rect) const;
+    // The viewport's style-sheet background, when opaque, within `region`.
+    void paint_viewport_background(const QRegion &region);
+    // Lays the text out for the present width when a resize before the first
+    // paint left that owed.
+    void settle_first_layout();
 
     LineNumberArea *line_number_area_;
+    bool painted_ = false;
+    QVector<QPoint> painted_rows_;  // as gutter_rows, at the last gutter paint
+    bool layout_owed_ = false;
+    int settled_width_ = -1;  // the viewport width the text was last laid out for
     bool line_numbers_ = true;
     bool row_pattern_ = false;
     QColor gutter_background_{QStringLiteral("#CCF2EF")};

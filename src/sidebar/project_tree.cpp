@@ -2,13 +2,16 @@
 #include "app/simple_editor.h"
 
 #include <QAction>
+#include <QAtomicPointer>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPersistentModelIndex>
+#include <QThread>
 #include <QTreeView>
 
 #include "dialogs/custom_confirm.h"
@@ -25,11 +28,64 @@ QString item_path(const QFileSystemModel *model, const QModelIndex &index)
     return index.isValid() ? model->filePath(index) : QString();
 }
 
+// Icons for the tree's rows. The model asks for an icon for every row it
+// makes, on the window's thread, and the first one costs a whole icon-theme
+// lookup (several milliseconds at start-up): rows that are never drawn get
+// none. Those are the folders on the way to the root and the root itself
+// (the tree starts below it), made while a thread roots the model, and
+// hidden entries (the tree's filter leaves them out).
+class TreeIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (rooting_on_.loadAcquire() == QThread::currentThread() || info.isHidden())
+            return QIcon();
+        return QFileIconProvider::icon(info);
+    }
+
+    // Roots `model` at `folder`. Rows made by an earlier rooting that now
+    // show (the new root above the old one) get their icons.
+    void root(QFileSystemModel *model, const QString &folder)
+    {
+        const bool moved = model->rootPath() != QDir::cleanPath(QDir(folder).absolutePath());
+        rooting_on_.storeRelease(QThread::currentThread());
+        model->setRootPath(folder);
+        rooting_on_.storeRelease(nullptr);
+        if (moved && rooted_before_)
+            model->setIconProvider(this);  // asks again for every row's icon
+        rooted_before_ = true;
+    }
+
+private:
+    QAtomicPointer<QThread> rooting_on_;
+    bool rooted_before_ = false;
+};
+
+// Holds the tree's model and its icon provider. The model's gatherer thread
+// asks the provider too, so the model (which stops that thread) goes first.
+class TreeModelOwner : public QObject {
+public:
+    explicit TreeModelOwner(QObject *parent) : QObject(parent), model(new ProjectModel(this))
+    {
+        model->setIconProvider(&icons);
+    }
+    ~TreeModelOwner() override { delete model; }
+
+    TreeIconProvider icons;
+    ProjectModel *model;
+};
+
+TreeIconProvider *icons_of(QFileSystemModel *model)
+{
+    return static_cast<TreeIconProvider *>(model->iconProvider());
+}
+
 }  // namespace
 
 void SimpleEditor::setup_tree()
 {
-    auto *project_model = new ProjectModel(this);
+    ProjectModel *project_model = (new TreeModelOwner(this))->model;
     model = project_model;
     // Tabs follow what the tree renames or moves.
     connect(project_model, &ProjectModel::item_moved, this,
@@ -39,7 +95,9 @@ void SimpleEditor::setup_tree()
                 follow_moved_path(QDir(folder).filePath(old_name), QDir(folder).filePath(new_name));
             });
     model->setReadOnly(false);
-    model->setRootPath(default_folder);
+    // Hidden entries stay out of the tree (their rows have no icons).
+    model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+    icons_of(model)->root(model, default_folder);
 
     tree = new QTreeView(this);
     tree->setObjectName(QStringLiteral("tree"));
@@ -62,7 +120,7 @@ void SimpleEditor::setup_tree()
 
 void SimpleEditor::reroot_tree()
 {
-    model->setRootPath(default_folder);
+    icons_of(model)->root(model, default_folder);
     tree->setRootIndex(model->index(default_folder));
 }
 

@@ -2,7 +2,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QBackingStore>
 #include <QFontInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -50,6 +53,34 @@ QVector<int> inked_rows(const QImage &image, QRgb background, int x0, int x1)
     }
     return rows;
 }
+
+// What the window shows of `widget` now: its part of the window's backing
+// store (an image on the offscreen platform), not a fresh rendering.
+QImage on_screen(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    const auto *image = dynamic_cast<const QImage *>(top->backingStore()->paintDevice());
+    if (!image)
+        return QImage();
+    const qreal ratio = image->devicePixelRatio();
+    const QRect area(widget->mapTo(top, QPoint(0, 0)) * ratio, widget->size() * ratio);
+    return image->copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 bool any_in(const QVector<int> &rows, int from, int to)
 {
@@ -333,6 +364,176 @@ private slots:
             QVERIFY(editor->line_number_area()->width() - 6
                     >= metrics.horizontalAdvance(QString::number(editor->blockCount())) + 3);
         }
+    }
+
+    // Each layout of a very long line costs as much as the first. Shown into
+    // a window that is still settling its sizes, the editor lays the line out
+    // for its final width only; once painted, a resize relayouts at once.
+    void long_line_laid_out_for_final_width()
+    {
+        window->new_file();
+        CodeEditor *editor = window->current_editor();
+        editor->setPlainText(QStringLiteral("word ").repeated(3000));
+        const QTextBlock line = editor->document()->firstBlock();
+        const int lines_as_set = line.layout()->lineCount();
+        window->resize(900, 600);
+        window->show();
+        QCOMPARE(line.layout()->lineCount(), lines_as_set);  // not for the passing sizes
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        const qreal word = QFontMetricsF(editor->font()).horizontalAdvance(QStringLiteral("word "));
+        const auto wrapped_to = [&](int width) {
+            const qreal available = width - 2 * editor->document()->documentMargin();
+            QTextLayout *layout = line.layout();
+            if (layout->lineCount() < 2)
+                return false;
+            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                const qreal used = layout->lineAt(i).naturalTextWidth();
+                if (used > available || used < available - word - 1)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(wrapped_to(editor->viewport()->width()));
+        const int wide = editor->viewport()->width();
+
+        editor->resize(editor->width() - 150, editor->height());
+        QVERIFY(editor->viewport()->width() < wide);
+        QVERIFY(wrapped_to(editor->viewport()->width()));
+    }
+
+    // The gutter repaints when a number comes, goes or moves (a line of
+    // several screen lines below an edit moves the numbers after it), and not
+    // for edits and cursor moves that move none; what it shows is always
+    // what a full repaint would show.
+    void gutter_repaints_when_numbers_move_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("wrapped");  // the line that wraps, 0 for none
+        QTest::addColumn<int>("line");     // where the cursor starts, mid-line
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<bool>("repaints");
+        QTestEventList letter;
+        letter.addKeyClick(Qt::Key_X);
+        QTestEventList moves;
+        moves.addKeyClick(Qt::Key_Right);
+        moves.addKeyClick(Qt::Key_Up);
+        moves.addKeyClick(Qt::Key_Left);
+        QTestEventList split;
+        split.addKeyClick(Qt::Key_Return);
+        QTestEventList join;
+        join.addKeyClick(Qt::Key_Home);
+        join.addKeyClick(Qt::Key_Backspace);
+        QTestEventList wrap;
+        wrap.addKeyClicks(QStringLiteral("word ").repeated(40));
+        QTestEventList append;
+        append.addKeyClick(Qt::Key_End);
+        append.addKeyClick(Qt::Key_Return);
+        QTest::newRow("nominal: a letter inside a line") << 30 << 20 << 12 << letter << false;
+        QTest::newRow("nominal: cursor moves") << 30 << 20 << 12 << moves << false;
+        QTest::newRow("nominal: Return above a wrapped line") << 30 << 20 << 12 << split << true;
+        QTest::newRow("nominal: joining lines above a wrapped line") << 30 << 20 << 12 << join << true;
+        QTest::newRow("nominal: Return among equal lines moves no number") << 30 << 0 << 12 << split << false;
+        QTest::newRow("edge: a new last line adds a number") << 20 << 0 << 20 << append << true;
+        QTest::newRow("edge: typing wraps the line onto another") << 30 << 0 << 12 << wrap << true;
+        QTest::newRow("edge: the tenth line adds a digit") << 9 << 0 << 9 << append << true;
+    }
+    void gutter_repaints_when_numbers_move()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, wrapped);
+        QFETCH(int, line);
+        QFETCH(QTestEventList, keys);
+        QFETCH(bool, repaints);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i) {
+            text << (i == wrapped ? QStringLiteral("a line that wraps ").repeated(30)
+                                  : QStringLiteral("line %1 of the text").arg(i));
+        }
+        CodeEditor *editor = shown_editor(text.join(QLatin1Char('\n')));
+        QVERIFY(editor);
+        if (wrapped)
+            QVERIFY(editor->document()->findBlockByNumber(wrapped - 1).layout()->lineCount() > 1);
+        QTextCursor cursor(editor->document()->findBlockByNumber(line - 1));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+        editor->setTextCursor(cursor);
+        QWidget *gutter = editor->line_number_area();
+        const auto repainted = [gutter] {
+            return gutter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(on_screen(gutter), repainted());
+
+        PaintCounter counter(gutter);
+        keys.simulate(editor);
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints > 0, repaints);
+        QCOMPARE(on_screen(gutter), repainted());
+    }
+
+    // Typing repaints the text, its line of the gutter and the status label,
+    // not the window, tab pane and frames behind them, as long as the text's
+    // background covers what is behind; what shows is what a full repaint
+    // would show.
+    void typing_repaints_nothing_behind_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("sheet");  // the editor's own, over the theme's
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("nominal: light mode") << false << QString() << true;
+        QTest::newRow("nominal: dark mode") << true << QString() << true;
+        QTest::newRow("edge: a see-through text background")
+            << false << "QPlainTextEdit { background: rgba(255, 0, 0, 60); }" << false;
+    }
+    void typing_repaints_nothing_behind()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, sheet);
+        QFETCH(bool, covers);
+        CodeEditor *editor = shown_editor(QStringLiteral("a line of text\n").repeated(40));
+        QVERIFY(editor);
+        window->apply_theme(json(sstr(probe(window).current_theme_key())), dark, false);
+        editor->setStyleSheet(sheet);
+        QTextCursor cursor(editor->document()->findBlockByNumber(5));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(cursor);
+        QWidget *view = editor->viewport();
+        const auto fresh = [](QWidget *widget) {
+            return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        PaintCounter behind_text(editor);  // the frame and what shows through the text
+        PaintCounter pane(probe(window).tabs());
+        PaintCounter status_bar(probe(window).status_bar());
+        PaintCounter status_label(probe(window).status_label());
+        // The first edit marks the document modified, which retitles its tab;
+        // that and the restyling above are repainted first.
+        QTest::keyClick(editor, Qt::Key_Space);
+        const auto quiet = [&] {
+            const int before = pane.paints + status_bar.paints;
+            QCoreApplication::processEvents();
+            return pane.paints + status_bar.paints == before;
+        };
+        QTRY_VERIFY(quiet());
+        QCOMPARE(on_screen(window.get()), fresh(window.get()));
+        behind_text.paints = pane.paints = status_bar.paints = status_label.paints = 0;
+
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        QCOMPARE(behind_text.paints + pane.paints > 0, !covers);
+        QCOMPARE(status_bar.paints, 0);
+        QVERIFY(status_label.paints > 0);
+        QCOMPARE(on_screen(window.get()), fresh(window.get()));
+        if (covers) {
+            // The text's background is the theme's, the status label's the status bar's.
+            const json colours = window->theme_colors(!dark);
+            const QImage shown = on_screen(view);
+            QCOMPARE(QColor(shown.pixel(shown.width() - 2, shown.height() - 2)).name(),
+                     QColor(qstr(colours.at("text_area_bg"))).name());
+        }
+        QWidget *label = probe(window).status_label();
+        const QImage bar = on_screen(probe(window).status_bar());
+        const QPoint corner = label->mapTo(probe(window).status_bar(), QPoint(0, 0));
+        QCOMPARE(bar.pixel(corner), bar.pixel(corner.x() - 30, corner.y()));
     }
 
     void paste_plain_replaces_selection_as_one_edit()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,6 +167,35 @@ private slots:
         QCOMPARE(tree->dragDropMode(), QAbstractItemView::DragDrop);
         QCOMPARE(tree->defaultDropAction(), Qt::MoveAction);
         QVERIFY(tree->showDropIndicator());
+    }
+
+    // Every row that shows has its icon: rows listed from a folder, and rows
+    // first made on the way to an earlier root (which need none until the
+    // tree is rooted above them).
+    void rows_that_show_have_icons_data()
+    {
+        QTest::addColumn<QString>("first_root");  // within the project; empty: the project
+        QTest::newRow("nominal: rooted at the project from the start") << QString();
+        QTest::newRow("edge: rooted below first, then at the project") << "sub";
+    }
+    void rows_that_show_have_icons()
+    {
+        QFETCH(QString, first_root);
+        window.reset();
+        const QString start = first_root.isEmpty() ? project : at(first_root);
+        update_settings([&start](Settings &settings) { settings.set_last_folder(start); });
+        window = std::make_unique<SimpleEditor>();
+        QCOMPARE(probe(window).model()->rootPath(), start);
+        probe(window).default_folder() = project;
+        probe(window).reroot_tree();
+        QVERIFY(rooted_at_project());
+
+        const auto icon_of = [this](const QString &relative) {
+            const QModelIndex index = probe(window).model()->index(at(relative));
+            return index.data(Qt::DecorationRole).value<QIcon>();
+        };
+        for (const QString &row : {QStringLiteral("sub"), QStringLiteral("empty"), QStringLiteral("a.txt")})
+            QTRY_VERIFY2(!icon_of(row).isNull(), qPrintable(row));
     }
 
     void context_menu_data()

@@ -1,0 +1,178 @@
+// Benchmark probe: frames, stalls and text arrival, logged for the scripts.
+#include "app/bench_probe.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRect>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+class Probe : public QObject {
+public:
+    Probe(const QString &path, int heartbeat_ms) : QObject(qApp)
+    {
+        log_.setFileName(path);
+        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            qWarning("bench probe: cannot write %s", qPrintable(path));
+        if (heartbeat_ms > 0) {
+            auto *timer = new QTimer(this);
+            timer->setTimerType(Qt::PreciseTimer);
+            timer->setInterval(heartbeat_ms);
+            connect(timer, &QTimer::timeout, this, [this] { beat(); });
+            timer->start();
+        }
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            note_paint(watched);
+            return false;
+        case QEvent::UpdateRequest:
+            if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+                return false;
+            break;
+        case QEvent::Expose:
+            if (!watched->isWindowType())
+                return false;
+            break;
+        default:
+            return false;
+        }
+        if (in_frame_)
+            return false;
+        // Delivered here, so that the time taken is the frame's end: the
+        // window's paint events and the flush to the screen are done.
+        in_frame_ = true;
+        painted_any_ = false;
+        painted_ = nullptr;
+        watched->event(event);
+        in_frame_ = false;
+        after_frame();
+        return true;
+    }
+
+private:
+    void write_line(const QByteArray &text)
+    {
+        if (log_.isOpen())
+            log_.write(text + '\n');
+    }
+
+    void note_paint(QObject *watched)
+    {
+        if (in_frame_)
+            painted_any_ = true;
+        auto *editor = qobject_cast<QPlainTextEdit *>(watched->parent());
+        if (!editor || editor->viewport() != watched)
+            return;
+        if (!editors_.contains(editor))
+            editors_.append(editor);
+        if (in_frame_)
+            painted_ = editor;
+    }
+
+    void after_frame()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!framed_ && painted_any_) {
+            framed_ = true;
+            write_line("frame " + QByteArray::number(now) + ' '
+                       + QByteArray::number(painted_ ? painted_->document()->characterCount() : 0));
+        }
+        if (!text_framed_ && painted_ && painted_->document()->characterCount() > 1) {
+            text_framed_ = true;
+            write_line("text_frame " + QByteArray::number(now) + ' '
+                       + QByteArray::number(painted_->document()->characterCount()));
+        }
+        note_geometry();
+    }
+
+    void note_geometry()
+    {
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        if (!editor)
+            return;
+        const QWidget *viewport = editor->viewport();
+        const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QScrollBar *bar = editor->verticalScrollBar();
+        const QRect scroll = bar->isVisible() ? QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())
+                                              : QRect(0, 0, 0, 0);
+        QByteArray text = "editor";
+        for (const int value : {view.x(), view.y(), view.width(), view.height(), scroll.x(),
+                                scroll.y(), scroll.width(), scroll.height()})
+            text += ' ' + QByteArray::number(value);
+        if (text != last_geometry_) {
+            last_geometry_ = text;
+            write_line(text);
+        }
+        const int position = editor->textCursor().position();
+        if (position != cursor_) {
+            cursor_ = position;
+            write_line("cursor " + QByteArray::number(position) + ' '
+                       + QByteArray::number(editor->document()->characterCount()));
+        }
+    }
+
+    void beat()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!beat_clock_.isValid()) {
+            // Stalls count from the first turn of the event loop: what comes
+            // before it is start-up.
+            beat_clock_.start();
+            write_line("loop " + QByteArray::number(now));
+            return;
+        }
+        const qint64 gap = beat_clock_.restart();
+        if (gap > 10)
+            write_line("gap " + QByteArray::number(now) + ' ' + QByteArray::number(gap));
+        qint64 chars = 0;
+        for (const QPointer<QPlainTextEdit> &editor : qAsConst(editors_)) {
+            if (editor)
+                chars = std::max<qint64>(chars, editor->document()->characterCount());
+        }
+        if (chars != chars_) {
+            chars_ = chars;
+            write_line("chars " + QByteArray::number(now) + ' ' + QByteArray::number(chars));
+        }
+    }
+
+    QFile log_;
+    bool in_frame_ = false;
+    bool painted_any_ = false;  // in the frame being delivered
+    bool framed_ = false;
+    bool text_framed_ = false;
+    QPointer<QPlainTextEdit> painted_;
+    QList<QPointer<QPlainTextEdit>> editors_;
+    QByteArray last_geometry_;
+    QElapsedTimer beat_clock_;
+    qint64 chars_ = -1;
+    int cursor_ = -1;
+};
+
+}  // namespace
+
+void install_bench_probe()
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    const QString path = qEnvironmentVariable("SCRIBOLT_BENCH_PROBE");
+    if (path.isEmpty() || !qApp)
+        return;
+    new Probe(path, qEnvironmentVariableIntValue("SCRIBOLT_BENCH_HEARTBEAT"));
+}
