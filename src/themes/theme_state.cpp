@@ -9,7 +9,7 @@ json SimpleEditor::_resolve_theme(const QString &key) const
 
 json SimpleEditor::theme_colors(std::optional<bool> preview_mode_light) const
 {
-    // The gutter asks on every repaint: avoid copying the whole record.
+    // Only the map for the mode is copied, not the whole record.
     json resolved;
     const json *record = &_applied_theme;
     if (_applied_theme.is_null() || _applied_theme.empty()) {
