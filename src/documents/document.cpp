@@ -225,7 +225,7 @@ QString Document::shadow_path() const
 bool Document::snapshot_pending() const
 {
     return delay_timer_->isActive() || max_wait_timer_->isActive() || writing_in_background_
-           || queued_write_.has_value();
+           || write_wanted_;
 }
 
 void Document::flush_snapshot()
@@ -233,12 +233,6 @@ void Document::flush_snapshot()
     if (delay_timer_->isActive() || max_wait_timer_->isActive())
         write_snapshot();
     wait_for_background_write();
-    // What waited behind it is written here and now.
-    if (queued_write_) {
-        SnapshotJob job = std::move(*queued_write_);
-        queued_write_.reset();
-        take_snapshot_result(perform_snapshot(std::move(job)));
-    }
 }
 
 void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
@@ -396,24 +390,19 @@ void Document::write_snapshot()
     }
     if (snapshot_path_.isEmpty())
         snapshot_path_ = new_snapshot_path(snapshot_kind());
+    if (writing_in_background_) {
+        // The text is taken when the write under way is done: the newest
+        // wins, and only one copy of a large text exists at a time.
+        write_wanted_ = true;
+        return;
+    }
     // Taking the text is cheap; turning it into bytes and writing them is
     // not, for a large document: that goes to a worker.
     SnapshotJob job{text_->toRawText(), snapshot_path_, edit_generation_};
-    if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS && !writing_in_background_) {
+    if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS) {
         take_snapshot_result(perform_snapshot(std::move(job)));
         return;
     }
-    queued_write_ = std::move(job);  // the newest text wins
-    if (!writing_in_background_)
-        start_background_write();
-}
-
-void Document::start_background_write()
-{
-    if (!queued_write_)
-        return;
-    SnapshotJob job = std::move(*queued_write_);
-    queued_write_.reset();
     writing_in_background_ = true;
     background_write_ = QtConcurrent::run(&Document::perform_snapshot, std::move(job));
     background_watcher_.setFuture(background_write_);
@@ -425,17 +414,20 @@ void Document::finish_background_write()
         return;
     writing_in_background_ = false;
     take_snapshot_result(background_write_.result());
-    if (!closed_)
-        start_background_write();
+    background_write_ = QFuture<SnapshotResult>();
+    if (write_wanted_ && !closed_) {
+        write_wanted_ = false;
+        write_snapshot();
+    }
 }
 
 void Document::wait_for_background_write()
 {
-    if (!writing_in_background_)
-        return;
-    background_write_.waitForFinished();
-    finish_background_write();
-    wait_for_background_write();
+    // Each finished write may start the one that was asked for meanwhile.
+    while (writing_in_background_) {
+        background_write_.waitForFinished();
+        finish_background_write();
+    }
 }
 
 void Document::take_snapshot_result(const SnapshotResult &result)
@@ -459,11 +451,10 @@ void Document::take_snapshot_result(const SnapshotResult &result)
 
 void Document::remove_snapshot()
 {
-    // A write under way would bring the file back; what waited behind it is
-    // no longer wanted.
-    queued_write_.reset();
+    // A write under way would bring the file back; the one asked for after
+    // it is no longer wanted.
+    write_wanted_ = false;
     wait_for_background_write();
-    queued_write_.reset();
     // Snapshot deletions are background work: a file already gone, or one
     // that cannot be removed, is simply left.
     if (!snapshot_path_.isEmpty() && QFileInfo(snapshot_path_).isFile())

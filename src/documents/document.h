@@ -167,7 +167,6 @@ private:
     };
     static SnapshotResult perform_snapshot(SnapshotJob job);
     void write_snapshot();
-    void start_background_write();
     void finish_background_write();
     void wait_for_background_write();
     void take_snapshot_result(const SnapshotResult &result);
@@ -186,11 +185,12 @@ private:
     // The snapshot holds the text as it stands (nothing typed since).
     bool snapshot_current_ = true;
     quint64 edit_generation_ = 0;
-    // At most one write under way per document; the newest text waits.
+    // At most one write under way per document. Edits meanwhile ask for one
+    // more, which takes the text as it is when that write is done.
     QFuture<SnapshotResult> background_write_;
     QFutureWatcher<SnapshotResult> background_watcher_;
     bool writing_in_background_ = false;
-    std::optional<SnapshotJob> queued_write_;
+    bool write_wanted_ = false;
     QString snapshot_error_;
     bool modified_while_loading_ = false;
     int save_count_ = 0;

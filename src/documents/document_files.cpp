@@ -127,8 +127,7 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
             doc->set_encoding(file.decoded.encoding);
         else if (loader->detected_encoding())
             doc->set_encoding(*loader->detected_encoding());
-        *notice = line_break_notice(path_base_name(encoding_source.isEmpty() ? path : encoding_source),
-                                    file.decoded.text);
+        *notice = loader->notice();
         loader->feed();
     });
     connect(loader, &DocumentLoader::progress, this, [this, view, name](int percent) {

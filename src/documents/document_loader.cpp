@@ -1,21 +1,67 @@
 // DocumentLoader: reading on a worker thread, feeding on the event loop.
 #include "documents/document_loader.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRunnable>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
+#include "documents/line_break_notice.h"
+#include "documents/session_record.h"
+#include "settings/text_io.h"
+
 namespace {
 
-// The first piece only has to fill a screen; later pieces grow or shrink so
-// that each holds the GUI thread about this long.
-constexpr int FIRST_PIECE_CHARS = 32 * 1024;
+// Pieces grow or shrink so that each holds the GUI thread about this long;
+// a cap keeps the copy each piece makes small.
 constexpr int TARGET_PIECE_MS = 20;
+constexpr int FIRST_PIECE_CHARS = 64 * 1024;
 constexpr int MIN_PIECE_CHARS = 16 * 1024;
-constexpr int MAX_PIECE_CHARS = 16 * 1024 * 1024;
+constexpr int MAX_PIECE_CHARS = 1024 * 1024;
+// Enough opening lines for any screen.
+constexpr qint64 HEAD_BYTES = 128 * 1024;
+constexpr qint64 BINARY_SNIFF_BYTES = 8 * 1024;
+
+// Line endings as the decoder leaves them: CR LF and CR become LF.
+QString with_lf_line_endings(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The opening lines of a file that plainly starts as UTF-8 text (a UTF-8
+// byte-order mark or none, no NUL near the start), or nothing. The whole
+// file may still turn out otherwise; then the head is taken back.
+QString utf8_head(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.read(HEAD_BYTES);
+    int start = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        start = 3;
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QString();
+    if (bytes.left(BINARY_SNIFF_BYTES).contains('\0'))
+        return QString();
+    const int cut = bytes.lastIndexOf('\n');
+    // A CR just before the cut may be the first half of a line ending whose
+    // second half is still to come; it is part of the head either way.
+    if (cut < start)
+        return QString();
+    const qint64 size = cut + 1 - start;
+    if (first_invalid_utf8(bytes.constData() + start, size) >= 0)
+        return QString();
+    return with_lf_line_endings(decode_valid_utf8(bytes.constData() + start, size));
+}
 
 }  // namespace
 
@@ -27,14 +73,8 @@ DocumentLoader::DocumentLoader(QTextDocument *text, const QString &path,
       chosen_(std::move(chosen)),
       cancelled_(std::make_shared<std::atomic<bool>>(false))
 {
-    connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] {
-        if (cancelled_->load())
-            return;
-        Result result = watcher_.result();
-        file_ = std::move(result.file);
-        detected_ = result.detected;
-        emit read_finished();
-    });
+    connect(&watcher_, &QFutureWatcher<Result>::resultReadyAt, this,
+            [this](int index) { take_result(index); });
 }
 
 DocumentLoader::~DocumentLoader()
@@ -50,8 +90,19 @@ void DocumentLoader::start()
     const QString path = path_;
     const QString source = encoding_source_;
     const std::optional<TextEncoding> chosen = chosen_;
-    watcher_.setFuture(QtConcurrent::run([path, source, chosen, cancelled] {
+    const bool head_first = !chosen || chosen->codec_name() == "UTF-8";
+    QFutureInterface<Result> work;
+    work.reportStarted();
+    work_ = work;
+    watcher_.setFuture(work.future());
+    QThreadPool::globalInstance()->start(QRunnable::create([=]() mutable {
         const auto go_on = [cancelled](qint64, qint64) { return !cancelled->load(); };
+        if (head_first) {
+            Result head;
+            head.head = utf8_head(path);
+            if (!head.head.isEmpty() && !cancelled->load())
+                work.reportResult(head, 0);
+        }
         Result result;
         result.file = load_user_file(path, file_size_limit(), chosen, go_on);
         if (result.file.ok && !source.isEmpty() && QFileInfo(source).isFile()) {
@@ -59,8 +110,46 @@ void DocumentLoader::start()
             if (other.ok)
                 result.detected = other.decoded.encoding;
         }
-        return result;
+        if (result.file.ok && !cancelled->load())
+            result.notice = line_break_notice(path_base_name(source.isEmpty() ? path : source),
+                                              result.file.decoded.text);
+        if (!cancelled->load())
+            work.reportResult(result, 1);
+        work.reportFinished();
     }));
+}
+
+void DocumentLoader::take_result(int index)
+{
+    if (cancelled_->load())
+        return;
+    Result result = watcher_.resultAt(index);
+    if (index == 0) {
+        put_in_head(result.head);
+        return;
+    }
+    {
+        // The last result: only this copy of the text stays, and the
+        // document is what keeps it in the end.
+        QMutexLocker lock(work_.mutex());
+        work_.resultStoreBase().clear<Result>();
+    }
+    file_ = std::move(result.file);
+    detected_ = result.detected;
+    notice_ = result.notice;
+    emit read_finished();
+}
+
+void DocumentLoader::put_in_head(const QString &head)
+{
+    if (!text_ || !text_->isEmpty())
+        return;
+    undo_was_enabled_ = text_->isUndoRedoEnabled();
+    text_->setUndoRedoEnabled(false);
+    undo_off_ = true;
+    QTextCursor cursor(text_);
+    cursor.insertText(head);
+    head_ = head;
 }
 
 void DocumentLoader::feed()
@@ -68,9 +157,23 @@ void DocumentLoader::feed()
     if (cancelled_->load() || !text_ || feeding_)
         return;
     feeding_ = true;
-    undo_was_enabled_ = text_->isUndoRedoEnabled();
-    text_->setUndoRedoEnabled(false);
+    if (!undo_off_) {
+        undo_was_enabled_ = text_->isUndoRedoEnabled();
+        text_->setUndoRedoEnabled(false);
+        undo_off_ = true;
+    }
     fed_upto_ = 0;
+    if (!head_.isEmpty()) {
+        if (file_.decoded.text.startsWith(head_)) {
+            fed_upto_ = head_.size();
+        } else {
+            // The whole file read otherwise than its start promised.
+            QTextCursor cursor(text_);
+            cursor.select(QTextCursor::Document);
+            cursor.removeSelectedText();
+        }
+        head_.clear();
+    }
     piece_chars_ = FIRST_PIECE_CHARS;
     feed_next();
 }
@@ -79,8 +182,9 @@ void DocumentLoader::cancel()
 {
     if (cancelled_->exchange(true))
         return;
-    if (feeding_ && text_)
+    if (undo_off_ && text_)
         text_->setUndoRedoEnabled(undo_was_enabled_);
+    undo_off_ = false;
     feeding_ = false;
 }
 
@@ -89,6 +193,10 @@ void DocumentLoader::feed_next()
     if (cancelled_->load() || !text_)
         return;
     const QString &all = file_.decoded.text;
+    if (fed_upto_ >= all.size()) {
+        finish_feeding();
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     // Whole lines only: a line split across pieces would be laid out again
@@ -108,12 +216,8 @@ void DocumentLoader::feed_next()
     longest_piece_ms_ = std::max(longest_piece_ms_, took);
     piece_chars_ = int(std::clamp<qint64>(qint64(piece) * TARGET_PIECE_MS / took,
                                           MIN_PIECE_CHARS, MAX_PIECE_CHARS));
-
     if (fed_upto_ >= all.size()) {
-        text_->setUndoRedoEnabled(undo_was_enabled_);
-        feeding_ = false;
-        file_.decoded.text = QString();  // the document holds it now
-        emit fed();
+        finish_feeding();
         return;
     }
     const int percent = int(qint64(fed_upto_) * 100 / std::max(1, all.size()));
@@ -123,4 +227,13 @@ void DocumentLoader::feed_next()
     }
     // Posted, so that painting and input get their turn between pieces.
     QTimer::singleShot(0, this, [this] { feed_next(); });
+}
+
+void DocumentLoader::finish_feeding()
+{
+    text_->setUndoRedoEnabled(undo_was_enabled_);
+    undo_off_ = false;
+    feeding_ = false;
+    file_.decoded.text = QString();  // the document holds it now
+    emit fed();
 }

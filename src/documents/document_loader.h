@@ -2,7 +2,7 @@
 // into its document a piece at a time on the event loop.
 #pragma once
 
-#include <QElapsedTimer>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
@@ -19,10 +19,11 @@
 // questions between them:
 //  1. start(): the file is read and decoded away from the GUI thread; then
 //     `read_finished` (file() holds the text, its encoding, or the error).
-//  2. feed(): the text goes into the document in pieces that each take a
-//     few milliseconds, the first one small so that it shows at once; then
-//     `fed`. Lines are never split across pieces, so a long line is laid out
-//     once. The document's undo history stays empty.
+//     A file that plainly starts as UTF-8 text shows its first screen before
+//     that: its opening lines are read, decoded and put in at once.
+//  2. feed(): the rest goes into the document in pieces that each take a
+//     few milliseconds; then `fed`. Lines are never split across pieces, so
+//     a long line is laid out once. The document's undo history stays empty.
 // cancel() stops either step; nothing is signalled after it.
 class DocumentLoader : public QObject {
     Q_OBJECT
@@ -35,12 +36,15 @@ public:
     ~DocumentLoader() override;
 
     // Also finds the encoding of another file on the worker (a restored
-    // snapshot takes its file's encoding); call before start().
+    // snapshot takes its file's encoding, and its notice names that file);
+    // call before start().
     void detect_encoding_of(const QString &path) { encoding_source_ = path; }
     void start();
     const LoadedFile &file() const { return file_; }
     // The other file's encoding, when it was asked for and could be read.
     std::optional<TextEncoding> detected_encoding() const { return detected_; }
+    // What line_break_notice says of the text (found on the worker).
+    QString notice() const { return notice_; }
     void feed();
     void cancel();
     bool is_feeding() const { return feeding_; }
@@ -54,21 +58,30 @@ signals:
     void fed();
 
 private:
+    struct Result {
+        QString head;  // the opening lines, when they came first
+        LoadedFile file;
+        std::optional<TextEncoding> detected;
+        QString notice;
+    };
+    void take_result(int index);
+    void put_in_head(const QString &head);
     void feed_next();
+    void finish_feeding();
 
     QPointer<QTextDocument> text_;
     QString path_;
     std::optional<TextEncoding> chosen_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
-    struct Result {
-        LoadedFile file;
-        std::optional<TextEncoding> detected;
-    };
+    QFutureInterface<Result> work_;
     QFutureWatcher<Result> watcher_;
     QString encoding_source_;
     LoadedFile file_;
     std::optional<TextEncoding> detected_;
+    QString notice_;
+    QString head_;  // what is in the document before feeding
     bool feeding_ = false;
+    bool undo_off_ = false;
     bool undo_was_enabled_ = true;
     int fed_upto_ = 0;
     int piece_chars_ = 0;
