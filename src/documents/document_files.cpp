@@ -128,6 +128,7 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
         else if (loader->detected_encoding())
             doc->set_encoding(*loader->detected_encoding());
         *notice = loader->notice();
+        view->reserve_line_numbers(loader->line_count());
         loader->feed();
     });
     connect(loader, &DocumentLoader::progress, this, [this, view, name](int percent) {
@@ -138,6 +139,7 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
         if (!view || !doc)
             return;
         doc->finish_loading(modified);
+        view->reserve_line_numbers(0);
         if (own_file) {
             doc->remember_disk_state(identity);
             check_document_file(doc);

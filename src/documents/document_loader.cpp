@@ -20,10 +20,10 @@ namespace {
 
 // Pieces grow or shrink so that each holds the GUI thread about this long;
 // a cap keeps the copy each piece makes small.
-constexpr int TARGET_PIECE_MS = 20;
+constexpr int TARGET_PIECE_MS = 12;
 constexpr int FIRST_PIECE_CHARS = 64 * 1024;
 constexpr int MIN_PIECE_CHARS = 16 * 1024;
-constexpr int MAX_PIECE_CHARS = 1024 * 1024;
+constexpr int MAX_PIECE_CHARS = 512 * 1024;
 // Enough opening lines for any screen.
 constexpr qint64 HEAD_BYTES = 128 * 1024;
 constexpr qint64 BINARY_SNIFF_BYTES = 8 * 1024;
@@ -110,9 +110,11 @@ void DocumentLoader::start()
             if (other.ok)
                 result.detected = other.decoded.encoding;
         }
-        if (result.file.ok && !cancelled->load())
-            result.notice = line_break_notice(path_base_name(source.isEmpty() ? path : source),
-                                              result.file.decoded.text);
+        if (result.file.ok && !cancelled->load()) {
+            const QString &text = result.file.decoded.text;
+            result.notice = line_break_notice(path_base_name(source.isEmpty() ? path : source), text);
+            result.line_count = int(text.count(QLatin1Char('\n'))) + 1;
+        }
         if (!cancelled->load())
             work.reportResult(result, 1);
         work.reportFinished();
@@ -137,6 +139,7 @@ void DocumentLoader::take_result(int index)
     file_ = std::move(result.file);
     detected_ = result.detected;
     notice_ = result.notice;
+    line_count_ = result.line_count;
     emit read_finished();
 }
 

@@ -45,6 +45,8 @@ public:
     std::optional<TextEncoding> detected_encoding() const { return detected_; }
     // What line_break_notice says of the text (found on the worker).
     QString notice() const { return notice_; }
+    // The number of lines of the text (found on the worker).
+    int line_count() const { return line_count_; }
     void feed();
     void cancel();
     bool is_feeding() const { return feeding_; }
@@ -63,6 +65,7 @@ private:
         LoadedFile file;
         std::optional<TextEncoding> detected;
         QString notice;
+        int line_count = 0;
     };
     void take_result(int index);
     void put_in_head(const QString &head);
@@ -79,6 +82,7 @@ private:
     LoadedFile file_;
     std::optional<TextEncoding> detected_;
     QString notice_;
+    int line_count_ = 0;
     QString head_;  // what is in the document before feeding
     bool feeding_ = false;
     bool undo_off_ = false;

@@ -80,12 +80,18 @@ void CodeEditor::paste_plain()
 int CodeEditor::line_number_area_width() const
 {
     int digits = 1;
-    for (int count = std::max(1, blockCount()); count >= 10; count /= 10)
+    for (int count = std::max({1, blockCount(), reserved_lines_}); count >= 10; count /= 10)
         ++digits;
     // 6 px right of the numbers, as always, and a little room on the left.
     // The whole row of digits: fractional advances add up past a whole pixel.
     const int needed = 3 + fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 6;
     return std::max(GUTTER_WIDTH, needed);
+}
+
+void CodeEditor::reserve_line_numbers(int lines)
+{
+    reserved_lines_ = lines;
+    _update_line_area_width();
 }
 
 void CodeEditor::_update_line_area_width()

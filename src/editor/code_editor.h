@@ -50,6 +50,10 @@ public:
     // The gutter's width: GUTTER_WIDTH, or wider when the widest line number
     // in the editor's font needs more.
     int line_number_area_width() const;
+    // Sizes the gutter for `lines` lines already (0: for the lines there
+    // are). A text coming in pieces then never widens it on the way, which
+    // would lay all of it out again.
+    void reserve_line_numbers(int lines);
 
     // The whole text exactly as typed: line breaks as "\n", nothing else
     // replaced (unlike toPlainText, which turns no-break spaces into spaces).
@@ -95,4 +99,5 @@ private:
     QColor gutter_background_{QStringLiteral("#CCF2EF")};
     QColor gutter_text_{QStringLiteral("#777777")};
     QColor row_pattern_tint_{0, 0, 0, 10};
+    int reserved_lines_ = 0;
 };
