@@ -369,6 +369,7 @@ private:
     QPushButton *sidebar_btn = nullptr;
     QLabel *message_label = nullptr;
     QPushButton *encoding_button = nullptr;
+    QPointer<CodeEditor> encoding_shown_for_;  // the editor the button speaks for
     FindReplacePanel *find_panel = nullptr;
     ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;

@@ -207,8 +207,7 @@ QString Document::text() const
     if (!text_)
         return QString();
     QString raw = text_->toRawText();
-    // Blocks are separated by U+2029 in the raw text.
-    std::replace(raw.begin(), raw.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    paragraph_ends_to_line_feeds(raw);
     return raw;
 }
 
@@ -359,8 +358,7 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
     SnapshotResult result;
     result.generation = job.generation;
     QString &content = job.raw;
-    // Blocks are separated by U+2029 in the raw text.
-    std::replace(content.begin(), content.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    paragraph_ends_to_line_feeds(content);
     if (is_blank(content)) {
         // An earlier snapshot would bring back text the user has deleted.
         if (QFileInfo(job.path).isFile())

@@ -43,6 +43,10 @@ void SimpleEditor::follow_document(Document *document)
             file_watcher_->watch(document->path());
         update_tab_tooltip(document);
     });
+    connect(document, &Document::encoding_changed, this, [this, document] {
+        if (editor_of(document) == current_editor())
+            update_encoding_button();
+    });
     connect(document, &Document::disk_state_changed, this, [this, document] {
         update_tab_tooltip(document);
         if (document->gone_from_disk())

@@ -294,7 +294,8 @@ void SimpleEditor::update_encoding_button()
 {
     if (!encoding_button)
         return;
-    const Document *document = document_of(current_editor());
+    encoding_shown_for_ = current_editor();
+    const Document *document = document_of(encoding_shown_for_);
     const QString text = document ? document->encoding().display_name() : QString();
     if (encoding_button->text() != text)
         encoding_button->setText(text);

@@ -307,7 +307,8 @@ void SimpleEditor::update_status_bar()
     if (!editor) {
         set_label_text(selection_label, QString());
         set_label_text(status_label, empty_status_line_text(zoom_level));
-        update_encoding_button();
+        if (encoding_shown_for_)
+            update_encoding_button();
         return;
     }
     const QTextCursor cursor = editor->textCursor();
@@ -315,7 +316,9 @@ void SimpleEditor::update_status_bar()
         status_figures(editor->document(), cursor.position(), cursor.anchor());
     set_label_text(selection_label, selection_text(figures.selection));
     set_label_text(status_label, status_line_text(figures, zoom_level));
-    update_encoding_button();
+    // Only a new tab can show another encoding; a keystroke never does.
+    if (editor != encoding_shown_for_)
+        update_encoding_button();
 }
 
 void SimpleEditor::next_tab()

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "settings/text_io.h"
+
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
 {
     setFixedWidth(CodeEditor::GUTTER_WIDTH);
@@ -67,8 +69,7 @@ void CodeEditor::set_row_pattern_colour(const QColor &tint)
 QString CodeEditor::document_text() const
 {
     QString text = document()->toRawText();
-    // Blocks are separated by U+2029 in the raw text.
-    std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+    paragraph_ends_to_line_feeds(text);
     return text;
 }
 

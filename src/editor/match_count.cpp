@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "settings/text_io.h"
+
 namespace {
 
 MatchCountResult result_of(const MatchCounter &counter)
@@ -44,7 +46,7 @@ void MatchCountRunner::start(const FindQuery &query, QString text, int marker, b
     on_worker_ = text.size() >= WORKER_THRESHOLD;
     if (!on_worker_) {
         if (raw_blocks)
-            std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+            paragraph_ends_to_line_feeds(text);
         slices_ = std::make_unique<MatchCounter>(query, text, marker);
         run_slice();
         return;
@@ -62,8 +64,7 @@ void MatchCountRunner::start(const FindQuery &query, QString text, int marker, b
     workers_ << QtConcurrent::run(
         [self, cancel, ticket, needle, options, marker, raw_blocks, text = std::move(text)]() mutable {
             if (raw_blocks)
-                std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator),
-                             QChar(u'\n'));
+                paragraph_ends_to_line_feeds(text);
             if (cancel->load())
                 return;
             MatchCounter counter(FindQuery(needle, options), text, marker);

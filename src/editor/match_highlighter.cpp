@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "settings/text_io.h"
+
 namespace {
 
 // Enough for the lookbehinds and word edges of any sensible pattern, and for
@@ -34,8 +36,7 @@ DocumentStretch document_stretch(const QTextDocument *document, int from, int to
     cursor.setPosition(begin);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     stretch.text = cursor.selectedText();
-    std::replace(stretch.text.begin(), stretch.text.end(), QChar(QChar::ParagraphSeparator),
-                 QChar(u'\n'));
+    paragraph_ends_to_line_feeds(stretch.text);
     stretch.offset = begin;
     return stretch;
 }

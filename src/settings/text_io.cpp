@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -112,6 +113,11 @@ bool write_in_place(const QString &path, const QByteArray &data, QString *error)
 }
 
 }  // namespace
+
+void paragraph_ends_to_line_feeds(QString &text)
+{
+    std::replace(text.begin(), text.end(), QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+}
 
 qint64 first_invalid_utf8(const char *data, qint64 size)
 {

@@ -12,6 +12,10 @@ constexpr qint64 MAX_TEXT_FILE_BYTES = 1000LL * 1024 * 1024;
 // The system's words for "this path is a folder", as a failed read gives them.
 QString directory_error_text();
 
+// A text document's raw text, whose blocks end in U+2029, with "\n" line
+// ends instead: the text as typed and as saved.
+void paragraph_ends_to_line_feeds(QString &text);
+
 struct TextReadResult {
     bool ok = false;
     QString text;   // line endings turned into "\n"
