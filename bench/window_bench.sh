@@ -21,7 +21,7 @@
 #             with text, whole text in, the event loop's first turn (all
 #             before it blocks), the longest stall after it while loading,
 #             peak memory, CPU per keystroke and the longest stall while
-#             typing (snapshot writes included)
+#             typing (snapshot writes included); LOAD_SIZES="20" for one size
 #
 # Timings come from the probe both programs carry in the benchmark build
 # (src/app/bench_probe.h) and from the process CPU clock (bench/proc_clock.cpp).
@@ -250,7 +250,7 @@ part_longline() {
 
 part_load() {
   local size
-  for size in 20 100; do
+  for size in ${LOAD_SIZES:-20 100}; do
     local file="$WORK/load$size.txt"
     local expected=$(( $(stat -c %s "$file") + 1 ))
     launch "$KIND" "$file" 5

@@ -14,6 +14,7 @@
 
 #include "documents/line_break_notice.h"
 #include "documents/session_record.h"
+#include "documents/status_figures.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -212,7 +213,7 @@ void DocumentLoader::feed_next()
     const int piece = end - fed_upto_;
     QTextCursor cursor(text_);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(all.mid(fed_upto_, piece));
+    insert_counted(cursor, all.mid(fed_upto_, piece));
     fed_upto_ = end;
 
     const qint64 took = std::max<qint64>(1, timer.elapsed());

@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdlib>
@@ -46,6 +47,14 @@ qint64 block_pairs(const QTextBlock &block)
 }
 
 constexpr int SCAN_LIMIT = 1 << 16;
+bool has_surrogates(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -62,7 +71,7 @@ CodePointIndex::CodePointIndex(QTextDocument *document)
     // contentsChange is only emitted once the document has a layout.
     document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { on_contents_change(from, added); });
+            [this](int from, int removed, int added) { on_contents_change(from, removed, added); });
     // One pass over the raw text; only blocks that hold a pair are visited,
     // and most documents have none.
     const QString text = document->toRawText();
@@ -87,7 +96,7 @@ void CodePointIndex::recount(QTextBlock block)
     block.setUserData(n ? new PairCount(total_, n) : nullptr);
 }
 
-void CodePointIndex::on_contents_change(int from, int added)
+void CodePointIndex::on_contents_change(int from, int removed, int added)
 {
     ++revision_;
     // Only the blocks holding the changed range can have changed text; blocks
@@ -95,6 +104,11 @@ void CodePointIndex::on_contents_change(int from, int added)
     const int end_pos = qMax(0, qMin(from + added, document_->characterCount() - 1));
     QTextBlock block = document_->findBlock(qMax(0, from));
     const QTextBlock last = document_->findBlock(end_pos);
+    // Text without surrogates inserted into a block that held no pair leaves
+    // every block it touches without a pair: the two ends are the halves of
+    // the old block, and the blocks between hold only the new text.
+    if (inserting_plain_ && removed == 0 && block_pairs(block) == 0 && block_pairs(last) == 0)
+        return;
     while (block.isValid()) {
         recount(block);
         if (!last.isValid() || block == last)
@@ -153,6 +167,14 @@ qint64 CodePointIndex::pairs_before(int x)
     memo_[memo_next_] = Memo{revision_, x, pairs};
     memo_next_ = (memo_next_ + 1) % 4;
     return pairs;
+}
+
+void insert_counted(QTextCursor &cursor, const QString &text)
+{
+    CodePointIndex *index = CodePointIndex::of(cursor.document());
+    index->inserting_plain_ = !has_surrogates(text);
+    cursor.insertText(text);
+    index->inserting_plain_ = false;
 }
 
 StatusFigures status_figures(QTextDocument *document, int position, int anchor)

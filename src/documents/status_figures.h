@@ -9,6 +9,7 @@
 #include <memory>
 
 class QTextBlock;
+class QTextCursor;
 class QTextDocument;
 
 struct StatusFigures {
@@ -32,8 +33,9 @@ public:
     qint64 pairs_before(int x);
 
 private:
+    friend void insert_counted(QTextCursor &cursor, const QString &text);
     explicit CodePointIndex(QTextDocument *document);
-    void on_contents_change(int from, int added);
+    void on_contents_change(int from, int removed, int added);
     void recount(QTextBlock block);
     qint64 walk_pairs_before(int x) const;
     qint64 scan_pairs_between(int lo, int hi) const;
@@ -50,7 +52,12 @@ private:
     };
     Memo memo_[4];
     int memo_next_ = 0;
+    bool inserting_plain_ = false;
 };
+
+// Inserts `text` at `cursor`. Large insertions go faster this way: the
+// document's blocks are not read again when the text holds no surrogate.
+void insert_counted(QTextCursor &cursor, const QString &text);
 
 // Figures for a cursor at `position` with its selection anchor at `anchor`.
 StatusFigures status_figures(QTextDocument *document, int position, int anchor);

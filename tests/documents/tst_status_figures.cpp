@@ -142,6 +142,47 @@ private slots:
         compare_everywhere(doc);
     }
 
+    // Insertions that bring no surrogate into a block without pairs take a
+    // shortcut (a loading file's pieces); every other kind must still be
+    // counted.
+    void counted_insertions_keep_the_counts_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("inserted");
+        QString plain;
+        for (int i = 0; i < 20; ++i)
+            plain += QStringLiteral("plain line %1\n").arg(i);
+        QTest::newRow("plain into plain") << QStringLiteral("abc\ndef") << 5 << plain;
+        QTest::newRow("plain at the end") << QStringLiteral("abc\ndef") << 7 << plain;
+        QTest::newRow("plain splitting a block with pairs on both sides")
+            << (QStringLiteral("a") + SMILE + QStringLiteral("b") + CLEF + QStringLiteral("c")) << 4 << plain;
+        QTest::newRow("plain before a block's only pair")
+            << (QStringLiteral("x\n") + SMILE + QStringLiteral("y")) << 2 << plain;
+        QTest::newRow("plain after a block's only pair")
+            << (QStringLiteral("x\n") + SMILE + QStringLiteral("y")) << 5 << plain;
+        QTest::newRow("pair at the end of the inserted text")
+            << QStringLiteral("abc") << 1 << (plain + SMILE);
+        QTest::newRow("pairs on many inserted lines")
+            << QStringLiteral("abc") << 3 << QString(plain).replace(QStringLiteral("line"), SMILE);
+        QTest::newRow("completing a pair across the insertion's end")
+            << (QStringLiteral("ab") + SMILE.at(1)) << 2 << (plain + SMILE.at(0));
+    }
+
+    void counted_insertions_keep_the_counts()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, at);
+        QFETCH(QString, inserted);
+        QTextDocument doc;
+        doc.setPlainText(before);
+        CodePointIndex::of(&doc);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(at);
+        insert_counted(cursor, inserted);
+        compare_everywhere(doc);
+    }
+
     // A selection in a long document whose ends move a little at a time, then
     // jump, with astral characters spread over many lines.
     void selection_in_long_document()
