@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "editor/wrapped_text_layout.h"
 #include "settings/text_io.h"
 
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
@@ -28,6 +29,9 @@ void LineNumberArea::paintEvent(QPaintEvent *event) { editor_->paint_line_number
 CodeEditor::CodeEditor(QWidget *parent)
     : QPlainTextEdit(parent), line_number_area_(new LineNumberArea(this))
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new WrappedTextLayout(text));
+    setDocument(text);
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });

@@ -402,6 +402,101 @@ private slots:
         QVERIFY(wrapped_to(editor->viewport()->width()));
     }
 
+    // Edits inside one wrapped line are laid out by the editor itself rather
+    // than by the toolkit's layout; the result must be what a fresh editor
+    // shows for the same text: the same screen lines in every block, the
+    // same line count and scroll range, and the lines below in place.
+    void edits_inside_a_line_lay_out_as_a_fresh_editor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QTestEventList>("keys");
+        const QString prose = QStringLiteral("several words of a sentence that goes on ").repeated(6);
+        // Longer than the view, so that the scroll bar stays and no new width
+        // has the toolkit lay everything out again.
+        const QString below = QStringLiteral("\nafter it").repeated(40);
+        const QString lines = QStringLiteral("short line\n") + prose + below;
+        const int mid = 11 + prose.size() / 2;
+        QTestEventList words;
+        words.addKeyClicks(QStringLiteral(" typing more words until the line wraps again and again"));
+        QTestEventList long_word;
+        long_word.addKeyClicks(QStringLiteral("x").repeated(150));
+        QTestEventList erase;
+        for (int i = 0; i < 120; ++i)
+            erase.addKeyClick(Qt::Key_Backspace);
+        QTestEventList erase_ahead;
+        for (int i = 0; i < 90; ++i)
+            erase_ahead.addKeyClick(Qt::Key_Delete);
+        QTestEventList tabs_and_return;
+        tabs_and_return.addKeyClicks(QStringLiteral("\t\tab"));
+        tabs_and_return.addKeyClick(Qt::Key_Return);
+        tabs_and_return.addKeyClicks(QStringLiteral("new line, then words on it"));
+        QTestEventList select_and_type;
+        for (int i = 0; i < 40; ++i)
+            select_and_type.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+        select_and_type.addKeyClicks(QStringLiteral("z"));
+
+        QTest::newRow("words wrap onto more lines") << lines << mid << words;
+        QTest::newRow("a word too long for a line") << lines << mid << long_word;
+        QTest::newRow("erasing unwraps lines") << lines << mid << erase;
+        QTest::newRow("erasing ahead") << lines << mid << erase_ahead;
+        QTest::newRow("tabs, then a new block") << lines << mid << tabs_and_return;
+        QTest::newRow("a selection replaced") << lines << mid << select_and_type;
+        QTest::newRow("the last line") << (below + QStringLiteral("\n") + prose) << below.size() + 20 << words;
+        QTest::newRow("a line that did not wrap") << lines << 3 << words;
+    }
+
+    void edits_inside_a_line_lay_out_as_a_fresh_editor()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QTestEventList, keys);
+        const auto show = [](CodeEditor &editor, const QString &content) {
+            editor.setFont(QFont(QStringLiteral("Monospace"), 11));
+            editor.resize(420, 500);
+            editor.setPlainText(content);
+            editor.show();
+            return QTest::qWaitForWindowExposed(&editor);
+        };
+        // Lines of every block, the line count, the scroll range and where
+        // each block starts.
+        const auto shape = [](CodeEditor &editor) {
+            QStringList out;
+            QTextDocument *doc = editor.document();
+            qreal y = 0;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                const QRectF box = doc->documentLayout()->blockBoundingRect(b);
+                QString lines;
+                for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                    const QTextLine line = b.layout()->lineAt(i);
+                    lines += QStringLiteral(" %1+%2@%3").arg(line.textStart()).arg(line.textLength())
+                                 .arg(line.y());
+                }
+                out << QStringLiteral("block %1 at %2:%3").arg(b.blockNumber()).arg(y).arg(lines);
+                y += box.height();
+            }
+            out << QStringLiteral("lines %1, scroll to %2").arg(doc->lineCount())
+                       .arg(editor.verticalScrollBar()->maximum());
+            return out;
+        };
+
+        CodeEditor edited;
+        QVERIFY(show(edited, text));
+        QTextCursor cursor = edited.textCursor();
+        cursor.setPosition(position);
+        edited.setTextCursor(cursor);
+        QVERIFY(edited.document()->findBlock(position).layout()->lineCount() > 0);
+        QVERIFY(edited.verticalScrollBar()->isVisible());
+        keys.simulate(&edited);
+        QApplication::processEvents();
+
+        CodeEditor fresh;
+        QVERIFY(show(fresh, edited.toPlainText()));
+        QApplication::processEvents();
+        QCOMPARE(fresh.viewport()->width(), edited.viewport()->width());
+        QCOMPARE(shape(edited), shape(fresh));
+    }
+
     // The gutter repaints when a number comes, goes or moves (a line of
     // several screen lines below an edit moves the numbers after it), and not
     // for edits and cursor moves that move none; what it shows is always

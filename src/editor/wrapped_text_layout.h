@@ -1,0 +1,28 @@
+// The plain-text layout, minus one cost of the toolkit's that grows with the
+// document: keeping track of the widest line.
+#pragma once
+
+#include <QPlainTextDocumentLayout>
+
+// The toolkit's layout remembers which block is widest; when an edit makes
+// that block narrower, as typing does each time a word moves to the next
+// screen line, it asks every block of the document for its width. The widest
+// line only sizes the horizontal scroll bar, which a wrapping editor never
+// shows, so while lines wrap an edit inside one block lays out just that
+// block, as the toolkit would but without the search. Any other change goes
+// through the toolkit unchanged.
+class WrappedTextLayout : public QPlainTextDocumentLayout {
+    Q_OBJECT
+public:
+    explicit WrappedTextLayout(QTextDocument *document);
+
+protected:
+    void documentChanged(int from, int removed, int added) override;
+
+private:
+    bool lay_out_within_block(int from, int changed);
+
+    // The block count as the toolkit's layout last saw it: an edit that
+    // changes it must go through the toolkit.
+    int blocks_seen_ = -1;
+};
