@@ -163,6 +163,18 @@ struct LongLine {
     double bare_move_us = 0;
 };
 
+// Opens a file and waits until all of it is in: from 1 MB a file comes in
+// pieces, and its tab is read-only until the last one.
+void open_whole(SimpleEditor *window, const QString &path)
+{
+    window->open_file(path);
+    QCoreApplication::processEvents();
+    CodeEditor *editor = window->current_editor();
+    Document *document = editor ? window->document_of(editor) : nullptr;
+    while (document && document->is_loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The window opening one long line, then typing and moving in its middle;
 // the same in a bare QPlainTextEdit of the same font and viewport size, given
 // its text before it is shown (the wall time includes waiting for the window).
@@ -174,10 +186,7 @@ LongLine run_long_line(const QString &path)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("window not exposed");
-    f.open = measure([&] {
-        window->open_file(path);
-        QCoreApplication::processEvents();
-    });
+    f.open = measure([&] { open_whole(window.get(), path); });
     CodeEditor *editor = window->current_editor();
     if (!editor)
         qFatal("file did not open");
@@ -257,10 +266,7 @@ Figures run(const QString &path, bool widening = false)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("window not exposed");
-    f.open = measure([&] {
-        window->open_file(path);
-        QCoreApplication::processEvents();
-    });
+    f.open = measure([&] { open_whole(window.get(), path); });
     CodeEditor *editor = window->current_editor();
     if (!editor)
         qFatal("file did not open");
