@@ -369,6 +369,8 @@ instructions() {
       callgrind_control -d "$APP_PID" >/dev/null
       record instructions key_k $(( $(dumped "$out") / 50000 ))
       stop
+      # KEEP_CALLGRIND=DIR keeps the profiles for callgrind_annotate.
+      [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" && cp "$out"* "$KEEP_CALLGRIND/"
     done
     echo "run $((RUN + 1)) of $RUNS done" >&2
   done
