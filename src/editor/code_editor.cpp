@@ -10,7 +10,9 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -30,8 +32,11 @@ CodeEditor::CodeEditor(QWidget *parent)
     : QPlainTextEdit(parent), line_number_area_(new LineNumberArea(this))
 {
     auto *text = new QTextDocument(this);
-    text->setDocumentLayout(new WrappedTextLayout(text));
+    auto *layout = new WrappedTextLayout(text);
+    text->setDocumentLayout(layout);
     setDocument(text);
+    connect(layout, &WrappedTextLayout::block_lines_changed, this,
+            [this](const QTextBlock &block, int first, int last) { repaint_lines(block, first, last); });
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });
@@ -91,6 +96,19 @@ int CodeEditor::line_number_area_width() const
     // The whole row of digits: fractional advances add up past a whole pixel.
     const int needed = 3 + fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 6;
     return std::max(GUTTER_WIDTH, needed);
+}
+
+void CodeEditor::repaint_lines(const QTextBlock &block, int first, int last)
+{
+    const QTextLayout *layout = block.layout();
+    if (first < 0 || last >= layout->lineCount())
+        return viewport()->update();
+    const qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const QRectF lines = layout->lineAt(first).rect().united(layout->lineAt(last).rect());
+    // The whole width: the cursor, a selection and the row pattern reach
+    // past the text.
+    viewport()->update(QRect(0, qFloor(top + lines.top()) - 1, viewport()->width(),
+                             qCeil(lines.height()) + 3));
 }
 
 void CodeEditor::reserve_line_numbers(int lines)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CodeEditor;
+class QTextBlock;
 
 // The gutter: a strip along the editor's left edge that the editor paints
 // numbers into.
@@ -88,6 +89,8 @@ private:
     // Lays the text out for the present width when a resize before the first
     // paint left that owed.
     void settle_first_layout();
+    // Repaints screen lines `first` to `last` of `block` only.
+    void repaint_lines(const QTextBlock &block, int first, int last);
 
     LineNumberArea *line_number_area_;
     bool painted_ = false;

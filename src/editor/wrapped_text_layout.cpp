@@ -1,23 +1,46 @@
 // WrappedTextLayout: edits inside one block of wrapping text.
 #include "editor/wrapped_text_layout.h"
 
+#include <QMetaMethod>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVector>
 #include <QtMath>
+
+namespace {
+
+struct LineSpan {
+    int start;
+    int length;
+    int end() const { return start + length; }
+    bool operator==(const LineSpan &o) const { return start == o.start && length == o.length; }
+};
+
+QVector<LineSpan> line_spans(const QTextLayout *layout)
+{
+    QVector<LineSpan> spans;
+    spans.reserve(layout->lineCount());
+    for (int i = 0; i < layout->lineCount(); ++i)
+        spans.append({layout->lineAt(i).textStart(), layout->lineAt(i).textLength()});
+    return spans;
+}
+
+}  // namespace
 
 WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
-    if (lay_out_within_block(from, removed + added))
+    if (lay_out_within_block(from, removed, added))
         return;
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
 }
 
-bool WrappedTextLayout::lay_out_within_block(int from, int changed)
+bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 {
+    const int changed = removed + added;
     QTextDocument *doc = document();
     if (doc->defaultTextOption().wrapMode() == QTextOption::NoWrap || doc->blockCount() != blocks_seen_)
         return false;
@@ -33,6 +56,7 @@ bool WrappedTextLayout::lay_out_within_block(int from, int changed)
     // which is the current one: a new text width clears every block.
     const qreal width = layout->lineAt(0).width();
     const qreal height_before = blockBoundingRect(block).height();
+    const QVector<LineSpan> before = line_spans(layout);
 
     const qreal margin = doc->documentMargin();
     layout->setTextOption(doc->defaultTextOption());
@@ -50,7 +74,32 @@ bool WrappedTextLayout::lay_out_within_block(int from, int changed)
     block.setLineCount(layout->lineCount());
 
     if (blockBoundingRect(block).height() == height_before) {
-        emit updateBlock(block);
+        static const QMetaMethod lines_signal = QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
+        if (!isSignalConnected(lines_signal)) {
+            emit updateBlock(block);
+            return true;
+        }
+        // Screen lines ending before the edit, and those after it that hold
+        // the same text at the same breaks, look as they did. A line that
+        // only touches the edit is repainted too: a glyph's shape can depend
+        // on its neighbour.
+        const QVector<LineSpan> after = line_spans(layout);
+        const int edit = from - block.position();
+        const int old_edit_end = edit + removed;
+        const int shift = added - removed;
+        int first = 0;
+        while (first < after.size() && first < before.size() && after[first] == before[first]
+               && after[first].end() < edit)
+            ++first;
+        int last = after.size() - 1;
+        int last_before = before.size() - 1;
+        while (last > first && last_before >= 0 && before[last_before].start > old_edit_end
+               && after[last].start == before[last_before].start + shift
+               && after[last].length == before[last_before].length) {
+            --last;
+            --last_before;
+        }
+        emit block_lines_changed(block, qMin(first, last), last);
     } else {
         // Lines below moved: the scroll range and the whole view follow.
         emit documentSizeChanged(documentSize());

@@ -16,11 +16,17 @@ class WrappedTextLayout : public QPlainTextDocumentLayout {
 public:
     explicit WrappedTextLayout(QTextDocument *document);
 
+signals:
+    // After an edit that left its block's height alone, only screen lines
+    // `first` to `last` of the block look different. Sent instead of
+    // updateBlock (which repaints the whole block) when a view listens.
+    void block_lines_changed(const QTextBlock &block, int first, int last);
+
 protected:
     void documentChanged(int from, int removed, int added) override;
 
 private:
-    bool lay_out_within_block(int from, int changed);
+    bool lay_out_within_block(int from, int removed, int added);
 
     // The block count as the toolkit's layout last saw it: an edit that
     // changes it must go through the toolkit.

@@ -82,6 +82,21 @@ protected:
     }
 };
 
+// The union of the areas a widget is asked to paint.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 bool any_in(const QVector<int> &rows, int from, int to)
 {
     for (int y : rows) {
@@ -495,6 +510,88 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(fresh.viewport()->width(), edited.viewport()->width());
         QCOMPARE(shape(edited), shape(fresh));
+    }
+
+    // Typing into a wrapped line repaints the screen lines that change, not
+    // the whole line; what the window shows after every key is what a full
+    // repaint shows.
+    void typing_repaints_the_screen_lines_that_change_data()
+    {
+        QTest::addColumn<int>("line");      // the screen line of the paragraph to start on
+        QTest::addColumn<int>("offset");    // characters into it
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<bool>("one_line");  // whether each edit repaints one screen line only
+        // One event per key, so that each is checked on its own.
+        const auto typed = [](const QString &text) {
+            QTestEventList keys;
+            for (const QChar c : text)
+                keys.addKeyClick(c.toLatin1());
+            return keys;
+        };
+        const QTestEventList letters = typed(QStringLiteral("abcd"));
+        const QTestEventList words = typed(QStringLiteral(" more words that push the rest of the paragraph along"));
+        QTestEventList erase;
+        for (int i = 0; i < 30; ++i)
+            erase.addKeyClick(Qt::Key_Backspace);
+        QTestEventList erase_ahead;
+        for (int i = 0; i < 30; ++i)
+            erase_ahead.addKeyClick(Qt::Key_Delete);
+        QTestEventList select_and_type;
+        for (int i = 0; i < 60; ++i)
+            select_and_type.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+        select_and_type.addKeyClick('q');
+        QTestEventList replace_one;  // the line keeps its length
+        for (int i = 0; i < 3; ++i) {
+            replace_one.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+            replace_one.addKeyClick('Q');
+        }
+        QTest::newRow("letters mid-line") << 2 << 10 << letters << false;
+        QTest::newRow("words that rewrap what follows") << 2 << 10 << words << false;
+        QTest::newRow("erasing back over a line start") << 3 << 5 << erase << false;
+        QTest::newRow("erasing ahead") << 1 << 3 << erase_ahead << false;
+        QTest::newRow("a selection over two lines replaced") << 1 << 30 << select_and_type << false;
+        QTest::newRow("at the start of a screen line") << 2 << 0 << letters << false;
+        QTest::newRow("letters replaced one by one") << 2 << 6 << replace_one << true;
+    }
+
+    void typing_repaints_the_screen_lines_that_change()
+    {
+        QFETCH(int, line);
+        QFETCH(int, offset);
+        QFETCH(QTestEventList, keys);
+        QFETCH(bool, one_line);
+        const QString paragraph =
+            QStringLiteral("words of a paragraph long enough to wrap onto several screen lines ").repeated(8);
+        CodeEditor *editor = shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
+        QVERIFY(editor);
+        window->resize(700, 600);
+        QCoreApplication::processEvents();
+        const QTextBlock block = editor->document()->findBlockByNumber(1);
+        QVERIFY(block.layout()->lineCount() > line + 1);
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + block.layout()->lineAt(line).textStart() + offset);
+        editor->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        QWidget *view = editor->viewport();
+        const auto fresh = [](QWidget *widget) {
+            return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const int line_height = qCeil(block.layout()->lineAt(0).height());
+        bool first_edit = true;  // marks the document modified: its tab is retitled
+        for (const QTestEvent *key : keys) {
+            QCoreApplication::processEvents();
+            PaintedArea painted(view);
+            QTestEventList one;
+            one.append(key->clone());
+            one.simulate(editor);
+            QCoreApplication::processEvents();
+            // Before the fresh rendering, which paints everything.
+            const int repainted = painted.area.boundingRect().height();
+            if (one_line && !first_edit)
+                QVERIFY2(repainted < 2 * line_height, qPrintable(QStringLiteral("%1 px repainted").arg(repainted)));
+            QCOMPARE(on_screen(view), fresh(view));
+            first_edit = false;
+        }
     }
 
     // The gutter repaints when a number comes, goes or moves (a line of
