@@ -142,6 +142,10 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 {
     if (dy)
         line_number_area_->scroll(0, dy);
+    else if (!painted_)
+        // Working out the numbers would lay the text out, for a width that
+        // may not last until the first paint; that paint shows them all.
+        line_number_area_->update();
     else if (gutter_changes_within(rect))
         line_number_area_->update(0, rect.y(), line_number_area_->width(), rect.height());
     if (rect.contains(viewport()->rect()))
