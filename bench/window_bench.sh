@@ -14,6 +14,8 @@
 # Parts (all by default):
 #   startup   no file: first frame, time to idle, CPU to idle
 #   small     a 20 KB file: CPU per keystroke
+#   samewidth the same, with the floor's text area as wide as ours (which the
+#             sidebar and gutter make narrower), so lines wrap alike
 #   big       a 20 MB file: time to idle, resident memory, CPU per keystroke
 #   longline  one 2 MB line: first frame with text, time to idle, CPU per
 #             keystroke in the middle of the line and per cursor move
@@ -48,6 +50,7 @@ names = {
     ("startup", "idle_ms"): "start-up: time to idle (ms)",
     ("startup", "idle_cpu_ms"): "start-up: CPU to idle (ms)",
     ("small", "key_us"): "20 KB: CPU per keystroke (us)",
+    ("samewidth", "key_us"): "20 KB, floor as wide as ours: CPU per keystroke (us)",
     ("big", "idle_ms"): "20 MB: time to idle (ms)",
     ("big", "rss_kb"): "20 MB: resident memory (KiB)",
     ("big", "key_us"): "20 MB: CPU per keystroke (us)",
@@ -203,6 +206,27 @@ part_small() {
   launch "$KIND" "$WORK/small.txt"
   idle text_frame
   type_mid_document small key_us
+  stop
+}
+
+# Our text area's width, measured once, for the floor in part_samewidth.
+measure_our_text_width() {
+  local kind=$KIND
+  launch ours "$WORK/small.txt"
+  idle text_frame
+  focus
+  OUR_TEXT_WIDTH=$(probe_last editor | awk '{ print $4 }')
+  stop
+  KIND=$kind
+}
+
+part_samewidth() {
+  [[ -n ${OUR_TEXT_WIDTH:-} ]] || measure_our_text_width
+  [[ $KIND == floor ]] && export FLOOR_TEXT_WIDTH=$OUR_TEXT_WIDTH
+  launch "$KIND" "$WORK/small.txt"
+  unset FLOOR_TEXT_WIDTH
+  idle text_frame
+  type_mid_document samewidth key_us
   stop
 }
 

@@ -33,6 +33,11 @@ int main(int argc, char *argv[])
             editor->setPlainText(QString::fromUtf8(file.readAll()));
     }
     window.show();
+    // FLOOR_TEXT_WIDTH: a text area as wide as another program's, so that
+    // lines wrap at the same place in both.
+    const int text_width = qEnvironmentVariableIntValue("FLOOR_TEXT_WIDTH");
+    if (text_width > 0)
+        window.resize(window.width() + text_width - editor->viewport()->width(), window.height());
     editor->setFocus();
     return app.exec();
 }
