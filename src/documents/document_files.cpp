@@ -129,9 +129,7 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
             doc->set_encoding(*loader->detected_encoding());
         *notice = loader->notice();
         view->reserve_line_numbers(loader->line_count());
-        // Stopping the scroll range a page short of the end would lay the
-        // last page of every piece out; until the last piece it need not.
-        view->setCenterOnScroll(true);
+        view->set_text_arriving(true);
         loader->feed();
     });
     connect(loader, &DocumentLoader::progress, this, [this, view, name](int percent) {
@@ -143,7 +141,7 @@ void SimpleEditor::load_in_background(CodeEditor *editor, Document *document, co
             return;
         doc->finish_loading(modified);
         view->reserve_line_numbers(0);
-        view->setCenterOnScroll(false);
+        view->set_text_arriving(false);
         if (own_file) {
             doc->remember_disk_state(identity);
             check_document_file(doc);

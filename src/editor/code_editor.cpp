@@ -111,6 +111,13 @@ void CodeEditor::repaint_lines(const QTextBlock &block, int first, int last)
                              qCeil(lines.height()) + 3));
 }
 
+void CodeEditor::set_text_arriving(bool arriving)
+{
+    uncentre_after_paint_ = !arriving && !painted_;
+    if (arriving || painted_)
+        setCenterOnScroll(arriving);
+}
+
 void CodeEditor::reserve_line_numbers(int lines)
 {
     reserved_lines_ = lines;
@@ -305,6 +312,10 @@ void CodeEditor::paintEvent(QPaintEvent *event)
 {
     settle_first_layout();
     painted_ = true;
+    if (uncentre_after_paint_) {
+        uncentre_after_paint_ = false;
+        QTimer::singleShot(0, this, [this] { setCenterOnScroll(false); });
+    }
     paint_viewport_background(event->region());
     QPlainTextEdit::paintEvent(event);
     if (!row_pattern_)

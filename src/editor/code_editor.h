@@ -55,6 +55,12 @@ public:
     // are). A text coming in pieces then never widens it on the way, which
     // would lay all of it out again.
     void reserve_line_numbers(int lines);
+    // While a text comes in pieces the scroll range need not stop a page
+    // short of the end: working that out lays the last page of every piece
+    // out. The usual range returns when the text is in, or, if the editor
+    // has not painted yet, just after its first paint: before it, the width
+    // the last page would be laid out for may not last.
+    void set_text_arriving(bool arriving);
 
     // The whole text exactly as typed: line breaks as "\n", nothing else
     // replaced (unlike toPlainText, which turns no-break spaces into spaces).
@@ -103,4 +109,5 @@ private:
     QColor gutter_text_{QStringLiteral("#777777")};
     QColor row_pattern_tint_{0, 0, 0, 10};
     int reserved_lines_ = 0;
+    bool uncentre_after_paint_ = false;
 };

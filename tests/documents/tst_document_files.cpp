@@ -196,7 +196,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 60000);
         QCOMPARE(editor->document()->characterCount() - 1, bytes.size());
         QVERIFY(!editor->isReadOnly());
-        QVERIFY2(!editor->centerOnScroll(), "the scroll range ends at the last page again");
         QVERIFY(!document->is_modified());
         QVERIFY(!document->snapshot_pending());
         QVERIFY(!editor->document()->isUndoAvailable());

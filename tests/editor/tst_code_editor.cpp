@@ -594,6 +594,44 @@ private slots:
         }
     }
 
+    // While a text arrives the scroll range runs to its last line; once it
+    // is in, the range is the usual one again (the last page fills the
+    // view), at once if the editor has painted, else after its first paint.
+    void scroll_range_returns_when_the_text_is_in_data()
+    {
+        QTest::addColumn<bool>("painted_first");
+        QTest::newRow("editor already painted") << true;
+        QTest::newRow("editor not painted yet") << false;
+    }
+
+    void scroll_range_returns_when_the_text_is_in()
+    {
+        QFETCH(bool, painted_first);
+        const QString text = QStringLiteral("a line\n").repeated(300);
+        const auto show = [](CodeEditor &editor) {
+            editor.resize(400, 300);
+            editor.show();
+            return QTest::qWaitForWindowExposed(&editor);
+        };
+        CodeEditor usual;
+        usual.setPlainText(text);
+        QVERIFY(show(usual));
+
+        CodeEditor arriving;
+        if (painted_first)
+            QVERIFY(show(arriving));
+        arriving.set_text_arriving(true);
+        QTextCursor(arriving.document()).insertText(text);
+        QVERIFY(arriving.centerOnScroll());
+        arriving.set_text_arriving(false);
+        QCOMPARE(arriving.centerOnScroll(), !painted_first);
+        if (!painted_first)
+            QVERIFY(show(arriving));
+        QTRY_VERIFY(!arriving.centerOnScroll());
+        QCOMPARE(arriving.verticalScrollBar()->maximum(), usual.verticalScrollBar()->maximum());
+        QVERIFY(usual.verticalScrollBar()->maximum() < usual.document()->lineCount() - 1);
+    }
+
     // The gutter repaints when a number comes, goes or moves (a line of
     // several screen lines below an edit moves the numbers after it), and not
     // for edits and cursor moves that move none; what it shows is always
