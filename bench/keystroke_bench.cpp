@@ -175,22 +175,31 @@ void open_whole(SimpleEditor *window, const QString &path)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// A shown window of the usual size that opens `path`, what that cost, and
+// the focused editor holding it.
+CodeEditor *open_in_window(const QString &path, std::unique_ptr<SimpleEditor> *window, Cost *open)
+{
+    *window = std::make_unique<SimpleEditor>();
+    (*window)->resize(1000, 640);
+    (*window)->show();
+    if (!QTest::qWaitForWindowExposed(window->get()))
+        qFatal("window not exposed");
+    *open = measure([&] { open_whole(window->get(), path); });
+    CodeEditor *editor = (*window)->current_editor();
+    if (!editor)
+        qFatal("file did not open");
+    editor->setFocus();
+    return editor;
+}
+
 // The window opening one long line, then typing and moving in its middle;
 // the same in a bare QPlainTextEdit of the same font and viewport size, given
 // its text before it is shown (the wall time includes waiting for the window).
 LongLine run_long_line(const QString &path)
 {
     LongLine f;
-    auto window = std::make_unique<SimpleEditor>();
-    window->resize(1000, 640);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qFatal("window not exposed");
-    f.open = measure([&] { open_whole(window.get(), path); });
-    CodeEditor *editor = window->current_editor();
-    if (!editor)
-        qFatal("file did not open");
-    editor->setFocus();
+    std::unique_ptr<SimpleEditor> window;
+    CodeEditor *editor = open_in_window(path, &window, &f.open);
     window->document_of(editor)->set_snapshot_timing(3600 * 1000, 3600 * 1000);
     put_cursor_mid_line(editor);
     f.key_us = per_key_us(editor, LONG_LINE_KEYS, letter_key);
@@ -261,16 +270,8 @@ void run_bare(const QString &path, const QFont &font, QSize viewport, bool widen
 Figures run(const QString &path, bool widening = false)
 {
     Figures f;
-    auto window = std::make_unique<SimpleEditor>();
-    window->resize(1000, 640);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qFatal("window not exposed");
-    f.open = measure([&] { open_whole(window.get(), path); });
-    CodeEditor *editor = window->current_editor();
-    if (!editor)
-        qFatal("file did not open");
-    editor->setFocus();
+    std::unique_ptr<SimpleEditor> window;
+    CodeEditor *editor = open_in_window(path, &window, &f.open);
     // The snapshot write is measured on its own below; keep it out of the loops.
     Document *document = window->document_of(editor);
     document->set_snapshot_timing(3600 * 1000, 3600 * 1000);
