@@ -67,6 +67,12 @@ QImage on_screen(QWidget *widget)
     return image->copy(area).convertToFormat(QImage::Format_RGB32);
 }
 
+// `widget` painted anew, whole, to compare with what the window shows.
+QImage fresh(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -573,9 +579,6 @@ private slots:
         editor->setTextCursor(cursor);
         QCoreApplication::processEvents();
         QWidget *view = editor->viewport();
-        const auto fresh = [](QWidget *widget) {
-            return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        };
         const int line_height = qCeil(block.layout()->lineAt(0).height());
         bool first_edit = true;  // marks the document modified: its tab is retitled
         for (const QTestEvent *key : keys) {
@@ -727,9 +730,6 @@ private slots:
         cursor.movePosition(QTextCursor::EndOfBlock);
         editor->setTextCursor(cursor);
         QWidget *view = editor->viewport();
-        const auto fresh = [](QWidget *widget) {
-            return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        };
         PaintCounter behind_text(editor);  // the frame and what shows through the text
         PaintCounter pane(probe(window).tabs());
         PaintCounter status_bar(probe(window).status_bar());
