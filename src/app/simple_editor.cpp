@@ -2,17 +2,12 @@
 #include "app/simple_editor.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QFontMetricsF>
 #include <QLabel>
-#include <QMargins>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -25,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#include "app/status_text.h"
 #ifdef SCRIBOLT_BENCH_PROBE
 #include "app/bench_probe.h"
 #endif
@@ -36,111 +32,6 @@
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_style.h"
-
-namespace {
-
-// What a text label's size follows, cheaper to take than the size: one
-// measurement of the text against the three layouts of QLabel's own hints.
-struct LabelShape {
-    QFont font;
-    qreal text_width = -1;
-    bool rich = false;
-    int margin = 0;
-    int indent = 0;
-    int frame = 0;
-    QMargins contents;
-    bool wrap = false;
-    Qt::TextFormat format = Qt::AutoText;
-
-    static LabelShape of(const QLabel *label)
-    {
-        const QString text = label->text();
-        return {label->font(), QFontMetricsF(label->font(), label).horizontalAdvance(text),
-                Qt::mightBeRichText(text), label->margin(), label->indent(), label->frameWidth(),
-                label->contentsMargins(), label->wordWrap(), label->textFormat()};
-    }
-    bool operator==(const LabelShape &o) const
-    {
-        return font == o.font && text_width == o.text_width && rich == o.rich && margin == o.margin
-               && indent == o.indent && frame == o.frame && contents == o.contents
-               && wrap == o.wrap && format == o.format;
-    }
-};
-
-// Holds one status-bar label. A label whose text changes asks its parent to
-// lay out again, and the status bar answers every such request by repainting
-// itself whole (its buttons and their colour emoji included), which on every
-// keystroke costs more than the typing itself. Behind this slot only a change
-// of the label's size reaches the status bar; the label fills the slot, so
-// what is shown is the same.
-class StatusSlot : public QWidget {
-    Q_OBJECT  // keeps style sheets from giving the slot a background of its own
-public:
-    explicit StatusSlot(QLabel *label) : label_(label)
-    {
-        label_->setParent(this);
-        setSizePolicy(label_->sizePolicy());
-        take_label_size();
-    }
-
-    // The layout sees the label's size as of the last pass_on_size_change.
-    QSize sizeHint() const override { return hint_; }
-    QSize minimumSizeHint() const override { return min_hint_; }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
-            pass_on_size_change();
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *) override { label_->setGeometry(rect()); }
-    // The label repaints on every keystroke. Seen through, it would make the
-    // status bar and the window behind it repaint too; the slot paints the
-    // status bar's background itself when that is opaque, and stops there.
-    void paintEvent(QPaintEvent *event) override
-    {
-        const QBrush brush = palette().brush(backgroundRole());
-        const bool opaque = brush.style() != Qt::NoBrush && brush.isOpaque();
-        if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
-            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-            if (!opaque)
-                update();  // this paint goes over what is stale
-        }
-        if (opaque)
-            QPainter(this).fillRect(event->rect(), brush);
-    }
-
-private:
-    void take_label_size()
-    {
-        hint_ = label_->sizeHint();
-        min_hint_ = label_->minimumSizeHint();
-        shape_ = LabelShape::of(label_);
-    }
-    void pass_on_size_change()
-    {
-        if (label_->sizePolicy() != sizePolicy())
-            setSizePolicy(label_->sizePolicy());
-        // Most keystrokes change digits, not the text's width: the label's
-        // own hints would lay its text out three times to say so.
-        if (LabelShape::of(label_) == shape_)
-            return;
-        if (label_->sizeHint() == hint_ && label_->minimumSizeHint() == min_hint_) {
-            shape_ = LabelShape::of(label_);
-            return;
-        }
-        take_label_size();
-        updateGeometry();
-    }
-
-    QLabel *label_;
-    QSize hint_;
-    QSize min_hint_;
-    LabelShape shape_;  // the label's, when hint_ and min_hint_ were taken
-};
-
-}  // namespace
 
 QFont SimpleEditor::_base_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
 
@@ -246,13 +137,13 @@ SimpleEditor::SimpleEditor()
     status_bar = new QStatusBar;
     setStatusBar(status_bar);
     status_bar->setFont(_status_font());
-    status_label = new QLabel;
-    selection_label = new QLabel;
+    status_label = new StatusText;
+    selection_label = new StatusText;
     selection_label->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
     status_label->setFont(_status_font());
     selection_label->setFont(_status_font());
-    status_bar->addPermanentWidget(new StatusSlot(selection_label));
-    status_bar->addPermanentWidget(new StatusSlot(status_label));
+    status_bar->addPermanentWidget(selection_label);
+    status_bar->addPermanentWidget(status_label);
     update_status_bar();
 
     sidebar_btn = new QPushButton;
@@ -361,4 +252,3 @@ void SimpleEditor::for_each_editor(const std::function<void(CodeEditor *)> &visi
     }
 }
 
-#include "simple_editor.moc"

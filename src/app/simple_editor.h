@@ -55,6 +55,7 @@ class QMenu;
 class QFileSystemModel;
 class QKeySequence;
 class QLabel;
+class StatusText;
 class QMenuBar;
 class QPropertyAnimation;
 class QPushButton;
@@ -364,8 +365,8 @@ private:
     QVBoxLayout *central_layout_ = nullptr;
     QMenuBar *menu_bar = nullptr;
     QStatusBar *status_bar = nullptr;
-    QLabel *status_label = nullptr;
-    QLabel *selection_label = nullptr;
+    StatusText *status_label = nullptr;
+    StatusText *selection_label = nullptr;
     QPushButton *sidebar_btn = nullptr;
     QLabel *message_label = nullptr;
     QPushButton *encoding_button = nullptr;

@@ -1,6 +1,7 @@
 // Document tabs: making editors, new/open/save/close, the tab titles, the
 // status line, tab cycling and dropped files.
 #include "app/simple_editor.h"
+#include "app/status_text.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,12 +30,6 @@ namespace {
 
 // A keystroke reports both a text change and a cursor move: the second
 // report must not make the label lay out and repaint again.
-void set_label_text(QLabel *label, const QString &text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
 // A closed tab's editor goes once the events already queued for it are done.
 void retire_editor(CodeEditor *editor)
 {
@@ -305,8 +300,8 @@ void SimpleEditor::update_status_bar()
         return;
     CodeEditor *editor = current_editor();
     if (!editor) {
-        set_label_text(selection_label, QString());
-        set_label_text(status_label, empty_status_line_text(zoom_level));
+        selection_label->set_text(QString());
+        status_label->set_text(empty_status_line_text(zoom_level));
         if (encoding_shown_for_)
             update_encoding_button();
         return;
@@ -314,8 +309,8 @@ void SimpleEditor::update_status_bar()
     const QTextCursor cursor = editor->textCursor();
     const StatusFigures figures =
         status_figures(editor->document(), cursor.position(), cursor.anchor());
-    set_label_text(selection_label, selection_text(figures.selection));
-    set_label_text(status_label, status_line_text(figures, zoom_level));
+    selection_label->set_text(selection_text(figures.selection));
+    status_label->set_text(status_line_text(figures, zoom_level));
     // Only a new tab can show another encoding; a keystroke never does.
     if (editor != encoding_shown_for_)
         update_encoding_button();

@@ -885,13 +885,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->open_file(make_file("w.txt", QByteArray(length, 'a')));
         CodeEditor *editor = window->current_editor();
-        const auto fits = [this](QLabel *label) {
+        const auto fits = [this](QWidget *label) {
             const QRect shown = label->rect().translated(label->mapTo(probe(window).status_bar(), QPoint()));
             return label->width() == label->sizeHint().width()
                 && probe(window).status_bar()->rect().contains(shown);
         };
         QTRY_VERIFY(fits(probe(window).status_label()));
-        QLabel *changing = selection_label ? probe(window).selection_label() : probe(window).status_label();
+        StatusText *changing = selection_label ? probe(window).selection_label() : probe(window).status_label();
         QTextCursor cursor = editor->textCursor();
         const auto select = [&] {
             cursor.setPosition(0);

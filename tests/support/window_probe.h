@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/simple_editor.h"
+#include "app/status_text.h"
 #include "documents/document.h"
 #include "documents/document_set.h"
 #include "editor/code_editor.h"
@@ -19,8 +20,8 @@ public:
     QTreeView *tree() const { return w_.tree; }
     QFileSystemModel *model() const { return w_.model; }
     QStatusBar *status_bar() const { return w_.status_bar; }
-    QLabel *status_label() const { return w_.status_label; }
-    QLabel *selection_label() const { return w_.selection_label; }
+    StatusText *status_label() const { return w_.status_label; }
+    StatusText *selection_label() const { return w_.selection_label; }
     QWidget *button_bar() const { return w_.button_bar; }
     QPushButton *save_button() const { return w_.save_button; }
     QPushButton *folder_button() const { return w_.folder_button; }
