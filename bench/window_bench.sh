@@ -62,6 +62,7 @@ names = {
     ("longline", "move_us"): "2 MB line: CPU per cursor move (us)",
     ("instructions", "start_m"): "start-up to idle (millions of instructions)",
     ("instructions", "key_k"): "20 KB: per keystroke (thousands of instructions)",
+    ("instructions", "key_same_k"): "20 KB, floor as wide as ours: per keystroke (thousands)",
 }
 for size in (20, 100):
     p = f"load{size}"
@@ -363,9 +364,31 @@ PY
   done
 }
 
+# Instructions per keystroke, typing 50 characters into the middle of the
+# 20 KB document, recorded as MEASURE.
+count_typing() {
+  local out=$1 measure=$2
+  WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out")
+  launch "$kind" "$WORK/small.txt"
+  WRAP=()
+  idle text_frame
+  focus
+  xdotool mousemove --window "$WID" 640 360 click 1
+  xdotool key --delay 60 ctrl+Home && xdotool key --repeat 20 --delay 60 Down
+  xdotool key --delay 60 End && xdotool key --repeat 37 --delay 60 Left
+  idle
+  callgrind_control -z "$APP_PID" >/dev/null
+  xdotool type --delay 60 -- "$(printf 'abcdefghij%.0s' {1..5})"
+  idle
+  callgrind_control -d "$APP_PID" >/dev/null
+  record instructions "$measure" $(( $(dumped "$out") / 50000 ))
+  stop
+}
+
 # Instructions executed (callgrind), which the machine's other load does not
 # move: start-up without a file until idle, and typing 50 characters into the
-# middle of the 20 KB document; each program $RUNS times.
+# middle of the 20 KB document (and again with the floor as wide as ours);
+# each program $RUNS times.
 instructions() {
   command -v valgrind >/dev/null || apt-get install -y valgrind >/dev/null
   local kind
@@ -378,21 +401,12 @@ instructions() {
       callgrind_control -d "$APP_PID" >/dev/null
       record instructions start_m $(( $(dumped "$out-start") / 1000000 ))
       stop
-      WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out")
-      launch "$kind" "$WORK/small.txt"
-      WRAP=()
-      idle text_frame
-      focus
-      xdotool mousemove --window "$WID" 640 360 click 1
-      xdotool key --delay 60 ctrl+Home && xdotool key --repeat 20 --delay 60 Down
-      xdotool key --delay 60 End && xdotool key --repeat 37 --delay 60 Left
-      idle
-      callgrind_control -z "$APP_PID" >/dev/null
-      xdotool type --delay 60 -- "$(printf 'abcdefghij%.0s' {1..5})"
-      idle
-      callgrind_control -d "$APP_PID" >/dev/null
-      record instructions key_k $(( $(dumped "$out") / 50000 ))
-      stop
+      count_typing "$out" key_k
+      # Again with the floor's text area as wide as ours.
+      [[ -n ${OUR_TEXT_WIDTH:-} ]] || measure_our_text_width
+      [[ $kind == floor ]] && export FLOOR_TEXT_WIDTH=$OUR_TEXT_WIDTH
+      count_typing "$out-same" key_same_k
+      unset FLOOR_TEXT_WIDTH
       # KEEP_CALLGRIND=DIR keeps the profiles for callgrind_annotate.
       [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" && cp "$out"* "$KEEP_CALLGRIND/"
     done

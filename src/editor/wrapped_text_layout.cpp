@@ -17,6 +17,25 @@ struct LineSpan {
     bool operator==(const LineSpan &o) const { return start == o.start && length == o.length; }
 };
 
+// Longer blocks keep no glyphs: they would hold tens of bytes a character.
+constexpr int LONGEST_KEPT_BLOCK = 10000;
+
+// Lays `layout` out again in lines of `width`, as the toolkit does.
+void lay_out_lines(QTextLayout *layout, qreal width, qreal margin)
+{
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(margin, y));
+        y += line.height();
+        if (line.leading() < 0)
+            y += qCeil(line.leading());
+    }
+    layout->endLayout();
+}
+
 QVector<LineSpan> line_spans(const QTextLayout *layout)
 {
     QVector<LineSpan> spans;
@@ -60,17 +79,8 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 
     const qreal margin = doc->documentMargin();
     layout->setTextOption(doc->defaultTextOption());
-    qreal y = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        line.setPosition(QPointF(margin, y));
-        y += line.height();
-        if (line.leading() < 0)
-            y += qCeil(line.leading());
-    }
-    layout->endLayout();
+    keep_glyphs_of(block);
+    lay_out_lines(layout, width, margin);
     block.setLineCount(layout->lineCount());
 
     if (blockBoundingRect(block).height() == height_before) {
@@ -106,4 +116,36 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
         emit update(QRectF(0., -margin, 1000000000., 1000000000.));
     }
     return true;
+}
+
+void WrappedTextLayout::keep_glyphs_of(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    if (layout != kept_)
+        drop_kept_glyphs();
+    if (block.length() > LONGEST_KEPT_BLOCK)
+        return;
+    layout->setCacheEnabled(true);
+    if (kept_ != layout) {
+        kept_ = layout;
+        kept_at_ = QTextCursor(block);
+    }
+}
+
+void WrappedTextLayout::drop_kept_glyphs()
+{
+    if (!kept_)
+        return;
+    const QTextBlock block = kept_at_.block();
+    const QTextLayout *kept = kept_;
+    kept_ = nullptr;
+    kept_at_ = QTextCursor();
+    // Merged into another block or removed, it took its glyphs with it.
+    if (!block.isValid() || block.layout() != kept)
+        return;
+    QTextLayout *layout = block.layout();
+    layout->setCacheEnabled(false);
+    // The same lines again, now without keeping what they were shaped from.
+    if (layout->lineCount() > 0)
+        lay_out_lines(layout, layout->lineAt(0).width(), document()->documentMargin());
 }

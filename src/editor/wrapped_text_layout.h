@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
+#include <QTextCursor>
 
 // The toolkit's layout remembers which block is widest; when an edit makes
 // that block narrower, as typing does each time a word moves to the next
@@ -11,6 +12,11 @@
 // shows, so while lines wrap an edit inside one block lays out just that
 // block, as the toolkit would but without the search. Any other change goes
 // through the toolkit unchanged.
+//
+// The toolkit also drops a block's shaped glyphs once it is laid out, and
+// shapes the text again for every line it paints and every cursor position
+// it works out: several times a keystroke. The block being typed into keeps
+// its glyphs until an edit lands in another block.
 class WrappedTextLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
@@ -27,6 +33,13 @@ protected:
 
 private:
     bool lay_out_within_block(int from, int removed, int added);
+    void keep_glyphs_of(const QTextBlock &block);
+    void drop_kept_glyphs();
+
+    // The block whose glyphs are kept: a cursor that follows it through
+    // edits, and its layout, only compared once the block may be gone.
+    QTextCursor kept_at_;
+    const QTextLayout *kept_ = nullptr;
 
     // The block count as the toolkit's layout last saw it: an edit that
     // changes it must go through the toolkit.

@@ -378,6 +378,57 @@ private slots:
     // than by the toolkit's layout; the result must be what a fresh editor
     // shows for the same text: the same screen lines in every block, the
     // same line count and scroll range, and the lines below in place.
+    // The block typed into keeps its shaped glyphs, for painting it and
+    // placing the cursor in it; the one before gives them up, and so does a
+    // block that an edit merged away. Very long blocks keep none.
+    void only_the_block_typed_into_keeps_its_glyphs()
+    {
+        CodeEditor editor;
+        editor.resize(420, 500);
+        const QString line = QStringLiteral("a line of words\n");
+        editor.setPlainText(line.repeated(20) + QStringLiteral("w ").repeated(6000) + QStringLiteral("\n")
+                            + line.repeated(5));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTextDocument *doc = editor.document();
+        const auto type_into = [&](int block, const QString &keys) {
+            QTextCursor cursor(doc->findBlockByNumber(block));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            editor.setTextCursor(cursor);
+            editor.ensureCursorVisible();
+            QApplication::processEvents();
+            QTest::keyClicks(&editor, keys);
+            QApplication::processEvents();
+        };
+        const auto keeps = [&](int block) { return doc->findBlockByNumber(block).layout()->cacheEnabled(); };
+
+        type_into(3, QStringLiteral("xyz"));
+        QVERIFY(keeps(3));
+        type_into(7, QStringLiteral("xyz"));
+        QVERIFY(keeps(7));
+        QVERIFY(!keeps(3));
+
+        // Block 9 is typed into, then joined to block 8.
+        type_into(9, QStringLiteral("xyz"));
+        QTextCursor start(doc->findBlockByNumber(9));
+        editor.setTextCursor(start);
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        QApplication::processEvents();
+        type_into(11, QStringLiteral("xyz"));
+        QVERIFY(keeps(11));
+        for (int block : {3, 7, 8, 9})
+            QVERIFY2(!keeps(block), qPrintable(QString::number(block)));
+
+        // The join moved the long block up to number 19.
+        type_into(18, QStringLiteral("xyz"));
+        QVERIFY(keeps(18));
+        type_into(19, QStringLiteral("xyz"));
+        QCOMPARE(doc->findBlockByNumber(19).text().size(), 12003);
+        QVERIFY(!keeps(19));
+        QVERIFY(!keeps(18));
+        QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+    }
+
     void edits_inside_a_line_lay_out_as_a_fresh_editor_data()
     {
         QTest::addColumn<QString>("text");
