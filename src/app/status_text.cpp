@@ -100,13 +100,16 @@ QRegion StatusText::changed_area(const QTextLayout &before, const QString &befor
         return qMin(old_line.cursorToX(position), new_line.cursorToX(position));
     };
     const auto to_the_end = [&](int position) {
-        return QRect(QPoint(span(left_of(position), 0).left(), 0), QPoint(width() - 1, height() - 1));
+        const int left = qFloor(origin + left_of(position)) - 1;
+        return QRect(left, 0, width() - left, height());
     };
     if (old_length != new_length)  // what follows the change has moved
         return to_the_end(prefix);
 
     // Runs of changed characters, such as the figures of a status line,
     // each repainted on its own while the text between them stays in place.
+    // Runs fewer than three characters apart are one: their widened spans
+    // would meet.
     QRegion area;
     const int end = old_length - suffix;
     for (int from = prefix; from < end;) {

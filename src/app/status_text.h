@@ -7,10 +7,10 @@
 
 // The figures in the status bar change with every keystroke. A label lays
 // its whole text out again to paint it, again to measure it, and repaints
-// all of it; here the text is laid out once per change, and an edit that
-// keeps the text's width repaints just the span between the unchanged start
-// and end. The look follows QLabel's: its size hints, its vertical centring,
-// the palette's foreground for the text and the style sheet's background.
+// all of it; here the text is laid out once per change, and a change that
+// keeps the text's width repaints just the characters that differ. The look
+// follows QLabel's: its size hints, its vertical centring, the palette's
+// foreground for the text and the style sheet's background.
 class StatusText : public QWidget {
     Q_OBJECT
 public:
