@@ -54,6 +54,10 @@ int main(int argc, char *argv[])
 #endif
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    // Every widget paints with the raster engine. A window that could also
+    // host OpenGL widgets loads and starts the GL driver when it is made,
+    // which is most of the cost of a start and shows nothing.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
 
     QApplication app(argc, argv);
 

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # First start with no settings file, then File > Exit: the default record is
-# written byte for byte and the private folders exist, owner-only.
+# written byte for byte and the private folders exist, owner-only; the start
+# loads no GL driver.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 home=$(new_home first)
 start_app "$home"
+# The window paints without OpenGL, so the GL driver is never loaded.
+if grep -qE 'libGLX_mesa|_dri\.so' "/proc/$APP_PID/maps"; then
+  fail "the GL driver was loaded: $(grep -oE '[^/]*(libGLX_mesa|_dri\.so)[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+else
+  pass "no GL driver loaded"
+fi
 menu_exit
 wait_exit 20 || die "File > Exit did not end the program"
 
