@@ -53,6 +53,9 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
     if (lay_out_within_block(from, removed, added))
         return;
+    // An edit across blocks can join the one keeping its glyphs to others,
+    // however long: it lets go of them in the toolkit's layout.
+    drop_kept_glyphs(false);
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
 }
@@ -122,17 +125,20 @@ void WrappedTextLayout::keep_glyphs_of(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
     if (layout != kept_)
-        drop_kept_glyphs();
-    if (block.length() > LONGEST_KEPT_BLOCK)
-        return;
-    layout->setCacheEnabled(true);
-    if (kept_ != layout) {
+        drop_kept_glyphs(true);
+    // A block grown too long lets go of its glyphs in the layout that follows.
+    const bool keep = block.length() <= LONGEST_KEPT_BLOCK;
+    layout->setCacheEnabled(keep);
+    if (!keep) {
+        kept_ = nullptr;
+        kept_at_ = QTextCursor();
+    } else if (kept_ != layout) {
         kept_ = layout;
         kept_at_ = QTextCursor(block);
     }
 }
 
-void WrappedTextLayout::drop_kept_glyphs()
+void WrappedTextLayout::drop_kept_glyphs(bool lay_out_again)
 {
     if (!kept_)
         return;
@@ -146,6 +152,6 @@ void WrappedTextLayout::drop_kept_glyphs()
     QTextLayout *layout = block.layout();
     layout->setCacheEnabled(false);
     // The same lines again, now without keeping what they were shaped from.
-    if (layout->lineCount() > 0)
+    if (lay_out_again && layout->lineCount() > 0)
         lay_out_lines(layout, layout->lineAt(0).width(), document()->documentMargin());
 }

@@ -34,7 +34,9 @@ protected:
 private:
     bool lay_out_within_block(int from, int removed, int added);
     void keep_glyphs_of(const QTextBlock &block);
-    void drop_kept_glyphs();
+    // Lays the block out again without its glyphs, or leaves that to the
+    // next layout of it.
+    void drop_kept_glyphs(bool lay_out_again);
 
     // The block whose glyphs are kept: a cursor that follows it through
     // edits, and its layout, only compared once the block may be gone.

@@ -380,13 +380,16 @@ private slots:
     // same line count and scroll range, and the lines below in place.
     // The block typed into keeps its shaped glyphs, for painting it and
     // placing the cursor in it; the one before gives them up, and so does a
-    // block that an edit merged away. Very long blocks keep none.
+    // block that an edit merged away or that took in another. Very long
+    // blocks keep none, also when typing makes them so.
     void only_the_block_typed_into_keeps_its_glyphs()
     {
         CodeEditor editor;
         editor.resize(420, 500);
         const QString line = QStringLiteral("a line of words\n");
-        editor.setPlainText(line.repeated(20) + QStringLiteral("w ").repeated(6000) + QStringLiteral("\n")
+        // Block 20 is 9,996 characters long, its line break makes 9,997:
+        // three more keep it just within the limit, and six more past it.
+        editor.setPlainText(line.repeated(20) + QStringLiteral("w ").repeated(4998) + QStringLiteral("\n")
                             + line.repeated(5));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -407,6 +410,13 @@ private slots:
         type_into(7, QStringLiteral("xyz"));
         QVERIFY(keeps(7));
         QVERIFY(!keeps(3));
+        // Block 13 is typed into, then block 14 joined to it.
+        type_into(13, QStringLiteral("xyz"));
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QApplication::processEvents();
+        QVERIFY(!keeps(13));
+        QTest::keyClick(&editor, Qt::Key_Return);  // as it was, for the numbers below
+        QApplication::processEvents();
 
         // Block 9 is typed into, then joined to block 8.
         type_into(9, QStringLiteral("xyz"));
@@ -423,9 +433,11 @@ private slots:
         type_into(18, QStringLiteral("xyz"));
         QVERIFY(keeps(18));
         type_into(19, QStringLiteral("xyz"));
-        QCOMPARE(doc->findBlockByNumber(19).text().size(), 12003);
-        QVERIFY(!keeps(19));
+        QCOMPARE(doc->findBlockByNumber(19).length(), 10000);
+        QVERIFY(keeps(19));
         QVERIFY(!keeps(18));
+        type_into(19, QStringLiteral("xyz"));
+        QVERIFY(!keeps(19));
         QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
     }
 
