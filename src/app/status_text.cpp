@@ -1,3 +1,4 @@
+// StatusText: status-bar text laid out once per change, repainted by the character.
 #include "app/status_text.h"
 
 #include <QAccessible>
