@@ -47,7 +47,10 @@ QVector<LineSpan> line_spans(const QTextLayout *layout)
 
 }  // namespace
 
-WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
+WrappedTextLayout::WrappedTextLayout(QTextDocument *document)
+    : QPlainTextDocumentLayout(document), kept_at_(document)
+{
+}
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
@@ -129,13 +132,9 @@ void WrappedTextLayout::keep_glyphs_of(const QTextBlock &block)
     // A block grown too long lets go of its glyphs in the layout that follows.
     const bool keep = block.length() <= LONGEST_KEPT_BLOCK;
     layout->setCacheEnabled(keep);
-    if (!keep) {
-        kept_ = nullptr;
-        kept_at_ = QTextCursor();
-    } else if (kept_ != layout) {
-        kept_ = layout;
-        kept_at_ = QTextCursor(block);
-    }
+    kept_ = keep ? layout : nullptr;
+    if (keep)
+        kept_at_.setPosition(block.position());
 }
 
 void WrappedTextLayout::drop_kept_glyphs(bool lay_out_again)
@@ -145,7 +144,6 @@ void WrappedTextLayout::drop_kept_glyphs(bool lay_out_again)
     const QTextBlock block = kept_at_.block();
     const QTextLayout *kept = kept_;
     kept_ = nullptr;
-    kept_at_ = QTextCursor();
     // Merged into another block or removed, it took its glyphs with it.
     if (!block.isValid() || block.layout() != kept)
         return;

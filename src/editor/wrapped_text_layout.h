@@ -39,7 +39,10 @@ private:
     void drop_kept_glyphs(bool lay_out_again);
 
     // The block whose glyphs are kept: a cursor that follows it through
-    // edits, and its layout, only compared once the block may be gone.
+    // edits, and its layout, only compared once the block may be gone. The
+    // cursor lives as long as the layout and is only moved: the document
+    // calls documentChanged while it swaps its own list of cursors, and a
+    // cursor made or dropped then would be lost from that list.
     QTextCursor kept_at_;
     const QTextLayout *kept_ = nullptr;
 

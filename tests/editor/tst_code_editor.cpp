@@ -83,6 +83,9 @@ class TestCodeEditor : public QObject {
     }
 
 private slots:
+    // A cursor that blinks between a repaint and the look at the screen
+    // would make the window differ from a fresh rendering of it.
+    void initTestCase() { QApplication::setCursorFlashTime(0); }
     void init()
     {
         home = std::make_unique<TestHome>();
@@ -439,6 +442,31 @@ private slots:
         type_into(19, QStringLiteral("xyz"));
         QVERIFY(!keeps(19));
         QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+    }
+
+    // Clearing the document while a block keeps its glyphs, over and over:
+    // the layout's hold on that block must not outlive the document's
+    // own bookkeeping (it once left a freed cursor behind, and edits after
+    // it wrote into freed memory).
+    void kept_glyphs_survive_a_cleared_document()
+    {
+        CodeEditor editor;
+        editor.resize(420, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QString text = QStringLiteral("first line\nsecond line\nthird line\n");
+        for (int round = 0; round < 300; ++round) {
+            editor.setPlainText(text);
+            QTextCursor cursor(editor.document()->findBlockByNumber(1));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            editor.setTextCursor(cursor);
+            QTest::keyClicks(&editor, QStringLiteral("ab"));
+            editor.clear();
+            editor.insertPlainText(QStringLiteral("x\ny"));
+        }
+        QTest::keyClicks(&editor, QStringLiteral("z"));
+        QCOMPARE(editor.toPlainText(), QStringLiteral("x\nyz"));
+        QCOMPARE(editor.textCursor().position(), 4);
     }
 
     void edits_inside_a_line_lay_out_as_a_fresh_editor_data()
