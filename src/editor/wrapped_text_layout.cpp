@@ -47,13 +47,11 @@ QVector<LineSpan> line_spans(const QTextLayout *layout)
 
 }  // namespace
 
-WrappedTextLayout::WrappedTextLayout(QTextDocument *document)
-    : QPlainTextDocumentLayout(document), kept_at_(document)
-{
-}
+WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
+    follow_kept_block(from, removed, added);
     if (lay_out_within_block(from, removed, added))
         return;
     // An edit across blocks can join the one keeping its glyphs to others,
@@ -127,25 +125,35 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 void WrappedTextLayout::keep_glyphs_of(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
-    if (layout != kept_)
+    // A new block may have the layout address of one that is gone.
+    if (layout != kept_ || block.position() != kept_at_)
         drop_kept_glyphs(true);
     // A block grown too long lets go of its glyphs in the layout that follows.
     const bool keep = block.length() <= LONGEST_KEPT_BLOCK;
     layout->setCacheEnabled(keep);
     kept_ = keep ? layout : nullptr;
-    if (keep)
-        kept_at_.setPosition(block.position());
+    kept_at_ = block.position();
+}
+
+void WrappedTextLayout::follow_kept_block(int from, int removed, int added)
+{
+    if (!kept_)
+        return;
+    // A change that took its start joined it to the block before, whose
+    // layout goes on: its own went, with its glyphs, and nothing matches it.
+    if (kept_at_ > from + removed)
+        kept_at_ += added - removed;
 }
 
 void WrappedTextLayout::drop_kept_glyphs(bool lay_out_again)
 {
     if (!kept_)
         return;
-    const QTextBlock block = kept_at_.block();
+    const QTextBlock block = document()->findBlock(kept_at_);
     const QTextLayout *kept = kept_;
     kept_ = nullptr;
     // Merged into another block or removed, it took its glyphs with it.
-    if (!block.isValid() || block.layout() != kept)
+    if (!block.isValid() || block.position() != kept_at_ || block.layout() != kept)
         return;
     QTextLayout *layout = block.layout();
     layout->setCacheEnabled(false);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QPlainTextDocumentLayout>
-#include <QTextCursor>
 
 // The toolkit's layout remembers which block is widest; when an edit makes
 // that block narrower, as typing does each time a word moves to the next
@@ -16,7 +15,8 @@
 // The toolkit also drops a block's shaped glyphs once it is laid out, and
 // shapes the text again for every line it paints and every cursor position
 // it works out: several times a keystroke. The block being typed into keeps
-// its glyphs until an edit lands in another block.
+// its glyphs until an edit lands in another block or across blocks, or it
+// grows past a length where they would cost too much memory.
 class WrappedTextLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
@@ -34,16 +34,18 @@ protected:
 private:
     bool lay_out_within_block(int from, int removed, int added);
     void keep_glyphs_of(const QTextBlock &block);
+    // Where the block keeping its glyphs starts after a change.
+    void follow_kept_block(int from, int removed, int added);
     // Lays the block out again without its glyphs, or leaves that to the
     // next layout of it.
     void drop_kept_glyphs(bool lay_out_again);
 
-    // The block whose glyphs are kept: a cursor that follows it through
-    // edits, and its layout, only compared once the block may be gone. The
-    // cursor lives as long as the layout and is only moved: the document
-    // calls documentChanged while it swaps its own list of cursors, and a
-    // cursor made or dropped then would be lost from that list.
-    QTextCursor kept_at_;
+    // The block whose glyphs are kept: where it starts, followed through
+    // every change, and its layout, only compared with a block's, as the
+    // block may be gone. (A cursor would follow it too, but moving one
+    // works out its x, which shapes the line; and the document calls
+    // documentChanged while it has set its own list of cursors aside.)
+    int kept_at_ = 0;
     const QTextLayout *kept_ = nullptr;
 
     // The block count as the toolkit's layout last saw it: an edit that

@@ -420,6 +420,29 @@ private slots:
         QVERIFY(!keeps(13));
         QTest::keyClick(&editor, Qt::Key_Return);  // as it was, for the numbers below
         QApplication::processEvents();
+        // Block 16 is typed into, then a line break goes in above it: the
+        // block is found where it moved to.
+        type_into(16, QStringLiteral("xyz"));
+        QVERIFY(keeps(16));
+        type_into(2, QString());
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!keeps(17));
+        QTest::keyClick(&editor, Qt::Key_Backspace);  // as it was
+        QApplication::processEvents();
+        // Block 5 is typed into, then split at its start: the empty block
+        // before the break keeps the layout.
+        type_into(5, QStringLiteral("xyz"));
+        QVERIFY(keeps(5));
+        QTextCursor line_start(doc->findBlockByNumber(5));
+        editor.setTextCursor(line_start);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(doc->findBlockByNumber(5).text().isEmpty());
+        QVERIFY(!keeps(5));
+        QVERIFY(!keeps(6));
+        QTest::keyClick(&editor, Qt::Key_Backspace);  // as it was
+        QApplication::processEvents();
 
         // Block 9 is typed into, then joined to block 8.
         type_into(9, QStringLiteral("xyz"));
