@@ -10,6 +10,8 @@
 #include <QStyleOption>
 #include <QtMath>
 
+#include "editor/covers_itself.h"
+
 namespace {
 
 #ifndef QT_NO_ACCESSIBILITY
@@ -52,6 +54,8 @@ StatusText::StatusText(QWidget *parent) : QWidget(parent)
 
 void StatusText::set_text(const QString &text)
 {
+    // A keystroke reports both a text change and a cursor move: the second
+    // report brings the same text.
     if (text == text_)
         return;
     const QTextLayout &before = *shown_;
@@ -194,11 +198,7 @@ void StatusText::paintEvent(QPaintEvent *event)
     // text repaints this widget and nothing behind it.
     const QBrush brush = palette().brush(backgroundRole());
     const bool opaque = brush.style() != Qt::NoBrush && brush.isOpaque();
-    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
-        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        if (!opaque)
-            update();  // this paint goes over what is stale
-    }
+    set_covers_itself(this, opaque);
     if (opaque)
         painter.fillRect(event->rect(), brush);
     if (text_.isEmpty())

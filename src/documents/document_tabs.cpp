@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QTabWidget>
@@ -28,8 +27,6 @@
 
 namespace {
 
-// A keystroke reports both a text change and a cursor move: the second
-// report must not make the label lay out and repaint again.
 // A closed tab's editor goes once the events already queued for it are done.
 void retire_editor(CodeEditor *editor)
 {

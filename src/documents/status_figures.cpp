@@ -47,6 +47,7 @@ qint64 block_pairs(const QTextBlock &block)
 }
 
 constexpr int SCAN_LIMIT = 1 << 16;
+
 bool has_surrogates(const QString &text)
 {
     for (const QChar c : text) {

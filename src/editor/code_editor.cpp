@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "editor/covers_itself.h"
 #include "editor/wrapped_text_layout.h"
 #include "settings/text_io.h"
 
@@ -256,12 +257,7 @@ void CodeEditor::paint_line_numbers(QPaintEvent *event)
     settle_first_layout();
     // An opaque strip covers everything behind it, so the tab pane and the
     // editor frame need not be painted first; a translucent one needs them.
-    const bool opaque = gutter_background_.alpha() == 255;
-    if (line_number_area_->testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
-        line_number_area_->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        if (!opaque)
-            line_number_area_->update();  // this paint goes over what is stale
-    }
+    set_covers_itself(line_number_area_, gutter_background_.alpha() == 255);
     QPainter painter(line_number_area_);
     painter.fillRect(event->rect(), gutter_background_);
     painter.setPen(gutter_text_);
@@ -293,11 +289,7 @@ void CodeEditor::paint_viewport_background(const QRegion &region)
     const bool paint_here = view->testAttribute(Qt::WA_StyledBackground)
                             && !view->autoFillBackground() && brush.style() != Qt::NoBrush
                             && brush.isOpaque();
-    if (view->testAttribute(Qt::WA_OpaquePaintEvent) != paint_here) {
-        view->setAttribute(Qt::WA_OpaquePaintEvent, paint_here);
-        if (!paint_here)
-            view->update();  // this paint goes over what is stale
-    }
+    set_covers_itself(view, paint_here);
     if (!paint_here)
         return;
     QPainter painter(view);

@@ -54,6 +54,15 @@ QVector<int> inked_rows(const QImage &image, QRgb background, int x0, int x1)
     return rows;
 }
 
+// `key` pressed `times` times, one event each.
+QTestEventList pressed(Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTestEventList keys;
+    for (int i = 0; i < times; ++i)
+        keys.addKeyClick(key, modifiers);
+    return keys;
+}
+
 bool any_in(const QVector<int> &rows, int from, int to)
 {
     for (int y : rows) {
@@ -507,19 +516,13 @@ private slots:
         words.addKeyClicks(QStringLiteral(" typing more words until the line wraps again and again"));
         QTestEventList long_word;
         long_word.addKeyClicks(QStringLiteral("x").repeated(150));
-        QTestEventList erase;
-        for (int i = 0; i < 120; ++i)
-            erase.addKeyClick(Qt::Key_Backspace);
-        QTestEventList erase_ahead;
-        for (int i = 0; i < 90; ++i)
-            erase_ahead.addKeyClick(Qt::Key_Delete);
+        const QTestEventList erase = pressed(Qt::Key_Backspace, 120);
+        const QTestEventList erase_ahead = pressed(Qt::Key_Delete, 90);
         QTestEventList tabs_and_return;
         tabs_and_return.addKeyClicks(QStringLiteral("\t\tab"));
         tabs_and_return.addKeyClick(Qt::Key_Return);
         tabs_and_return.addKeyClicks(QStringLiteral("new line, then words on it"));
-        QTestEventList select_and_type;
-        for (int i = 0; i < 40; ++i)
-            select_and_type.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+        QTestEventList select_and_type = pressed(Qt::Key_Right, 40, Qt::ShiftModifier);
         select_and_type.addKeyClicks(QStringLiteral("z"));
 
         QTest::newRow("words wrap onto more lines") << lines << mid << words;
@@ -601,15 +604,9 @@ private slots:
         };
         const QTestEventList letters = typed(QStringLiteral("abcd"));
         const QTestEventList words = typed(QStringLiteral(" more words that push the rest of the paragraph along"));
-        QTestEventList erase;
-        for (int i = 0; i < 30; ++i)
-            erase.addKeyClick(Qt::Key_Backspace);
-        QTestEventList erase_ahead;
-        for (int i = 0; i < 30; ++i)
-            erase_ahead.addKeyClick(Qt::Key_Delete);
-        QTestEventList select_and_type;
-        for (int i = 0; i < 60; ++i)
-            select_and_type.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
+        const QTestEventList erase = pressed(Qt::Key_Backspace, 30);
+        const QTestEventList erase_ahead = pressed(Qt::Key_Delete, 30);
+        QTestEventList select_and_type = pressed(Qt::Key_Right, 60, Qt::ShiftModifier);
         select_and_type.addKeyClick('q');
         QTestEventList replace_one;  // the line keeps its length
         for (int i = 0; i < 3; ++i) {
