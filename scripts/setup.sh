@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds into build/.
-# Usage: scripts/setup.sh run|test
+# Usage: scripts/setup.sh run|test|sanitize
+#   sanitize: a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   into build-sanitize/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 packages=(g++ cmake make ccache pkg-config qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
           libuchardet-dev fonts-noto-color-emoji fonts-dejavu-core xdg-utils ripgrep)
-if [[ $mode == test ]]; then
+if [[ $mode == test || $mode == sanitize ]]; then
   packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
 fi
 
@@ -31,8 +33,14 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-mkdir -p build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >build/.configure.log 2>&1 \
-  || { cat build/.configure.log >&2; fail "cmake configure failed"; }
-cmake --build build -j "$jobs" >build/.build.log 2>&1 \
-  || { grep -E -B2 -A8 'error|Error' build/.build.log | head -80 >&2; fail "build failed (full log: build/.build.log)"; }
+dir=build
+options=(-DCMAKE_BUILD_TYPE=Release)
+if [[ $mode == sanitize ]]; then
+  dir=build-sanitize
+  options=(-DCMAKE_BUILD_TYPE=Debug -DSCRIBOLT_SANITIZE=ON)
+fi
+mkdir -p "$dir"
+cmake -S . -B "$dir" "${options[@]}" >"$dir/.configure.log" 2>&1 \
+  || { cat "$dir/.configure.log" >&2; fail "cmake configure failed"; }
+cmake --build "$dir" -j "$jobs" >"$dir/.build.log" 2>&1 \
+  || { grep -E -B2 -A8 'error|Error' "$dir/.build.log" | head -80 >&2; fail "build failed (full log: $dir/.build.log)"; }

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "app/command_line.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 class TestCommandLine : public QObject {
     Q_OBJECT

@@ -19,7 +19,7 @@
 
 #include "app/single_instance.h"
 #include "settings/state_paths.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 using Role = SingleInstance::Role;
 Q_DECLARE_METATYPE(Role)

@@ -15,7 +15,7 @@
 #include "documents/session_record.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 namespace {
 

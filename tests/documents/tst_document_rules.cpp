@@ -8,7 +8,7 @@
 #include "documents/line_break_notice.h"
 #include "documents/save_as_rule.h"
 #include "documents/snapshot_names.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 class TestDocumentRules : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 
 #include "documents/file_identity.h"
 #include "settings/text_io.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 Q_DECLARE_METATYPE(FileChange)
 

@@ -6,7 +6,7 @@
 #include "documents/text_encoding.h"
 #include "documents/user_file_reader.h"
 #include "settings/text_io.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 #include <thread>
 #include <vector>

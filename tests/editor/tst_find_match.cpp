@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "editor/find_match.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/paths.h"
 #include "settings/json_format.h"
 #include "settings/settings_store.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 #ifdef Q_OS_UNIX
 #include <csignal>

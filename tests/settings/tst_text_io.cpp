@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "settings/text_io.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 #ifdef Q_OS_UNIX
 #include <csignal>

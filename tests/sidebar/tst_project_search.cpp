@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "sidebar/project_search.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 namespace {
 

@@ -123,7 +123,7 @@ private slots:
 
         const QString long_row = QStringLiteral("1: \u2026") + QString(99, QLatin1Char('x'))
                                  + QStringLiteral(" [alpha] ") + QString(294, QLatin1Char('y'));
-        for (const QString backend : {QStringLiteral("built-in"), QStringLiteral("ripgrep")}) {
+        for (const QString &backend : {QStringLiteral("built-in"), QStringLiteral("ripgrep")}) {
             const QByteArray tag = QStringLiteral(" [%1]").arg(backend).toUtf8();
             QTest::newRow("nominal: case blind" + tag)
                 << backend << "alpha" << ""

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "sidebar/tree_rules.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 
 class TestTreeRules : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
-// Shared test helpers: a private home folder per test and a modal answerer.
+// Shared test helpers for widget tests: the modal answerer, and everything
+// test_home.h has.
 #pragma once
 
 #include <QPointer>
@@ -9,24 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "editor/find_match.h"
+#include "support/test_home.h"
 
 class QWidget;
-
-// Points HOME at a fresh temporary folder and recomputes the program's paths.
-// Create one in init() (or at the top of a test) before any path is used.
-class TestHome {
-public:
-    TestHome();
-    ~TestHome();
-    QString path() const { return dir_.path(); }
-    // A path inside the home folder.
-    QString file(const QString &name) const;
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_home_;
-};
 
 // What the answerer saw of the dialog it acted on.
 struct SeenDialog {
@@ -84,15 +70,3 @@ private:
     QPointer<QWidget> last_;
     int index_ = 0;
 };
-
-// Whether the tests run with rights that read and write any file.
-bool running_as_root();
-
-// Find switches from letters, for data tables: "c" case, "w" whole word,
-// "r" regex ("" for none).
-FindOptions options_of(const QString &flags);
-
-// Reads a whole file as bytes ("" when missing).
-QByteArray read_all(const QString &path);
-// Writes bytes to a file, creating parent folders.
-void write_all(const QString &path, const QByteArray &data);

@@ -6,7 +6,7 @@
 
 #include "app/paths.h"
 #include "settings/json_format.h"
-#include "support/test_support.h"
+#include "support/test_home.h"
 #include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
 
