@@ -1,4 +1,5 @@
 // The About box: logo, name, version, description, credits and links.
+#include "dialogs/fonts.h"
 #include "app/simple_editor.h"
 
 #include <QDialog>
@@ -62,7 +63,7 @@ void SimpleEditor::show_about_dialog()
 
     QLabel *name = centred_label(QStringLiteral("Scribolt++"), "about_name");
     name->setTextFormat(Qt::PlainText);
-    QFont name_font(QStringLiteral("Segoe UI"), 14);
+    QFont name_font(interface_font_family(), 14);
     name_font.setBold(true);
     name->setFont(name_font);
     layout->addWidget(name);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "dialogs/fonts.h"
 #include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     // Qt's X11 plugin takes it away when it starts.
     const QString activation_token = activation_token_from_environment();
 
+    // Names the application-data folder; set before any path is computed.
+    QCoreApplication::setApplicationName(QStringLiteral("scribolt"));
     init_paths();
 
 #ifdef Q_OS_WIN
@@ -82,7 +85,7 @@ int main(int argc, char *argv[])
         break;
     }
 
-    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    QApplication::setFont(base_font());
     if (QFileInfo::exists(ICON_PATH))
         QApplication::setWindowIcon(QIcon(ICON_PATH));
 

@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 
+#include "documents/session_recorder.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
@@ -190,7 +191,7 @@ void SimpleEditor::create_menu()
 
     QMenu *startup_menu = new_menu(QStringLiteral("Startup Behavior"), this);
     options_menu->addMenu(startup_menu);
-    resume_action = checkable(QStringLiteral("Resume Last Session"), resume_on_launch, this,
+    resume_action = checkable(QStringLiteral("Resume Last Session"), session_->is_keeping(), this,
                               [this](bool) { _toggle_resume_setting(); });
     newfile_action = checkable(QStringLiteral("Start with New File"), start_with_new_file, this,
                                [this](bool) { _toggle_newfile_setting(); });
@@ -283,10 +284,9 @@ void SimpleEditor::_toggle_resume_setting()
 {
     if (!resume_action)
         return;
-    resume_on_launch = resume_action->isChecked();
-    const bool on = resume_on_launch;
+    const bool on = resume_action->isChecked();
     update_settings([on](Settings &settings) { settings.set_resume_on_launch(on); });
-    refresh_session_record();  // nothing kept the record current while resume was off
+    session_->set_keeping(on);
 }
 
 void SimpleEditor::_toggle_newfile_setting()

@@ -20,22 +20,24 @@
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#include "app/status_line.h"
 #include "app/status_text.h"
 #ifdef SCRIBOLT_BENCH_PROBE
 #include "app/bench_probe.h"
 #endif
 #include "documents/document.h"
-#include "documents/document_set.h"
-#include "documents/file_identity.h"
+#include "dialogs/fonts.h"
+#include "documents/document_manager.h"
+#include "documents/session_recorder.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_style.h"
 
-QFont SimpleEditor::_base_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
+QFont SimpleEditor::_base_font() { return base_font(); }
 
-QFont SimpleEditor::_status_font() { return QFont(QStringLiteral("Segoe UI"), 9); }
+QFont SimpleEditor::_status_font() { return status_font(); }
 
 SimpleEditor::SimpleEditor()
 {
@@ -55,17 +57,10 @@ SimpleEditor::SimpleEditor()
     zoom_level = settings.default_zoom();
     show_line_numbers = settings.show_line_numbers();
     show_line_pattern = settings.show_line_pattern();
-    resume_on_launch = settings.resume_on_launch();
     start_with_new_file = settings.start_with_new_file();
-    documents_ = new DocumentSet(this);
-    file_watcher_ = new FileWatcher(this);
-    connect(file_watcher_, &FileWatcher::check_requested, this,
-            [this](const QString &path) { check_file_at(path); });
-    connect(documents_, &DocumentSet::title_changed, this, [this](Document *document) {
-        if (CodeEditor *editor = editor_of(document))
-            tabs->setTabText(tabs->indexOf(editor), document->title());
-    });
-    connect(documents_, &DocumentSet::snapshot_changed, this, [this] { refresh_session_record(); });
+    documents_ = new DocumentManager(this);
+    session_ = new SessionRecorder(documents_, this);
+    session_->set_keeping(settings.resume_on_launch());
     dark_mode = settings.dark_mode();
     _sidebar_target_width = 260;
 
@@ -82,10 +77,8 @@ SimpleEditor::SimpleEditor()
     tabs->setMovable(true);
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { close_tab(i); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { on_tab_changed(i); });
-    connect(tabs->tabBar(), &QTabBar::tabMoved, this, [this](int from, int to) {
-        documents_->move(from, to);
-        refresh_session_record();
-    });
+    connect(tabs->tabBar(), &QTabBar::tabMoved, this,
+            [this](int from, int to) { documents_->move(from, to); });
 
     save_button = new QPushButton(QStringLiteral("\U0001F4BE Save"));
     folder_button = new QPushButton(QStringLiteral("\U0001F4C1 Set Project Folder"));
@@ -137,15 +130,6 @@ SimpleEditor::SimpleEditor()
     status_bar = new QStatusBar;
     setStatusBar(status_bar);
     status_bar->setFont(_status_font());
-    status_label = new StatusText;
-    selection_label = new StatusText;
-    selection_label->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
-    status_label->setFont(_status_font());
-    selection_label->setFont(_status_font());
-    status_bar->addPermanentWidget(selection_label);
-    status_bar->addPermanentWidget(status_label);
-    update_status_bar();
-
     sidebar_btn = new QPushButton;
     sidebar_btn->setObjectName(QStringLiteral("sidebar_btn"));
     sidebar_btn->setFixedSize(40, 24);
@@ -157,23 +141,12 @@ SimpleEditor::SimpleEditor()
         " min-height: 0px; padding: 0px;"));
     _update_sidebar_btn_text();
     status_bar->addWidget(sidebar_btn);
-    message_label = new QLabel;
-    message_label->setObjectName(QStringLiteral("message_label"));
-    message_label->setTextFormat(Qt::PlainText);
-    message_label->setFont(_status_font());
-    status_bar->addWidget(message_label, 1);
-    encoding_button = new QPushButton;
-    encoding_button->setObjectName(QStringLiteral("encoding_button"));
-    encoding_button->setToolTip(QStringLiteral("Reopen or save with another encoding"));
-    encoding_button->setFont(_status_font());
-    encoding_button->setFlat(true);
-    // The window-wide button rule would stretch the status bar, as for the
-    // sidebar button.
-    encoding_button->setStyleSheet(
-        QStringLiteral("border: none; background: transparent; min-height: 0px; padding: 0px 6px;"));
-    encoding_button->hide();
-    connect(encoding_button, &QPushButton::clicked, this, [this] { show_encoding_menu(); });
-    status_bar->addPermanentWidget(encoding_button);
+    status_line_ = new StatusLine(status_bar, documents_, this);
+    connect(status_line_, &StatusLine::encoding_clicked, this, [this] { show_encoding_menu(); });
+    connect(status_line_, &StatusLine::line_ending_clicked, this, [this] { show_line_ending_menu(); });
+    connect(session_, &SessionRecorder::note, status_line_, &StatusLine::set_window_note);
+    connect_documents();
+    update_status_bar();
 
     find_panel = new FindReplacePanel(this);
     central_layout_->addWidget(find_panel);
@@ -204,6 +177,14 @@ SimpleEditor::~SimpleEditor()
         for (Document *document : documents_->documents())
             document->disconnect(this);
     }
+    // Editors show the documents' texts: they go first.
+    const QList<CodeEditor *> editors = editors_.values();
+    editors_.clear();
+    qDeleteAll(editors);
+    delete session_;
+    session_ = nullptr;
+    delete documents_;
+    documents_ = nullptr;
 }
 
 void SimpleEditor::restore_window_fonts()
@@ -212,14 +193,8 @@ void SimpleEditor::restore_window_fonts()
         setFont(_base_font());
         if (status_bar)
             status_bar->setFont(_status_font());
-        if (status_label)
-            status_label->setFont(_status_font());
-        if (selection_label)
-            selection_label->setFont(_status_font());
-        if (message_label)
-            message_label->setFont(_status_font());
-        if (encoding_button)
-            encoding_button->setFont(_status_font());
+        if (status_line_)
+            status_line_->restore_fonts();
     } catch (...) {
     }
 }

@@ -17,19 +17,22 @@
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
-//  15. Document files: reading, loading, encodings  src/documents/document_files.cpp
-//  16. Files on disk: outside changes, moves ...... src/documents/document_disk.cpp
+//  15. Encodings and line endings ............... src/documents/document_files.cpp
+//  16. Files on disk: reload, moves, command line .. src/documents/document_disk.cpp
 //
-// The per-document state (path, snapshot, title) lives in one Document per
-// tab, owned by a DocumentSet; the window reacts to their signals. The find
-// widgets are classes of their own that the window owns and wires up: the
-// find bar (src/editor/find_replace_panel.h, with its count and on-screen
-// marks in src/editor/match_count.h and src/editor/match_highlighter.h), the
+// The window owns parts that keep state of their own, and delegates to them:
+// the documents (src/documents/document_manager.h: one Document per tab, in
+// tab order; it opens, reloads, follows and closes them and asks the window
+// its questions), the session record (src/documents/session_recorder.h), the
+// status line (src/app/status_line.h), and the find widgets: the find bar
+// (src/editor/find_replace_panel.h, with its count and on-screen marks in
+// src/editor/match_count.h and src/editor/match_highlighter.h), the
 // find-in-project panel (src/sidebar/project_search_panel.h) and the
 // go-to-line dialog (src/dialogs/go_to_line_dialog.h).
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
@@ -37,17 +40,20 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-#include "documents/session_record.h"
+#include "documents/line_ending.h"
 #include "documents/text_encoding.h"
 #include "settings/json.h"
 
 class CodeEditor;
 class Document;
-class DocumentSet;
-class FileWatcher;
+class DocumentManager;
+class DocumentQuestions;
 class FindReplacePanel;
+class SessionRecorder;
+class StatusLine;
 class ProjectSearchPanel;
 struct ProjectMatch;
 class StatusText;
@@ -84,10 +90,9 @@ public:
     void apply_zoom_to_editor(CodeEditor *editor);
 
     // ---- 3. Document tabs (documents/document_tabs.cpp) ------------------
-    // A new editor with the window's font, zoom, options and colours, and
-    // then `text`; not yet in a tab. A preview editor promotes the preview
-    // when it gains focus or its text changes.
-    CodeEditor *_make_editor(const QString &text = QString(), bool preview = false);
+    // A new editor with the window's font, zoom, options and colours,
+    // showing `document`; not yet in a tab. Focusing it uses a preview.
+    CodeEditor *_make_editor(Document *document);
     void new_file();
     void open_file(const QString &path);
     void open_file_dialog();
@@ -103,8 +108,8 @@ public:
     void next_tab();
     void prev_tab();
     // The documents of the open tabs, and the one behind an editor (or null).
-    const DocumentSet &documents() const { return *documents_; }
-    Document *document_of(const CodeEditor *editor) const;
+    const DocumentManager &documents() const { return *documents_; }
+    static Document *document_of(const CodeEditor *editor);
 
     // ---- 4. Preview tabs (documents/preview_tabs.cpp) --------------------
     int preview_tab() const;  // the untouched preview's position, -1 when none
@@ -192,13 +197,15 @@ public:
     void _set_zoom_from_dpi(qreal dpi);
     void _adjust_global_font_for_dpi(qreal dpi);
 
-    // ---- 15. Document files (documents/document_files.cpp) ---------------
+    // ---- 15. Encodings and line endings (documents/document_files.cpp) ---
     // Reads the current tab's file again with `encoding` (asking first when
     // the tab has unsaved edits), as one edit that Undo takes back.
     void reopen_with_encoding(const TextEncoding &encoding);
     // Saves the current tab in `encoding`; it keeps its old one when the save
     // does not happen.
     void save_with_encoding(const TextEncoding &encoding);
+    // The current tab's lines are saved with `ending` from now on.
+    void convert_line_endings(LineEnding ending);
 
     // ---- 16. Files on disk (documents/document_disk.cpp) ------------------
     // Reads the current tab's file again, asking first when it has unsaved
@@ -227,6 +234,8 @@ private:
     // ---- 1. Shell ---------------------------------------------------------
     void restore_window_fonts();  // the first half of _normalize_fonts
     CodeEditor *editor_at(int position) const;
+    // The editor showing `document`, or null.
+    CodeEditor *editor_of(const Document *document) const;
     // Every editor in tab order.
     void for_each_editor(const std::function<void(CodeEditor *)> &visit) const;
 
@@ -237,30 +246,26 @@ private:
     void set_theme_preview_mode(std::optional<bool> light);
 
     // ---- 3. Document tabs -------------------------------------------------
-    // Adds the editor's tab, titled after its document; returns its position.
-    int add_document_tab(CodeEditor *editor, Document *document);
-    CodeEditor *editor_of(const Document *document) const;
-    // Writes the document to `path`; shows `failure_title` on failure.
-    bool write_document(Document *document, const QString &path, const QString &failure_title);
-    void show_open_failed(const QString &error);
+    // The window's side of the documents: a tab for each one the manager
+    // adds, gone when it removes it, and its title, tooltip and status kept.
+    void connect_documents();
+    void show_document(Document *document, int index);
+    void drop_document(Document *document);
+    void update_tab_tooltip(Document *document);
+    // Makes the document's tab current and gives its editor the keyboard.
+    void show_and_focus(Document *document);
+    // Says so and returns true while the document is still loading.
+    bool refuse_while_loading(const Document *document);
 
     // ---- 4. Preview tabs --------------------------------------------------
-    void preview_before_close(int position);    // close_tab, before removal
-    void preview_on_tab_changed(int position);  // on_tab_changed, first step
-    void clear_preview_state();                 // open_file, quick_close_all
+    // Another tab became current: an untouched preview elsewhere goes.
+    void preview_on_tab_changed(int position);
 
     // ---- 5. Session -------------------------------------------------------
-    // Rewrites open_files/shadow_files while resume is on (crash safety).
-    void refresh_session_record();
     // Asks about each modified document (with `unsafe_only`, only those whose
-    // latest text no snapshot holds); false keeps the window open.
+    // latest text no snapshot holds); "No" drops its text, snapshot and all.
+    // False keeps the window open.
     bool settle_unsaved_documents(bool unsafe_only);
-    // A restored file tab remembers its file as it is now, and knows when
-    // the file was written after the snapshot.
-    void note_restored_disk_state(Document *document, const QString &snapshot);
-    // Restores a large snapshot (or one whose file is large) through a
-    // loader; false when neither is large and the caller restores it at once.
-    bool restore_in_background(const QString &snapshot, const QString &real, bool untitled);
 
     // ---- 9. Project tree --------------------------------------------------
     void setup_tree();
@@ -280,50 +285,13 @@ private:
     // The zoom in force as the settings keep it: relative to the screen.
     int zoom_level_to_store() const;
 
-    // ---- 15. Document files -----------------------------------------------
-    // A short note in the status bar, beside the sidebar button (plain text).
-    void show_status_message(const QString &text);
-    bool confirm_binary(const QString &path);
-    // Reads `path` into a new tab, not yet current: at once below the
-    // loader's threshold, in the background above it. Null when it failed
-    // (after saying so) or the user declined; `notice` gets what
-    // notice_line_breaks would say.
-    CodeEditor *open_document(const QString &path, bool preview, QString *notice = nullptr);
-    // Feeds `path` into the tab's editor through a DocumentLoader; the tab is
-    // read-only until the text is in. A restored snapshot names its file as
-    // `encoding_source` and is `modified` afterwards.
-    void load_in_background(CodeEditor *editor, Document *document, const QString &path,
-                            const std::optional<TextEncoding> &chosen,
-                            const QString &encoding_source, bool modified);
-    // Closes a tab without any question (a load that failed or was declined).
-    void discard_tab(CodeEditor *editor);
-    // Says so and returns true while the document is still loading.
-    bool refuse_while_loading(const Document *document);
-    // The bytes to save; when the encoding cannot hold a character, asks
-    // whether to save as UTF-8 instead. False: nothing is to be written.
-    bool encoded_for_saving(Document *document, EncodedText *bytes);
+    // ---- 15. Encodings and line endings -----------------------------------
     QMenu *encoding_menu(const QString &title, bool reopen, QWidget *parent);
     void fill_encoding_menu(QMenu *menu, bool reopen);
     void show_encoding_menu();
-    void update_encoding_button();
+    void show_line_ending_menu();
 
     // ---- 16. Files on disk ------------------------------------------------
-    // Watches the document's file and reports its disk state and snapshot
-    // failures; forget_document undoes the watching at closing.
-    void follow_document(Document *document);
-    void forget_document(Document *document);
-    void update_tab_tooltip(Document *document);
-    void check_open_files();
-    void check_file_at(const QString &path);
-    // Takes in an outside change (unmodified tab), or marks the tab changed
-    // or gone (its text is kept).
-    void check_document_file(Document *document);
-    bool take_in_file(Document *document);
-    // Before saving over the document's own file: asks when another program
-    // changed it. False: nothing is to be written.
-    bool confirm_overwrite(Document *document, const QString &path);
-    // A file or folder deleted through the tree: its tabs keep their text.
-    void mark_deleted(const QString &path);
     void open_new_file_at(const QString &path);
 
     // ---- State, in the order the constructor sets it ----------------------
@@ -331,10 +299,12 @@ private:
     int zoom_level = 100;
     bool show_line_numbers = true;
     bool show_line_pattern = false;
-    bool resume_on_launch = true;
     bool start_with_new_file = false;
-    DocumentSet *documents_ = nullptr;
-    bool preview_interacted = false;
+    DocumentManager *documents_ = nullptr;
+    SessionRecorder *session_ = nullptr;
+    std::unique_ptr<DocumentQuestions> questions_;
+    // The editor of each open document, for the way back from a document.
+    QHash<const Document *, CodeEditor *> editors_;
     bool dark_mode = false;
     int _sidebar_target_width = 260;
     json _custom_theme;
@@ -342,12 +312,6 @@ private:
     json _applied_theme;
     std::optional<bool> _theme_preview_mode;
     QString base_button_style;
-    bool resuming_ = false;
-    // What the record refresh last wrote; nothing yet when unset.
-    std::optional<SessionLists> last_session_record_;
-    FileWatcher *file_watcher_ = nullptr;
-    // Documents whose last snapshot write failed: warned about once.
-    QSet<Document *> failing_snapshots_;
     QPointer<QPropertyAnimation> _last_anim;
 
     // ---- Widgets, owned by the window for its whole life ------------------
@@ -365,12 +329,8 @@ private:
     QVBoxLayout *central_layout_ = nullptr;
     QMenuBar *menu_bar = nullptr;
     QStatusBar *status_bar = nullptr;
-    StatusText *status_label = nullptr;
-    StatusText *selection_label = nullptr;
+    StatusLine *status_line_ = nullptr;
     QPushButton *sidebar_btn = nullptr;
-    QLabel *message_label = nullptr;
-    QPushButton *encoding_button = nullptr;
-    QPointer<CodeEditor> encoding_shown_for_;  // the editor the button speaks for
     FindReplacePanel *find_panel = nullptr;
     ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;

@@ -1,5 +1,6 @@
 // Zoom level: buttons, menu, Ctrl+wheel, the default-zoom dialog and the
 // adaptation to the screens' logical DPI.
+#include "dialogs/fonts.h"
 #include "app/simple_editor.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void SimpleEditor::_adjust_global_font_for_dpi(qreal dpi)
 {
     if (!qApp)
         return;
-    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), app_font_point_size_for_dpi(dpi)));
+    QApplication::setFont(QFont(interface_font_family(), app_font_point_size_for_dpi(dpi)));
 }
 
 void SimpleEditor::_install_dpi_watchers()

@@ -10,9 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
-                       bool show_no, const QString &yes_label, const QString &no_label,
-                       const QString &cancel_label)
+#include "dialogs/fonts.h"
+
+namespace {
+
+QString ask(QWidget *parent, const QString &title, const QString &message, const QString &about,
+            bool show_no, const QString &yes_label, const QString &no_label,
+            const QString &cancel_label)
 {
     QString answer = QStringLiteral("cancel");
 
@@ -21,13 +25,23 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setWindowTitle(title);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    dialog->setFont(base_font());
 
     auto *layout = new QVBoxLayout(dialog);
     // A path or a name in the question is shown as it is, never as markup.
     auto *label = new QLabel(message, dialog);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
+    if (!about.isEmpty()) {
+        // Which document the question is about, whatever tab is shown.
+        auto *subject = new QLabel(about, dialog);
+        subject->setObjectName(QStringLiteral("confirm_about"));
+        subject->setTextFormat(Qt::PlainText);
+        QFont bold = subject->font();
+        bold.setBold(true);
+        subject->setFont(bold);
+        layout->addWidget(subject);
+    }
 
     auto *row = new QHBoxLayout();
     row->addStretch();
@@ -61,4 +75,20 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
     dialog->exec();
     delete dialog.data();
     return answer;
+}
+
+}  // namespace
+
+QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
+                       bool show_no, const QString &yes_label, const QString &no_label,
+                       const QString &cancel_label)
+{
+    return ask(parent, title, message, QString(), show_no, yes_label, no_label, cancel_label);
+}
+
+QString custom_confirm_about(QWidget *parent, const QString &title, const QString &message,
+                             const QString &about, bool show_no)
+{
+    return ask(parent, title, message, about, show_no, QStringLiteral("Yes"), QStringLiteral("No"),
+               QStringLiteral("Cancel"));
 }

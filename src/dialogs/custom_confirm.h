@@ -10,3 +10,9 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
                        bool show_no = false, const QString &yes_label = QStringLiteral("Yes"),
                        const QString &no_label = QStringLiteral("No"),
                        const QString &cancel_label = QStringLiteral("Cancel"));
+
+// The same question about one document: `about` (its file's name, or
+// "Untitled") is shown under the message, so that the question names what it
+// is about whichever tab is in front.
+QString custom_confirm_about(QWidget *parent, const QString &title, const QString &message,
+                             const QString &about, bool show_no = false);

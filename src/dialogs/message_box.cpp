@@ -1,5 +1,6 @@
 // The one message box.
 #include "dialogs/message_box.h"
+#include "dialogs/fonts.h"
 
 #include <QPointer>
 
@@ -14,7 +15,7 @@ void show_message(QWidget *parent, const QString &title, const QString &text,
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
-    box->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    box->setFont(base_font());
     box->exec();
     delete box.data();
 }

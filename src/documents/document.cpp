@@ -1,10 +1,14 @@
-// Document: path, title, snapshot and the debounced snapshot writer of one tab.
+// Document: text, path, title, file facts, snapshot and the debounced
+// snapshot writer of one tab.
 #include "documents/document.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -12,6 +16,7 @@
 
 #include "documents/document_loader.h"
 #include "documents/session_record.h"
+#include "documents/status_figures.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -19,14 +24,36 @@ namespace {
 
 const QString UNTITLED = QStringLiteral("Untitled");
 
+// Snapshot writes have threads of their own: a long read, a count or a
+// project search on the shared pool can never hold one up.
+QThreadPool &snapshot_pool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(configured)
+    return pool;
+}
+
 }  // namespace
 
-Document::Document(QTextDocument *text, QObject *parent)
+struct Document::ProgramEdit {
+    explicit ProgramEdit(Document *document) : document_(document) { ++document_->program_edits_; }
+    ~ProgramEdit() { --document_->program_edits_; }
+    Document *document_;
+};
+
+Document::Document(QObject *parent)
     : QObject(parent),
-      text_(text),
+      text_(new QTextDocument(this)),
       delay_timer_(new QTimer(this)),
       max_wait_timer_(new QTimer(this))
 {
+    // Counting code points from the first character keeps every later
+    // status update local.
+    CodePointIndex::of(text_);
     delay_timer_->setSingleShot(true);
     delay_timer_->setInterval(SNAPSHOT_DELAY_MS);
     max_wait_timer_->setSingleShot(true);
@@ -35,11 +62,9 @@ Document::Document(QTextDocument *text, QObject *parent)
     connect(&background_watcher_, &QFutureWatcher<SnapshotResult>::finished, this,
             [this] { finish_background_write(); });
     connect(max_wait_timer_, &QTimer::timeout, this, [this] { write_snapshot(); });
-    if (text_) {
-        connect(text_, &QTextDocument::contentsChanged, this, [this] { on_contents_changed(); });
-        connect(text_, &QTextDocument::modificationChanged, this,
-                [this](bool modified) { on_modification_changed(modified); });
-    }
+    connect(text_, &QTextDocument::contentsChanged, this, [this] { on_contents_changed(); });
+    connect(text_, &QTextDocument::modificationChanged, this,
+            [this](bool modified) { on_modification_changed(modified); });
 }
 
 Document::~Document()
@@ -47,6 +72,11 @@ Document::~Document()
     // The worker holds its own copy of the text; let it finish its file.
     if (writing_in_background_)
         background_write_.waitForFinished();
+}
+
+Document *Document::of(const QTextDocument *text)
+{
+    return text ? qobject_cast<Document *>(text->parent()) : nullptr;
 }
 
 void Document::start_untitled()
@@ -65,29 +95,16 @@ void Document::start_file(const QString &path)
     title_ = path_base_name(path);
 }
 
-void Document::start_restored_file(const QString &real, const QString &shadow)
+void Document::start_restored(const QString &real, const QString &snapshot, SnapshotKind kind)
 {
-    untitled_ = false;
-    path_ = real.isEmpty() ? QString() : real;
-    snapshot_path_ = shadow;
+    untitled_ = kind == SnapshotKind::Temp;
+    path_ = untitled_ || real.isEmpty() ? QString() : real;
+    snapshot_path_ = snapshot;
+    snapshot_identity_ = read_file_identity(snapshot);
     title_ = path_.isNull() ? UNTITLED : path_base_name(path_);
-    if (text_)
-        text_->setModified(true);
+    text_->setModified(true);
     refresh_title();
     stop_timers();  // the snapshot already holds this text
-    snapshot_current_ = true;
-}
-
-void Document::start_restored_untitled(const QString &temp)
-{
-    untitled_ = true;
-    path_.clear();
-    snapshot_path_ = temp;
-    title_ = UNTITLED;
-    if (text_)
-        text_->setModified(true);
-    refresh_title();
-    stop_timers();
     snapshot_current_ = true;
 }
 
@@ -100,6 +117,44 @@ void Document::start_new_file(const QString &path)
     disk_identity_ = FileIdentity();
 }
 
+QString Document::text() const
+{
+    QString raw = text_->toRawText();
+    paragraph_ends_to_line_feeds(raw);
+    return raw;
+}
+
+void Document::set_initial_text(const QString &text)
+{
+    const ProgramEdit program(this);
+    const bool modified = is_modified();
+    // Neither handler sees this: it is no edit, and a restored document's
+    // snapshot already holds the text.
+    quiet_ = true;
+    // setPlainText keeps nothing to undo.
+    text_->setPlainText(text);
+    text_->setModified(modified);
+    quiet_ = false;
+    emit text_reset();
+}
+
+void Document::replace_text(const QString &text)
+{
+    const ProgramEdit program(this);
+    emit text_replacing();
+    QTextCursor cursor(text_);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    emit text_replaced();
+}
+
+QString Document::display_name() const
+{
+    return path_.isEmpty() ? UNTITLED : path_base_name(path_);
+}
+
 void Document::remember_disk_state()
 {
     remember_disk_state(path_.isEmpty() ? FileIdentity() : read_file_identity(path_));
@@ -108,8 +163,7 @@ void Document::remember_disk_state()
 void Document::remember_disk_state(const FileIdentity &identity)
 {
     disk_identity_ = identity;
-    set_changed_on_disk(false);
-    set_gone_from_disk(false);
+    set_disk_state(DiskState::Unchanged);
 }
 
 FileChange Document::check_disk() const
@@ -123,19 +177,11 @@ FileChange Document::check_disk() const
     return compare_identity(disk_identity_, read_file_identity(path_));
 }
 
-void Document::set_changed_on_disk(bool changed)
+void Document::set_disk_state(DiskState state)
 {
-    if (changed == changed_on_disk_)
+    if (state == disk_state_)
         return;
-    changed_on_disk_ = changed;
-    emit disk_state_changed();
-}
-
-void Document::set_gone_from_disk(bool gone)
-{
-    if (gone == gone_from_disk_)
-        return;
-    gone_from_disk_ = gone;
+    disk_state_ = state;
     emit disk_state_changed();
 }
 
@@ -150,6 +196,14 @@ void Document::set_path(const QString &path)
     emit path_changed(old);
     emit title_changed();
     emit snapshot_changed();
+}
+
+void Document::set_preview(bool preview)
+{
+    if (preview == preview_)
+        return;
+    preview_ = preview;
+    emit preview_changed();
 }
 
 bool Document::text_is_safe() const
@@ -167,7 +221,7 @@ bool Document::is_modified() const
     // Feeding the text in marks the text document modified; that is no edit.
     if (loading_)
         return modified_while_loading_;
-    return text_ && text_->isModified();
+    return text_->isModified();
 }
 
 void Document::set_encoding(const TextEncoding &encoding)
@@ -176,6 +230,22 @@ void Document::set_encoding(const TextEncoding &encoding)
         return;
     encoding_ = encoding;
     emit encoding_changed();
+}
+
+void Document::set_line_ending(LineEnding ending)
+{
+    if (ending == line_ending_)
+        return;
+    line_ending_ = ending;
+    emit line_ending_changed();
+}
+
+void Document::convert_line_endings(LineEnding ending)
+{
+    if (ending == line_ending_)
+        return;
+    set_line_ending(ending);
+    text_->setModified(true);
 }
 
 void Document::begin_loading(DocumentLoader *loader, bool modified)
@@ -190,8 +260,7 @@ void Document::finish_loading(bool modified)
     loading_ = false;
     loader_ = nullptr;
     snapshot_current_ = true;
-    if (text_)
-        text_->setModified(modified);
+    text_->setModified(modified);
     refresh_title();
     stop_timers();  // the file or the snapshot already holds this text
     emit loaded();
@@ -199,16 +268,7 @@ void Document::finish_loading(bool modified)
 
 EncodedText Document::encoded() const
 {
-    return encode_text(text(), encoding_, native_line_ending());
-}
-
-QString Document::text() const
-{
-    if (!text_)
-        return QString();
-    QString raw = text_->toRawText();
-    paragraph_ends_to_line_feeds(raw);
-    return raw;
+    return encode_text(text(), encoding_, line_ending_text(line_ending_));
 }
 
 SnapshotKind Document::snapshot_kind() const
@@ -229,7 +289,10 @@ bool Document::snapshot_pending() const
 
 void Document::flush_snapshot()
 {
-    if (delay_timer_->isActive() || max_wait_timer_->isActive())
+    // Also when nothing is due but the snapshot is missing (removed from
+    // outside): the text must not rest in memory alone.
+    if (delay_timer_->isActive() || max_wait_timer_->isActive()
+        || (!closed_ && !loading_ && !writing_in_background_ && !text_is_safe()))
         write_snapshot();
     wait_for_background_write();
 }
@@ -247,30 +310,35 @@ bool Document::save_to(const QString &path, QString *error)
 
 bool Document::save_to(const QString &path, const EncodedText &bytes, QString *error)
 {
-    if (closed_ || !text_ || loading_) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = loading_ ? QStringLiteral("the file is still loading")
-                              : QStringLiteral("the document is closed");
+            *error = path + QStringLiteral(": ") + why;
         return false;
-    }
-    if (!bytes.ok()) {
-        if (error)
-            *error = QStringLiteral("%1 cannot hold the character U+%2")
-                         .arg(encoding_.display_name())
-                         .arg(QString::number(uint(bytes.bad_character), 16).toUpper());
-        return false;
-    }
-    if (!write_file_atomic(path, bytes.bytes, error))
-        return false;
+    };
+    if (closed_ || loading_)
+        return fail(loading_ ? QStringLiteral("the file is still loading")
+                             : QStringLiteral("the document is closed"));
+    if (!bytes.ok())
+        return fail(QStringLiteral("%1 cannot hold the character U+%2")
+                        .arg(encoding_.display_name())
+                        .arg(QString::number(uint(bytes.bad_character), 16).toUpper()));
+    // A file named for a folder that is not there yet (a path given on the
+    // command line) gets the folder with the user's usual permissions.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    QString why;
+    if (!write_file_atomic(path, bytes.bytes, &why))
+        return fail(why);
     // The file now holds the text: neither kind of snapshot is needed until
     // the next edit, which names a fresh shadow snapshot.
     stop_timers();
     remove_snapshot();
     snapshot_path_.clear();
     untitled_ = false;
+    const QString old = path_;
     path_ = path;
     ++save_count_;
-    const QString old = path_;
     text_->setModified(false);
     remember_disk_state();
     // After the flag: a file name ending in "*" keeps it until the next edit.
@@ -280,6 +348,14 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
     emit title_changed();
     emit snapshot_changed();
     return true;
+}
+
+void Document::discard_snapshot()
+{
+    stop_timers();
+    remove_snapshot();
+    snapshot_current_ = true;
+    emit snapshot_changed();
 }
 
 void Document::close()
@@ -292,14 +368,29 @@ void Document::close()
     remove_snapshot();
     snapshot_path_.clear();
     closed_ = true;
-    if (text_)
-        disconnect(text_, nullptr, this, nullptr);
+    disconnect(text_, nullptr, this, nullptr);
+}
+
+void Document::close_keeping_snapshot()
+{
+    if (closed_)
+        return;
+    stop_timers();
+    if (loader_)
+        loader_->cancel();
+    write_wanted_ = false;
+    wait_for_background_write();
+    closed_ = true;
+    disconnect(text_, nullptr, this, nullptr);
 }
 
 void Document::on_contents_changed()
 {
-    if (closed_ || loading_)
+    if (closed_ || loading_ || quiet_)
         return;
+    // Using a preview ends it; the program putting text in does not.
+    if (preview_ && program_edits_ == 0)
+        set_preview(false);
     refresh_title();
     snapshot_current_ = false;
     ++edit_generation_;
@@ -308,7 +399,7 @@ void Document::on_contents_changed()
 
 void Document::on_modification_changed(bool modified)
 {
-    if (closed_ || loading_)
+    if (closed_ || loading_ || quiet_)
         return;
     refresh_title();
     if (modified) {
@@ -357,22 +448,31 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
 {
     SnapshotResult result;
     result.generation = job.generation;
+    result.requested_path = job.path;
+    result.path = job.path;
     QString &content = job.raw;
     paragraph_ends_to_line_feeds(content);
+    const FileIdentity now = read_file_identity(job.path);
+    const bool someone_elses =
+        now.exists && now != job.expected && QFileInfo(job.path).isFile();
     if (is_blank(content)) {
-        // An earlier snapshot would bring back text the user has deleted.
-        if (QFileInfo(job.path).isFile())
+        // An earlier snapshot would bring back text the user has deleted;
+        // one that another copy of the program wrote is not ours to remove.
+        if (now.exists && !someone_elses && QFileInfo(job.path).isFile())
             QFile::remove(job.path);
         result.outcome = SnapshotResult::Blank;
         return result;
     }
     const QString folder = QFileInfo(job.path).absolutePath();
+    if (someone_elses)
+        result.path = new_snapshot_path_in(folder, job.kind);
     if (!make_private_dir(folder)) {
         result.error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
                                                   : QStringLiteral("cannot create %1").arg(folder);
-    } else if (write_text_file(job.path, content, &result.error,
+    } else if (write_text_file(result.path, content, &result.error,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         result.outcome = SnapshotResult::Written;
+        result.identity = read_file_identity(result.path);
     }
     return result;
 }
@@ -380,7 +480,7 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
 void Document::write_snapshot()
 {
     stop_timers();
-    if (closed_ || !text_)
+    if (closed_)
         return;
     if (!is_modified()) {
         remove_snapshot();
@@ -396,13 +496,14 @@ void Document::write_snapshot()
     }
     // Taking the text is cheap; turning it into bytes and writing them is
     // not, for a large document: that goes to a worker.
-    SnapshotJob job{text_->toRawText(), snapshot_path_, edit_generation_};
+    SnapshotJob job{text_->toRawText(), snapshot_path_, snapshot_kind(), snapshot_identity_,
+                    edit_generation_};
     if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS) {
         take_snapshot_result(perform_snapshot(std::move(job)));
         return;
     }
     writing_in_background_ = true;
-    background_write_ = QtConcurrent::run(&Document::perform_snapshot, std::move(job));
+    background_write_ = QtConcurrent::run(&snapshot_pool(), &Document::perform_snapshot, std::move(job));
     background_watcher_.setFuture(background_write_);
 }
 
@@ -435,6 +536,11 @@ void Document::take_snapshot_result(const SnapshotResult &result)
     switch (result.outcome) {
     case SnapshotResult::Written:
     case SnapshotResult::Blank:
+        if (result.requested_path == snapshot_path_) {
+            // Another copy had written the snapshot: ours is the fresh one.
+            snapshot_path_ = result.path;
+            snapshot_identity_ = result.identity;
+        }
         if (latest)
             snapshot_current_ = true;
         snapshot_error_.clear();
@@ -454,9 +560,12 @@ void Document::remove_snapshot()
     write_wanted_ = false;
     wait_for_background_write();
     // Snapshot deletions are background work: a file already gone, or one
-    // that cannot be removed, is simply left.
-    if (!snapshot_path_.isEmpty() && QFileInfo(snapshot_path_).isFile())
+    // that cannot be removed, is simply left; so is one that another copy of
+    // the program has written since we last did.
+    if (!snapshot_path_.isEmpty() && QFileInfo(snapshot_path_).isFile()
+        && read_file_identity(snapshot_path_) == snapshot_identity_)
         QFile::remove(snapshot_path_);
+    snapshot_identity_ = FileIdentity();
 }
 
 void Document::stop_timers()

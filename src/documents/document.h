@@ -1,5 +1,5 @@
-// Document: one tab's text as a file of the user's, and the snapshot that
-// keeps its unsaved text safe.
+// Document: one tab's text, the file it belongs to, and the snapshot that
+// keeps its unsaved text safe. Widget-free.
 #pragma once
 
 #include <QFuture>
@@ -12,19 +12,30 @@
 #include <optional>
 
 #include "documents/file_identity.h"
+#include "documents/line_ending.h"
 #include "documents/snapshot_names.h"
 #include "documents/text_encoding.h"
 
 class DocumentLoader;
 class QTimer;
 
-// Watches one QTextDocument (the editor's) and owns everything else about it:
-// its path, its tab title, its snapshot and the debounced snapshot writer.
+// How the file on disk compares with what the document last read or saved.
+enum class DiskState {
+    Unchanged,  // as read or saved (or there is no file to compare)
+    Changed,    // another program wrote it while the document held unsaved text
+    Gone,       // deleted or moved away; the document keeps its text
+};
+
+// Owns its text (a QTextDocument, which editors show) and everything about
+// it: its path, its tab title, its encoding and line endings, what its file
+// looked like on disk, its snapshot and the debounced snapshot writer.
 //
 // The rule it keeps: while the document is modified it has a snapshot path,
 // and its latest text reaches that snapshot 1.5 s after the last edit (5 s at
 // most while edits keep coming). A blank text is never written; it removes a
-// snapshot written earlier instead.
+// snapshot written earlier instead. A snapshot file that someone else wrote
+// since this document last wrote or read it is never overwritten or deleted:
+// the text goes to a fresh snapshot instead.
 class Document : public QObject {
     Q_OBJECT
 public:
@@ -33,39 +44,70 @@ public:
     // Texts from this length up are encoded and written on a worker thread.
     static constexpr int BACKGROUND_SNAPSHOT_CHARS = 1024 * 1024;
 
-    // `text` must outlive the document or be closed with it.
-    explicit Document(QTextDocument *text, QObject *parent = nullptr);
+    explicit Document(QObject *parent = nullptr);
     ~Document() override;
+
+    // The document that owns `text`, or null: constant time.
+    static Document *of(const QTextDocument *text);
 
     // ---- How it starts (one of these, right after construction) ---------
     // An untitled buffer: a fresh temp snapshot name, title "Untitled*".
     void start_untitled();
     // A file just read: a fresh shadow snapshot name, titled after the file.
     void start_file(const QString &path);
-    // Unsaved text brought back from a shadow snapshot: modified, and keeps
-    // writing to that snapshot. `real` is null for a document without a file.
-    void start_restored_file(const QString &real, const QString &shadow);
-    // An untitled buffer brought back from its temp snapshot: modified.
-    void start_restored_untitled(const QString &temp);
+    // Unsaved text brought back from the snapshot `snapshot` (a shadow one
+    // for a document with a file or without, a temp one for an untitled
+    // buffer): modified, keeps writing to that snapshot. `real` is null for
+    // a document without a file.
+    void start_restored(const QString &real, const QString &snapshot, SnapshotKind kind);
     // A file that does not exist yet: empty, bound to `path`, created by its
     // first save.
     void start_new_file(const QString &path);
 
-    // ---- What it is -----------------------------------------------------
+    // ---- Its text --------------------------------------------------------
     QTextDocument *text_document() const { return text_; }
+    // The whole text as typed, line breaks as "\n" (no-break spaces kept).
+    QString text() const;
+    // The text the document starts with: no edit, nothing to undo, and not
+    // modified (a restored document stays modified).
+    void set_initial_text(const QString &text);
+    // The whole text replaced as one edit that Undo takes back (a reload, a
+    // reopen with another encoding). Editors keep their place: they hear
+    // text_replacing before and text_replaced after.
+    void replace_text(const QString &text);
+    // True while the program itself puts text in (the initial text, a
+    // replacement, a load): such changes are no use of a preview.
+    bool is_changed_by_program() const { return program_edits_ > 0 || loading_; }
+
+    // ---- What it is -----------------------------------------------------
     QString path() const { return path_; }  // null when it has no file
     bool is_untitled() const { return untitled_; }
     bool is_modified() const;
     // The tab title: the file's base name or "Untitled", with one "*" while
     // modified (a new untitled buffer shows "Untitled*" from the start).
     QString title() const { return title_; }
-    // The whole text as typed, line breaks as "\n" (no-break spaces kept).
-    QString text() const;
+    // The file's base name, or "Untitled": what questions about it name.
+    QString display_name() const;
 
     // What the file is written in: its encoding and whether it starts with a
     // byte-order mark. UTF-8 for an untitled buffer.
     TextEncoding encoding() const { return encoding_; }
     void set_encoding(const TextEncoding &encoding);
+    // The user chose the encoding (Reopen with Encoding): a reload keeps it
+    // while the bytes decode exactly with it.
+    bool encoding_chosen() const { return encoding_chosen_; }
+    void set_encoding_chosen(bool chosen) { encoding_chosen_ = chosen; }
+    // The user answered "open anyway" for a file that looks binary: it is
+    // not asked again, at a reload or a restart.
+    bool binary_accepted() const { return binary_accepted_; }
+    void set_binary_accepted(bool accepted) { binary_accepted_ = accepted; }
+    // The line ending every line is saved with: the file's own (the first it
+    // has), or the platform's for a new document.
+    LineEnding line_ending() const { return line_ending_; }
+    void set_line_ending(LineEnding ending);
+    // Another line ending for the whole file: the document is modified, as
+    // the file's bytes will change at the next save.
+    void convert_line_endings(LineEnding ending);
 
     // While its text is still being fed in, a document writes no snapshot,
     // keeps its title and cannot be saved; the loader it is given is
@@ -77,25 +119,24 @@ public:
     // restored snapshot is); no snapshot is due for the text as it stands.
     void finish_loading(bool modified);
 
-    // The untouched preview of the project tree.
+    // The untouched preview of the project tree. Any change of its text that
+    // the program did not make ends it (preview_changed).
     bool is_preview() const { return preview_; }
-    void set_preview(bool preview) { preview_ = preview; }
+    void set_preview(bool preview);
 
     // ---- Its file on disk -----------------------------------------------
     // The file's identity as it was read or last saved (no file: !exists).
     FileIdentity disk_identity() const { return disk_identity_; }
     // Takes the file's identity as it is now (after saving it), or as it was
-    // just before it was read; clears the changed and gone states.
+    // just before it was read; the disk state becomes Unchanged.
     void remember_disk_state();
     void remember_disk_state(const FileIdentity &identity);
     // How the file compares with what was read or saved.
     FileChange check_disk() const;
-    // Another program changed the file while the document held unsaved text
-    // (Save then asks before overwriting), or the file went away.
-    bool changed_on_disk() const { return changed_on_disk_; }
-    void set_changed_on_disk(bool changed);
-    bool gone_from_disk() const { return gone_from_disk_; }
-    void set_gone_from_disk(bool gone);
+    DiskState disk_state() const { return disk_state_; }
+    void set_disk_state(DiskState state);
+    bool changed_on_disk() const { return disk_state_ == DiskState::Changed; }
+    bool gone_from_disk() const { return disk_state_ == DiskState::Gone; }
     // The file was renamed or moved: the document follows it.
     void set_path(const QString &path);
 
@@ -105,6 +146,9 @@ public:
     SnapshotKind snapshot_kind() const;
     // A shadow snapshot path, or null: what the session record names.
     QString shadow_path() const;
+    // The snapshot file as this document last wrote or read it; a file that
+    // no longer looks so belongs to someone else.
+    FileIdentity snapshot_identity() const { return snapshot_identity_; }
     // A write is due, or one is under way on a worker.
     bool snapshot_pending() const;
     // Its latest text is safe: in its file (unmodified) or in a snapshot
@@ -119,28 +163,34 @@ public:
 
     // ---- Saving and closing ---------------------------------------------
     // The bytes saving would write now (the text in its encoding, with its
-    // byte-order mark and the platform's line endings), or the first
-    // character the encoding cannot hold.
+    // byte-order mark and its line endings), or the first character the
+    // encoding cannot hold.
     EncodedText encoded() const;
-    // Writes the text to `path`; on success the document is that file's,
-    // unmodified, and its snapshot is gone. On failure (the encoding cannot
-    // hold a character, or the write fails) nothing changes and `error` says
-    // why.
+    // Writes the text to `path`, making missing folders; on success the
+    // document is that file's, unmodified, and its snapshot is gone. On
+    // failure (the encoding cannot hold a character, or the write fails)
+    // nothing changes and `error` says why, starting with the path.
     bool save_to(const QString &path, QString *error);
     // The same with bytes from encoded() taken a moment before.
     bool save_to(const QString &path, const EncodedText &bytes, QString *error);
     // Successful saves so far.
     int save_count() const { return save_count_; }
+    // Drops the unsaved text the user chose not to keep: the snapshot goes
+    // (when it is this document's), and none is written until the next edit.
+    void discard_snapshot();
     // Deletes its snapshot and never writes one again.
     void close();
+    // The same, but the snapshot stays on disk: its text is still wanted
+    // (it could not be shown, or the program is ending).
+    void close_keeping_snapshot();
     bool is_closed() const { return closed_; }
 
 signals:
     void title_changed();
     void encoding_changed();
+    void line_ending_changed();
     // The path changed (a rename, a move, Save As).
     void path_changed(const QString &old_path);
-    // The changed-on-disk or gone state changed.
     void disk_state_changed();
     // A snapshot write failed; the next edit tries again.
     void snapshot_failed(const QString &error);
@@ -149,6 +199,13 @@ signals:
     // A snapshot was written or removed, or the path or kind changed: what
     // the session record names may be different now.
     void snapshot_changed();
+    // The preview ended (used) or began.
+    void preview_changed();
+    // Around replace_text.
+    void text_replacing();
+    void text_replaced();
+    // The initial text is in (set_initial_text): views start at its top.
+    void text_reset();
 
 private:
     void on_contents_changed();
@@ -158,11 +215,16 @@ private:
     struct SnapshotJob {
         QString raw;  // the document's raw text, blocks separated by U+2029
         QString path;
+        SnapshotKind kind = SnapshotKind::Temp;
+        FileIdentity expected;  // what the file looks like if it is ours
         quint64 generation = 0;
     };
     struct SnapshotResult {
         enum Outcome { Written, Blank, Failed } outcome = Failed;
         QString error;
+        QString path;            // where it was written (another name if the file was not ours)
+        FileIdentity identity;   // the file as written, or nothing once removed
+        QString requested_path;  // the path the job was given
         quint64 generation = 0;
     };
     static SnapshotResult perform_snapshot(SnapshotJob job);
@@ -173,14 +235,17 @@ private:
     void remove_snapshot();
     void stop_timers();
 
-    QPointer<QTextDocument> text_;
+    // Program edits nest: a replacement inside a load, for one.
+    struct ProgramEdit;
+    QTextDocument *text_;
+    int program_edits_ = 0;
+    bool quiet_ = false;  // the initial text going in
     QString path_;
     bool untitled_ = false;
     bool preview_ = false;
     bool closed_ = false;
     bool loading_ = false;
-    bool changed_on_disk_ = false;
-    bool gone_from_disk_ = false;
+    DiskState disk_state_ = DiskState::Unchanged;
     FileIdentity disk_identity_;
     // The snapshot holds the text as it stands (nothing typed since).
     bool snapshot_current_ = true;
@@ -196,8 +261,12 @@ private:
     int save_count_ = 0;
     QPointer<DocumentLoader> loader_;
     TextEncoding encoding_;
+    bool encoding_chosen_ = false;
+    bool binary_accepted_ = false;
+    LineEnding line_ending_ = native_line_ending_kind();
     QString title_;
     QString snapshot_path_;
+    FileIdentity snapshot_identity_;
     QTimer *delay_timer_;
     QTimer *max_wait_timer_;
 };

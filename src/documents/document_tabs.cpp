@@ -1,8 +1,9 @@
-// Document tabs: making editors, new/open/save/close, the tab titles, the
-// status line, tab cycling and dropped files.
+// Document tabs: the window's side of the documents (a tab per document,
+// titles, tooltips, the status line), new/open/save/close, tab cycling and
+// dropped files.
 #include "app/simple_editor.h"
-#include "app/status_text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,32 +11,85 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <tuple>
+
+#include "app/status_line.h"
 #include "dialogs/custom_confirm.h"
 #include "dialogs/message_box.h"
 #include "documents/document.h"
-#include "documents/document_set.h"
-#include "documents/line_break_notice.h"
+#include "documents/document_manager.h"
 #include "documents/save_as_rule.h"
-#include "documents/status_figures.h"
+#include "documents/session_record.h"
 #include "editor/code_editor.h"
-#include "settings/text_io.h"
 
 namespace {
 
-// A closed tab's editor goes once the events already queued for it are done.
-void retire_editor(CodeEditor *editor)
-{
-    editor->deleteLater();
-}
+// The window's answers to the documents' questions: its dialogs.
+class WindowQuestions : public DocumentQuestions {
+public:
+    explicit WindowQuestions(QWidget *window) : window_(window) {}
+    bool confirm(const QString &title, const QString &text, const QString &about) override
+    {
+        return custom_confirm_about(window_, title, text, about) == QLatin1String("yes");
+    }
+    void tell(const QString &title, const QString &text) override
+    {
+        show_message(window_, title, text);
+    }
+
+private:
+    QWidget *window_;
+};
 
 }  // namespace
 
-CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview)
+void SimpleEditor::connect_documents()
+{
+    questions_ = std::make_unique<WindowQuestions>(this);
+    documents_->set_questions(questions_.get());
+    connect(documents_, &DocumentManager::added, this,
+            [this](Document *document, int index) { show_document(document, index); });
+    connect(documents_, &DocumentManager::removing, this,
+            [this](Document *document) { drop_document(document); });
+    connect(documents_, &DocumentManager::note, this, [this](Document *document, const QString &text) {
+        status_line_->set_note(document, text);
+    });
+    connect(documents_, &DocumentManager::loading_started, this, [this](Document *document) {
+        if (CodeEditor *editor = editor_of(document)) {
+            editor->setReadOnly(true);
+            editor->viewport()->setCursor(Qt::BusyCursor);
+        }
+    });
+    connect(documents_, &DocumentManager::text_arriving, this, [this](Document *document, int lines) {
+        if (CodeEditor *editor = editor_of(document)) {
+            editor->reserve_line_numbers(lines);
+            editor->set_text_arriving(true);
+        }
+    });
+    connect(documents_, &DocumentManager::loading_finished, this, [this](Document *document) {
+        CodeEditor *editor = editor_of(document);
+        if (!editor)
+            return;
+        editor->reserve_line_numbers(0);
+        editor->set_text_arriving(false);
+        editor->viewport()->unsetCursor();
+        editor->setReadOnly(false);
+        // The text came in behind the cursor; it belongs at the top, where
+        // the view is (before anyone who waited for the text moves it).
+        editor->setTextCursor(QTextCursor(document->text_document()));
+        update_status_bar();
+    });
+}
+
+CodeEditor *SimpleEditor::_make_editor(Document *document)
 {
     auto *editor = new CodeEditor(this);
     // Font, options and colours go in before the text: laying out a long
@@ -50,77 +104,135 @@ CodeEditor *SimpleEditor::_make_editor(const QString &text, bool preview)
     editor->set_line_numbers_visible(show_line_numbers);
     editor->set_row_pattern_visible(show_line_pattern);
     configure_editor_look(editor);
-    if (!text.isEmpty())
-        editor->setPlainText(text);
-    editor->document()->setModified(false);
-    // Counting code points once here keeps every later status update local.
-    CodePointIndex::of(editor->document());
+    editor->show_document(document->text_document());
 
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { update_status_bar(); });
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { on_editor_text_changed(); });
-    if (preview) {
-        connect(editor, &CodeEditor::focus_gained, this, [this] { _promote_preview_if_needed(); });
-        connect(editor, &QPlainTextEdit::textChanged, this, [this] { _promote_preview_if_needed(); });
-    }
+    // Clicking into a preview uses it, as typing into it does.
+    connect(editor, &CodeEditor::focus_gained, this, [editor] {
+        if (Document *own = document_of(editor); own && own->is_preview())
+            own->set_preview(false);
+    });
     return editor;
 }
 
-int SimpleEditor::add_document_tab(CodeEditor *editor, Document *document)
+void SimpleEditor::show_document(Document *document, int index)
 {
-    const int position = tabs->addTab(editor, document->title());
-    follow_document(document);
-    return position;
+    CodeEditor *editor = _make_editor(document);
+    editors_.insert(document, editor);
+    tabs->insertTab(index, editor, document->title());
+    update_tab_tooltip(document);
+    connect(document, &Document::title_changed, editor, [this, document, editor] {
+        tabs->setTabText(tabs->indexOf(editor), document->title());
+    });
+    connect(document, &Document::path_changed, editor, [this, document] {
+        update_tab_tooltip(document);
+    });
+    connect(document, &Document::disk_state_changed, editor, [this, document] {
+        update_tab_tooltip(document);
+        status_line_->update_note();
+    });
+    connect(document, &Document::snapshot_failed, editor, [this] { status_line_->update_note(); });
+    connect(document, &Document::snapshot_changed, editor, [this] { status_line_->update_note(); });
+    for (auto signal : {&Document::encoding_changed, &Document::line_ending_changed}) {
+        connect(document, signal, editor, [this, editor] {
+            if (editor == current_editor())
+                update_status_bar();
+        });
+    }
+    connect(document, &Document::text_reset, editor,
+            [editor, document] { editor->setTextCursor(QTextCursor(document->text_document())); });
+    // A reload or another encoding replaces the whole text: the view keeps
+    // the line and column it was at, as far as they still exist, and its
+    // scroll position.
+    auto place = std::make_shared<std::tuple<int, int, int>>();
+    connect(document, &Document::text_replacing, editor, [editor, place] {
+        const QTextCursor cursor = editor->textCursor();
+        *place = {cursor.blockNumber(), cursor.positionInBlock(), editor->verticalScrollBar()->value()};
+    });
+    connect(document, &Document::text_replaced, editor, [editor, place] {
+        const auto [line, column, scroll] = *place;
+        QTextDocument *text = editor->document();
+        const QTextBlock block = text->findBlockByNumber(std::min(line, text->blockCount() - 1));
+        QTextCursor cursor(text);
+        cursor.setPosition(block.position() + std::min(column, block.length() - 1));
+        editor->setTextCursor(cursor);
+        editor->verticalScrollBar()->setValue(scroll);
+    });
 }
 
-Document *SimpleEditor::document_of(const CodeEditor *editor) const
+void SimpleEditor::drop_document(Document *document)
 {
-    return editor ? documents_->find(editor->document()) : nullptr;
+    CodeEditor *editor = editors_.take(document);
+    status_line_->forget(document);
+    if (!editor)
+        return;
+    const bool had_focus = editor->hasFocus();
+    // An untouched preview that goes is no preview any more, before the tab
+    // change that removing its tab may report.
+    if (document->is_preview())
+        documents_->clear_preview();
+    const int position = tabs->indexOf(editor);
+    if (position >= 0)
+        tabs->removeTab(position);
+    // Its events may still be queued; it goes before its document does.
+    editor->hide();
+    editor->deleteLater();
+    // The keyboard moves on with the tabs, as it does in other editors.
+    if (had_focus) {
+        if (CodeEditor *next = current_editor())
+            next->setFocus();
+    }
+}
+
+void SimpleEditor::update_tab_tooltip(Document *document)
+{
+    CodeEditor *editor = editor_of(document);
+    if (!editor)
+        return;
+    QString tip = document->path();
+    if (document->gone_from_disk())
+        tip += QStringLiteral("\nDeleted or moved away on disk");
+    else if (document->changed_on_disk())
+        tip += QStringLiteral("\nChanged on disk since it was opened");
+    tabs->setTabToolTip(tabs->indexOf(editor), tip);
+}
+
+Document *SimpleEditor::document_of(const CodeEditor *editor)
+{
+    return editor ? Document::of(editor->document()) : nullptr;
 }
 
 CodeEditor *SimpleEditor::editor_of(const Document *document) const
 {
-    if (!document || !tabs)
-        return nullptr;
-    for (int i = 0; i < tabs->count(); ++i) {
-        CodeEditor *editor = editor_at(i);
-        if (editor && editor->document() == document->text_document())
-            return editor;
-    }
-    return nullptr;
+    return editors_.value(document);
 }
 
-void SimpleEditor::show_open_failed(const QString &error)
+void SimpleEditor::show_and_focus(Document *document)
 {
-    show_message(this, QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
+    CodeEditor *editor = editor_of(document);
+    if (!editor)
+        return;
+    tabs->setCurrentIndex(tabs->indexOf(editor));
+    // Typing right after New or Open belongs in the document, not on the
+    // button or in the tree that started it.
+    editor->setFocus();
 }
 
-bool SimpleEditor::write_document(Document *document, const QString &path,
-                                  const QString &failure_title)
+bool SimpleEditor::refuse_while_loading(const Document *document)
 {
-    if (!confirm_overwrite(document, path))
+    if (!document || !document->is_loading())
         return false;
-    EncodedText bytes;
-    if (!encoded_for_saving(document, &bytes))
-        return false;
-    QString error;
-    if (document->save_to(path, bytes, &error)) {
-        update_status_bar();
-        return true;
-    }
-    show_message(this, failure_title, QStringLiteral("Could not save file:\n") + error);
-    return false;
+    show_message(this, QStringLiteral("Still Loading"),
+                 QStringLiteral("%1 is still loading; try again when it has opened.")
+                     .arg(document->title()));
+    return true;
 }
 
 void SimpleEditor::new_file()
 {
-    CodeEditor *editor = _make_editor();
-    Document *document = documents_->add_untitled(editor->document());
-    const int position = add_document_tab(editor, document);
-    tabs->setCurrentIndex(position);
-    // Typing right after "New" belongs in the new buffer, not on the button.
-    editor->setFocus();
+    show_and_focus(documents_->new_untitled());
     update_status_bar();
-    refresh_session_record();
 }
 
 void SimpleEditor::open_file(const QString &path)
@@ -132,14 +244,13 @@ void SimpleEditor::open_file(const QString &path)
         }
     }
     QString notice;
-    CodeEditor *editor = open_document(path, false, &notice);
-    if (!editor)
+    Document *document = documents_->open(path, false, DocumentFacts(), &notice);
+    if (!document)
         return;
-    tabs->setCurrentIndex(tabs->indexOf(editor));
-    clear_preview_state();
-    editor->setFocus();
+    // Making it current closes an untouched preview; none is left after.
+    show_and_focus(document);
+    documents_->clear_preview();
     update_status_bar();
-    refresh_session_record();
     if (!notice.isEmpty())
         show_message(this, QStringLiteral("Special Characters"), notice);
 }
@@ -161,7 +272,8 @@ void SimpleEditor::save_current_file()
         save_as();
         return;
     }
-    write_document(document, document->path(), QStringLiteral("Save Failed"));
+    documents_->save(document, document->path(), QStringLiteral("Save Failed"));
+    update_status_bar();
 }
 
 void SimpleEditor::save_as()
@@ -179,15 +291,15 @@ void SimpleEditor::save_as()
     // The dialog asked about the name as typed; a file under the extended
     // name is a different one and must not be replaced without asking.
     if (path != chosen && QFileInfo::exists(path)) {
-        const QString answer = custom_confirm(
+        const QString answer = custom_confirm_about(
             this, QStringLiteral("Save As"),
-            QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                .arg(path_base_name(path)));
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path_base_name(path)),
+            path_base_name(path));
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
     // One file, one tab: another tab on the chosen file goes first, through
-    // its own question when it holds unsaved text.
+    // its own question (which names it) when it holds unsaved text.
     Document *other = documents_->find_by_path(path);
     if (other && other != document_of(editor)) {
         if (CodeEditor *other_editor = editor_of(other)) {
@@ -198,7 +310,8 @@ void SimpleEditor::save_as()
         }
     }
     if (Document *document = document_of(editor))
-        write_document(document, path, QStringLiteral("Save As Failed"));
+        documents_->save(document, path, QStringLiteral("Save As Failed"));
+    update_status_bar();
 }
 
 void SimpleEditor::close_tab(int position)
@@ -207,37 +320,30 @@ void SimpleEditor::close_tab(int position)
     // (closing an untouched preview, for one), so the editor is followed by
     // identity rather than by its position.
     QPointer<CodeEditor> editor = editor_at(position);
-    if (editor && document_of(editor)->is_modified()) {
-        const QString answer = custom_confirm(this, QStringLiteral("Unsaved"),
-                                              QStringLiteral("Save changes before closing?"), true);
-        if (!editor)
+    if (!editor) {
+        update_status_bar();
+        return;
+    }
+    const QPointer<Document> document = document_of(editor);
+    if (document->is_modified()) {
+        const QString answer = custom_confirm_about(
+            this, QStringLiteral("Unsaved"), QStringLiteral("Save changes before closing?"),
+            document->display_name(), true);
+        if (!editor || !document)
             return;
         if (answer == QLatin1String("yes")) {
             tabs->setCurrentIndex(tabs->indexOf(editor));
             if (current_editor() != editor)
                 return;
             save_current_file();
-            if (!editor || tabs->indexOf(editor) < 0 || document_of(editor)->is_modified())
+            if (!editor || !document || document->is_modified())
                 return;
         } else if (answer != QLatin1String("no")) {
             return;
         }
-        position = tabs->indexOf(editor);
-        if (position < 0)
-            return;
     }
-    preview_before_close(position);
-    if (editor) {
-        forget_document(document_of(editor));
-        documents_->close(document_of(editor));
-    }
-    if (editor) {
-        tabs->removeTab(position);
-        retire_editor(editor);
-    }
+    documents_->close(document);
     update_status_bar();
-    if (editor)
-        refresh_session_record();
 }
 
 void SimpleEditor::quick_close_all()
@@ -248,20 +354,11 @@ void SimpleEditor::quick_close_all()
                                           QStringLiteral("Close all tabs without saving changes?"));
     if (answer != QLatin1String("yes"))
         return;
-    QList<CodeEditor *> closing;
-    for_each_editor([&closing](CodeEditor *editor) { closing.append(editor); });
-    for (Document *document : documents_->documents())
-        forget_document(document);
-    documents_->close_all();
     // No preview may be closed by the tab changes that the removals report.
-    clear_preview_state();
-    while (tabs->count() > 0)
-        tabs->removeTab(tabs->count() - 1);
-    clear_preview_state();
-    for (CodeEditor *editor : closing)
-        retire_editor(editor);
+    documents_->clear_preview();
+    documents_->close_all();
+    documents_->clear_preview();
     update_status_bar();
-    refresh_session_record();
 }
 
 void SimpleEditor::on_tab_changed(int position)
@@ -293,24 +390,10 @@ void SimpleEditor::on_editor_text_changed()
 
 void SimpleEditor::update_status_bar()
 {
-    if (!status_label || !selection_label)
+    if (!status_line_)
         return;
     CodeEditor *editor = current_editor();
-    if (!editor) {
-        selection_label->set_text(QString());
-        status_label->set_text(empty_status_line_text(zoom_level));
-        if (encoding_shown_for_)
-            update_encoding_button();
-        return;
-    }
-    const QTextCursor cursor = editor->textCursor();
-    const StatusFigures figures =
-        status_figures(editor->document(), cursor.position(), cursor.anchor());
-    selection_label->set_text(selection_text(figures.selection));
-    status_label->set_text(status_line_text(figures, zoom_level));
-    // Only a new tab can show another encoding; a keystroke never does.
-    if (editor != encoding_shown_for_)
-        update_encoding_button();
+    status_line_->update(document_of(editor), editor, zoom_level);
 }
 
 void SimpleEditor::next_tab()

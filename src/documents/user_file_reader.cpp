@@ -150,6 +150,7 @@ LoadedFile load_user_file(const QString &path, qint64 limit,
     }
     loaded.decoded = chosen ? decode_as(read.bytes, *chosen) : decode_detected(read.bytes);
     loaded.looks_binary = looks_binary(read.bytes, loaded.decoded.encoding);
+    loaded.line_ending = first_line_ending(read.bytes, loaded.decoded.encoding);
     loaded.ok = true;
     return loaded;
 }

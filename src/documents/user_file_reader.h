@@ -3,6 +3,7 @@
 // not look like text. Widget-free.
 #pragma once
 
+#include "documents/line_ending.h"
 #include "documents/text_encoding.h"
 
 #include <QByteArray>
@@ -54,6 +55,8 @@ struct LoadedFile {
     QString error;           // "PATH: reason"
     DecodedText decoded;     // the text, its encoding, whether saving gives the bytes back
     bool looks_binary = false;
+    // The file's first line ending; nothing when it has no line break.
+    std::optional<LineEnding> line_ending;
 };
 
 // Reads and decodes a file in one go, for a worker thread: decode_detected,

@@ -32,16 +32,33 @@ void LineNumberArea::paintEvent(QPaintEvent *event) { editor_->paint_line_number
 CodeEditor::CodeEditor(QWidget *parent)
     : QPlainTextEdit(parent), line_number_area_(new LineNumberArea(this))
 {
-    auto *text = new QTextDocument(this);
-    auto *layout = new WrappedTextLayout(text);
-    text->setDocumentLayout(layout);
-    setDocument(text);
-    connect(layout, &WrappedTextLayout::block_lines_changed, this,
-            [this](const QTextBlock &block, int first, int last) { repaint_lines(block, first, last); });
+    show_document(new QTextDocument(this));
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });
     _update_line_area_width();
+}
+
+void CodeEditor::show_document(QTextDocument *text)
+{
+    // A document's layout is made once, by the first editor that shows it
+    // (looked up without documentLayout(), which would make the toolkit's
+    // own for a document that has none).
+    auto *layout = text->findChild<WrappedTextLayout *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!layout) {
+        layout = new WrappedTextLayout(text);
+        text->setDocumentLayout(layout);
+    }
+    // Before the document is shown: laying its text out again for another
+    // font costs as much as laying it out at all.
+    text->setDefaultFont(font());
+    if (layout_connection_)
+        disconnect(layout_connection_);
+    setDocument(text);
+    layout_connection_ = connect(layout, &WrappedTextLayout::block_lines_changed, this,
+                                 [this](const QTextBlock &block, int first, int last) {
+                                     repaint_lines(block, first, last);
+                                 });
 }
 
 void CodeEditor::set_line_numbers_visible(bool visible)

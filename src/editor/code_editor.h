@@ -34,6 +34,10 @@ public:
 
     explicit CodeEditor(QWidget *parent = nullptr);
 
+    // Shows `text`, which someone else owns and which must outlive the
+    // editor (or be replaced first). The editor's font and options apply.
+    void show_document(QTextDocument *text);
+
     // The gutter and the viewport margin that makes room for it.
     void set_line_numbers_visible(bool visible);
     bool line_numbers_visible() const { return line_numbers_; }
@@ -99,6 +103,7 @@ private:
     void repaint_lines(const QTextBlock &block, int first, int last);
 
     LineNumberArea *line_number_area_;
+    QMetaObject::Connection layout_connection_;
     bool painted_ = false;
     QVector<QPoint> painted_rows_;  // as gutter_rows, at the last gutter paint
     bool layout_owed_ = false;

@@ -12,7 +12,7 @@
 
 #include "dialogs/go_to_line_dialog.h"
 #include "documents/document.h"
-#include "documents/document_set.h"
+#include "documents/document_manager.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "sidebar/project_search_panel.h"

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 QString CONFIG_PATH;
 QString THEMES_DIR;
 QString CUSTOM_THEME_PATH;
 QString TEMP_DIR;
+QString APP_DATA_DIR;
 
 namespace {
 
@@ -45,6 +47,7 @@ void init_state_paths()
     THEMES_DIR = join(home, QStringLiteral(".scribolt_themes"));
     CUSTOM_THEME_PATH = join(THEMES_DIR, QStringLiteral("custom_theme.json"));
     TEMP_DIR = join(home, QStringLiteral(".scribolt_temp"));
+    APP_DATA_DIR = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // Failure is tolerated: every later write into these folders fails
     // silently on its own terms.
     make_private_dir(THEMES_DIR);

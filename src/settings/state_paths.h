@@ -1,5 +1,6 @@
 // Where the program keeps its own state: the settings file, the themes
-// folder and the snapshot folder, all in the user's home directory.
+// folder and the snapshot folder in the user's home directory, and the
+// program's other state in its application-data folder.
 #pragma once
 
 #include <QString>
@@ -9,11 +10,15 @@ extern QString CONFIG_PATH;
 extern QString THEMES_DIR;
 extern QString CUSTOM_THEME_PATH;
 extern QString TEMP_DIR;
+// The application-data folder (QStandardPaths::AppDataLocation): the state
+// files of the program's own that the home folder's files do not hold.
+extern QString APP_DATA_DIR;
 
 // The user's home directory as the platform reports it.
 QString home_directory();
 
-// Computes the paths above and creates the two private folders (owner-only).
+// Computes the paths above and creates the two private folders (owner-only);
+// the application-data folder is made when something is first written there.
 // Safe to call again after HOME changes.
 void init_state_paths();
 

@@ -16,6 +16,7 @@
 
 #include "dialogs/custom_confirm.h"
 #include "dialogs/message_box.h"
+#include "documents/document_manager.h"
 #include "settings/settings_store.h"
 #include "sidebar/file_manager.h"
 #include "sidebar/project_model.h"
@@ -221,7 +222,7 @@ void SimpleEditor::delete_item(const QModelIndex &index)
         return;
     }
     // An open tab of it keeps its text, modified.
-    mark_deleted(path);
+    documents_->mark_deleted(path);
     reroot_tree();
 }
 

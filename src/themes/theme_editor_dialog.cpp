@@ -18,12 +18,13 @@
 #include "dialogs/message_box.h"
 #include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
+#include "dialogs/fonts.h"
 
 namespace {
 
 const QString SWATCH_BORDER = QStringLiteral("border:1px solid #888;");
 
-QFont dialog_font() { return QFont(QStringLiteral("Segoe UI"), 10); }
+QFont dialog_font() { return base_font(); }
 
 // The custom theme file could not be written; the theme stays in use.
 void show_save_failed(QWidget *parent, const QString &error)

@@ -17,7 +17,7 @@
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
-#include "documents/document_set.h"
+#include "documents/document_manager.h"
 #include "settings/settings_store.h"
 #include "sidebar/project_search_panel.h"
 #include "support/test_support.h"

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "documents/document.h"
-#include "documents/document_set.h"
+#include "documents/document_manager.h"
 #include "documents/session_record.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
@@ -98,41 +98,43 @@ private slots:
         const QString b = home->file("b.txt");
         write_all(a, "on disk");
 
-        QTextDocument text;
-        DocumentSet set;
+        DocumentManager set;
         QPointer<Document> document;
+        QTextDocument *text = nullptr;
         QStringList snapshots_seen;
         bool closed = false;
 
         for (const QString &step : steps) {
             if (step == "new") {
-                document = set.add_untitled(&text);
+                document = set.new_untitled();
             } else if (step == "open") {
-                text.setPlainText(QStringLiteral("on disk"));
-                text.setModified(false);
-                document = set.add_file(&text, a);
+                document = set.open(a);
+                QCOMPARE(document->text(), QStringLiteral("on disk"));
             } else if (step == "restore_file" || step == "restore_untitled") {
                 const bool file = step == "restore_file";
                 const QString snapshot = TEMP_DIR + (file ? "/shadow_r.txt" : "/temp_r.txt");
                 write_all(snapshot, "unsaved");
-                text.setPlainText(QStringLiteral("unsaved"));
-                text.setModified(false);
-                document = file ? set.add_restored_file(&text, a, snapshot)
-                                : set.add_restored_untitled(&text, snapshot);
+                RestoreRequest request;
+                request.real = file ? a : QString();
+                request.snapshot = snapshot;
+                request.kind = file ? SnapshotKind::Shadow : SnapshotKind::Temp;
+                document = set.restore(request);
+                QVERIFY(document);
+                QCOMPARE(document->text(), QStringLiteral("unsaved"));
                 QVERIFY(document->is_modified());
             } else if (step.startsWith("type:")) {
-                type(&text, step.mid(5));
+                type(text, step.mid(5));
             } else if (step == "clear") {
-                clear(&text);
+                clear(text);
             } else if (step == "undo") {
-                text.undo();
+                text->undo();
             } else if (step == "flush") {
                 document->flush_snapshot();
             } else if (step == "save" || step == "saveas") {
                 QString error;
                 const QString target = step == "save" ? document->path() : b;
                 QVERIFY2(document->save_to(target, &error), qPrintable(error));
-                QCOMPARE(read_all(target), native(text.toPlainText()));
+                QCOMPARE(read_all(target), native(text->toPlainText()));
             } else if (step == "close") {
                 set.close(document);
                 closed = true;
@@ -143,6 +145,7 @@ private slots:
                 QFAIL(qPrintable("unknown step " + step));
             }
             QVERIFY(document);
+            text = document->text_document();
             const QString snapshot = document->snapshot_path();
             if (!snapshot.isEmpty() && !snapshots_seen.contains(snapshot))
                 snapshots_seen << snapshot;
@@ -178,11 +181,12 @@ private slots:
 
     void text_in_place_before_the_document_is_no_edit()
     {
-        QTextDocument text(QStringLiteral("text"));
-        text.setModified(false);
-        DocumentSet set;
-        Document *document = set.add_file(&text, home->file("a.txt"));
+        write_all(home->file("a.txt"), "text");
+        DocumentManager set;
+        Document *document = set.open(home->file("a.txt"));
+        QCOMPARE(document->text(), QStringLiteral("text"));
         QVERIFY(!document->snapshot_pending());
+        QVERIFY(!document->text_document()->isUndoAvailable());
         QVERIFY(!document->is_modified());
         QCOMPARE(document->title(), QStringLiteral("a.txt"));
     }
@@ -191,9 +195,9 @@ private slots:
     // longer than the delay, with the text as it then is.
     void burst_writes_once_after_pause()
     {
-        QTextDocument text;
-        DocumentSet set;
-        Document *document = set.add_untitled(&text);
+        DocumentManager set;
+        Document *document = set.new_untitled();
+        QTextDocument &text = *document->text_document();
         document->set_snapshot_timing(400, 60000);
         QSignalSpy written(document, &Document::snapshot_changed);
         type(&text, QStringLiteral("abc"));
@@ -216,9 +220,9 @@ private slots:
     // Typing that never pauses long enough still reaches a snapshot.
     void non_stop_typing_is_written_by_the_maximum_wait()
     {
-        QTextDocument text;
-        DocumentSet set;
-        Document *document = set.add_untitled(&text);
+        DocumentManager set;
+        Document *document = set.new_untitled();
+        QTextDocument &text = *document->text_document();
         document->set_snapshot_timing(1000, 1500);
         QTimer typist;
         typist.setInterval(50);
@@ -245,9 +249,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, written);
-        QTextDocument document_text;
-        DocumentSet set;
-        Document *document = set.add_untitled(&document_text);
+        DocumentManager set;
+        Document *document = set.new_untitled();
+        QTextDocument &document_text = *document->text_document();
         type(&document_text, text);
         QVERIFY(document->snapshot_pending());
         document->flush_snapshot();
@@ -262,11 +266,10 @@ private slots:
     // and nothing brings back a snapshot that was removed meanwhile.
     void large_text_is_written_in_the_background()
     {
-        QTextDocument text;
-        text.setPlainText(QString(Document::BACKGROUND_SNAPSHOT_CHARS + 10, QLatin1Char('x')));
-        text.setModified(false);
-        DocumentSet set;
-        Document *document = set.add_untitled(&text);
+        DocumentManager set;
+        Document *document = set.new_untitled();
+        document->set_initial_text(QString(Document::BACKGROUND_SNAPSHOT_CHARS + 10, QLatin1Char('x')));
+        QTextDocument &text = *document->text_document();
         document->set_snapshot_timing(0, 60000);
         type(&text, QStringLiteral("a"));
         QTRY_VERIFY(QFileInfo::exists(document->snapshot_path()));
@@ -299,9 +302,9 @@ private slots:
 
     void snapshot_folder_made_again_and_failures_silent()
     {
-        QTextDocument text;
-        DocumentSet set;
-        Document *document = set.add_untitled(&text);
+        DocumentManager set;
+        Document *document = set.new_untitled();
+        QTextDocument &text = *document->text_document();
         QVERIFY(QDir(TEMP_DIR).removeRecursively());
         type(&text, QStringLiteral("one"));
         document->flush_snapshot();
@@ -323,24 +326,27 @@ private slots:
 
     void set_finds_and_orders_documents()
     {
-        QTextDocument one, two, three;
-        DocumentSet set;
-        Document *a = set.add_file(&one, home->file("a.txt"));
-        Document *b = set.add_untitled(&two);
-        Document *c = set.add_file(&three, home->file("c.txt"));
-        QCOMPARE(set.find(&two), b);
+        write_all(home->file("a.txt"), "a");
+        write_all(home->file("c.txt"), "c");
+        DocumentManager set;
+        QSignalSpy added(&set, &DocumentManager::added);
+        Document *a = set.open(home->file("a.txt"));
+        Document *b = set.new_untitled();
+        Document *c = set.open(home->file("c.txt"));
+        QCOMPARE(added.count(), 3);
+        QCOMPARE(added.at(2).at(1).toInt(), 2);
+        QCOMPARE(Document::of(b->text_document()), b);
+        QCOMPARE(set.open(home->file("./c.txt")), c);
+        QCOMPARE(set.count(), 3);
         QCOMPARE(set.find_by_path(home->file("c.txt")), c);
         QCOMPARE(set.find_by_path(QString()), nullptr);
         set.move(2, 0);
         QCOMPARE(set.documents(), QVector<Document *>({c, a, b}));
-        const QVector<SessionEntry> entries = set.session_entries();
-        QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0).path, home->file("c.txt"));
-        QCOMPARE(entries.at(0).shadow, c->shadow_path());
-        QVERIFY(entries.at(2).path.isNull() && entries.at(2).shadow.isNull());
+        QSignalSpy removing(&set, &DocumentManager::removing);
         set.close(a);
+        QCOMPARE(removing.count(), 1);
         QCOMPARE(set.documents(), QVector<Document *>({c, b}));
-        QCOMPARE(set.find(&one), nullptr);
+        QCOMPARE(set.find_by_path(home->file("a.txt")), nullptr);
     }
 };
 

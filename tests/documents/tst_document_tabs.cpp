@@ -169,8 +169,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(shadow));
         QVERIFY(!editor->document()->isModified());
 
+        // A mixed file is saved with the line ending it starts with.
         window->save_current_file();
-        QCOMPARE(read_all(path), to_native_bytes(QStringLiteral("one\ntwo\nthree\nfour")));
+        QCOMPARE(read_all(path), QByteArray("one\r\ntwo\r\nthree\r\nfour"));
     }
 
     void open_same_path_switches_without_reading()

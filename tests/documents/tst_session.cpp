@@ -522,19 +522,24 @@ private slots:
         QCOMPARE(probe(window).tabs()->count(), 2);
     }
 
-    void resume_off_leaves_snapshots_for_later()
+    // "No" drops the text for good: its snapshot goes, and a later start
+    // with resume on again brings nothing back.
+    void resume_off_no_drops_the_text()
     {
         write_all(at("a.txt"), "line one");
         write_record(false, "[]", "[]");
         auto window = std::make_unique<SimpleEditor>();
         window->open_file(at("a.txt"));
         CodeEditor *opened = window->current_editor();
-        const QString shadow = probe(window).document(opened)->shadow_path();
         type(opened, " edited");
         window->new_file();
         CodeEditor *untitled = window->current_editor();
-        const QString temp = probe(window).temp_path(untitled);
         type(untitled, "draft");
+        probe(window).flush_snapshots();
+        const QString shadow = probe(window).document(opened)->shadow_path();
+        const QString temp = probe(window).temp_path(untitled);
+        QCOMPARE(read_all(shadow), QByteArray("line one edited"));
+        QCOMPARE(read_all(temp), QByteArray("draft"));
 
         ModalScript script;
         script.add(ModalAnswerer::click(QStringLiteral("No")));
@@ -543,17 +548,53 @@ private slots:
         QCOMPARE(script.answered(), 2);
         QCOMPARE(load_config()["open_files"], json::array());
         QCOMPARE(load_config()["shadow_files"], json::array());
-        QCOMPARE(read_all(shadow), QByteArray("line one edited"));
-        QCOMPARE(read_all(temp), QByteArray("draft"));
+        QVERIFY(!QFileInfo::exists(shadow));
+        QVERIFY(!QFileInfo::exists(temp));
+        QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));
         window.reset();
 
         json config = load_config();
         config["resume_on_launch"] = true;
         QVERIFY(save_config(config));
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"Untitled*"}));
-        QCOMPARE(texts(*next), QStringList({"draft"}));
-        QVERIFY(QFileInfo::exists(shadow));
+        QCOMPARE(titles(*next), QStringList());
+    }
+
+    // With resume on, "No" for a document whose latest text no snapshot
+    // holds drops the older snapshot too, and the record with it.
+    void resume_on_no_drops_an_older_snapshot()
+    {
+        if (running_as_root())
+            QSKIP("needs a user whom folder permissions bind");
+        write_all(at("a.txt"), "line one");
+        write_record(true, "[]", "[]");
+        auto window = std::make_unique<SimpleEditor>();
+        window->open_file(at("a.txt"));
+        CodeEditor *opened = window->current_editor();
+        type(opened, " edited");
+        probe(window).flush_snapshots();
+        const QString shadow = probe(window).document(opened)->shadow_path();
+        QCOMPARE(read_all(shadow), QByteArray("line one edited"));
+        QVERIFY(load_config()["shadow_files"].size() == 1);
+        // Later writes fail: neither the folder nor the file takes them.
+        QVERIFY(QFile::setPermissions(shadow, QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(TEMP_DIR, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        type(opened, " more");
+        probe(window).flush_snapshots();
+        QVERIFY(!probe(window).document(opened)->text_is_safe());
+        QCOMPARE(read_all(shadow), QByteArray("line one edited"));
+        QVERIFY(QFile::setPermissions(TEMP_DIR, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ExeOwner));
+
+        ModalScript script;
+        script.add(ModalAnswerer::click(QStringLiteral("No")));
+        QVERIFY(window->close());
+        QCOMPARE(script.answered(), 1);
+        QVERIFY(!QFileInfo::exists(shadow));
+        QCOMPARE(load_config()["shadow_files"], json::array());
+        window.reset();
+        auto next = start();
+        QCOMPARE(texts(*next), QStringList({"line one"}));
     }
 };
 

@@ -16,6 +16,10 @@ TestHome::TestHome()
 {
     dir_.setAutoRemove(true);
     qputenv("HOME", dir_.path().toLocal8Bit());
+    // The application-data and configuration folders follow the home folder
+    // only while these are unset.
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(name);
     init_paths();
 }
 

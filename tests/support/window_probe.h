@@ -7,7 +7,9 @@
 #include "app/simple_editor.h"
 #include "app/status_text.h"
 #include "documents/document.h"
-#include "documents/document_set.h"
+#include "documents/document_manager.h"
+#include "documents/session_recorder.h"
+#include "app/status_line.h"
 #include "editor/code_editor.h"
 
 class WindowProbe {
@@ -20,8 +22,8 @@ public:
     QTreeView *tree() const { return w_.tree; }
     QFileSystemModel *model() const { return w_.model; }
     QStatusBar *status_bar() const { return w_.status_bar; }
-    StatusText *status_label() const { return w_.status_label; }
-    StatusText *selection_label() const { return w_.selection_label; }
+    StatusText *status_label() const { return w_.status_line_->position_label(); }
+    StatusText *selection_label() const { return w_.status_line_->selection_label(); }
     QWidget *button_bar() const { return w_.button_bar; }
     QPushButton *save_button() const { return w_.save_button; }
     QPushButton *folder_button() const { return w_.folder_button; }
@@ -43,9 +45,9 @@ public:
     int &zoom_level() const { return w_.zoom_level; }
     bool &show_line_numbers() const { return w_.show_line_numbers; }
     bool &show_line_pattern() const { return w_.show_line_pattern; }
-    bool &resume_on_launch() const { return w_.resume_on_launch; }
+    bool &resume_on_launch() const { return w_.session_->keeping_; }
     bool &start_with_new_file() const { return w_.start_with_new_file; }
-    bool &preview_interacted() const { return w_.preview_interacted; }
+    bool preview_interacted() const { return w_.documents_->preview_was_used(); }
     bool &dark_mode() const { return w_.dark_mode; }
     int &sidebar_target_width() const { return w_._sidebar_target_width; }
     json &custom_theme() const { return w_._custom_theme; }

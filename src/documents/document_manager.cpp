@@ -1,0 +1,707 @@
+// DocumentManager: opening, restoring, reloading, following, saving and
+// closing documents, and the file watcher.
+#include "documents/document_manager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+#include <memory>
+
+#include "documents/document_loader.h"
+#include "documents/file_identity.h"
+#include "documents/line_break_notice.h"
+#include "documents/session_record.h"
+#include "documents/user_file_reader.h"
+#include "settings/text_io.h"
+
+namespace {
+
+const QString UNTITLED = QStringLiteral("Untitled");
+
+QString size_text(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// `path` itself, or a path inside the folder `folder`.
+bool is_within(const QString &path, const QString &folder)
+{
+    const QString key = canonical_key(path);
+    const QString root = canonical_key(folder);
+    return key == root || key.startsWith(root + QLatin1Char('/'));
+}
+
+// "€" or, for characters that do not show, their code point.
+QString character_text(char32_t c)
+{
+    const QString hex = QStringLiteral("U+%1").arg(QString::number(uint(c), 16).toUpper(), 4,
+                                                    QLatin1Char('0'));
+    const QString shown = QString::fromUcs4(&c, 1);
+    return shown.at(0).isPrint() ? QStringLiteral("\"%1\" (%2)").arg(shown, hex) : hex;
+}
+
+// A file's bytes decoded as an open decodes them: detected, or in the
+// encoding the user chose while that reads them exactly.
+struct FileRead {
+    bool ok = false;
+    QString error;
+    DecodedText decoded;
+    bool looks_binary = false;
+    std::optional<LineEnding> line_ending;
+};
+
+FileRead read_for_document(const QString &path, const std::optional<TextEncoding> &preferred,
+                           bool force)
+{
+    FileRead read;
+    const FileBytes bytes = read_user_file(path, file_size_limit());
+    if (!bytes.ok) {
+        read.error = bytes.error;
+        return read;
+    }
+    if (preferred && force) {
+        read.decoded = decode_as(bytes.bytes, *preferred);
+    } else {
+        read.decoded = decode_detected(bytes.bytes);
+        if (preferred && *preferred != read.decoded.encoding) {
+            DecodedText as_chosen = decode_as(bytes.bytes, *preferred);
+            if (as_chosen.exact)
+                read.decoded = std::move(as_chosen);
+        }
+    }
+    read.looks_binary = looks_binary(bytes.bytes, read.decoded.encoding);
+    read.line_ending = first_line_ending(bytes.bytes, read.decoded.encoding);
+    read.ok = true;
+    return read;
+}
+
+}  // namespace
+
+// One background read: what to read, how, and what the document is then.
+struct DocumentManager::Load {
+    QString path;                         // the file read: the user's, or a snapshot
+    std::optional<TextEncoding> chosen;   // decode with this instead of detecting
+    QString encoding_source;              // a restored snapshot takes this file's encoding
+    bool modified = false;                // a restored snapshot is modified
+    bool own_file = false;                // the file read is the document's own
+    bool restored = false;                // failing, the snapshot stays
+    QString name;                         // what questions call it
+};
+
+qint64 DocumentManager::background_threshold() { return DocumentLoader::THRESHOLD_BYTES; }
+
+DocumentManager::DocumentManager(QObject *parent)
+    : QObject(parent), watcher_(new FileWatcher(this))
+{
+    connect(watcher_, &FileWatcher::check_requested, this,
+            [this](const QString &path) { check_path(path); });
+}
+
+DocumentManager::~DocumentManager()
+{
+    // Views are gone by now; nothing may reach back into them.
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
+Document *DocumentManager::at(int index) const
+{
+    return index >= 0 && index < documents_.size() ? documents_.at(index) : nullptr;
+}
+
+int DocumentManager::index_of(const Document *document) const
+{
+    return documents_.indexOf(const_cast<Document *>(document));
+}
+
+Document *DocumentManager::find_by_path(const QString &path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    // Every spelling of one file (links, "./", "..", letter case where the
+    // file system ignores it) finds the same document.
+    const QString key = canonical_key(path);
+    for (Document *document : documents_) {
+        if (!document->path().isEmpty() && canonical_key(document->path()) == key)
+            return document;
+    }
+    return nullptr;
+}
+
+Document *DocumentManager::preview() const
+{
+    for (Document *document : documents_) {
+        if (document->is_preview())
+            return document;
+    }
+    return nullptr;
+}
+
+void DocumentManager::clear_preview()
+{
+    if (Document *document = preview()) {
+        clearing_preview_ = true;
+        document->set_preview(false);
+        clearing_preview_ = false;
+    }
+    preview_used_ = false;
+}
+
+void DocumentManager::move(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= documents_.size() || to >= documents_.size() || from == to)
+        return;
+    documents_.move(from, to);
+    emit record_changed();
+}
+
+DocumentFacts DocumentManager::facts_of(const Document *document) const
+{
+    DocumentFacts facts;
+    if (!document)
+        return facts;
+    facts.encoding = document->encoding();
+    facts.encoding_chosen = document->encoding_chosen();
+    facts.line_ending = document->line_ending();
+    if (!document->path().isEmpty())
+        facts.disk_identity = document->disk_identity();
+    facts.binary_accepted = document->binary_accepted();
+    return facts;
+}
+
+Document *DocumentManager::append(bool preview)
+{
+    auto *document = new Document(this);
+    document->set_preview(preview);
+    if (preview)
+        preview_used_ = false;
+    documents_.append(document);
+    connect(document, &Document::snapshot_changed, this, &DocumentManager::record_changed);
+    connect(document, &Document::path_changed, this, [this, document](const QString &old) {
+        if (!old.isEmpty() && !find_by_path(old))
+            watcher_->unwatch(old);
+        watch(document);
+    });
+    connect(document, &Document::preview_changed, this, [this, document] {
+        if (!document->is_preview() && !clearing_preview_)
+            preview_used_ = true;
+    });
+    return document;
+}
+
+void DocumentManager::emit_added(Document *document)
+{
+    emit added(document, index_of(document));
+    emit record_changed();
+}
+
+void DocumentManager::watch(Document *document)
+{
+    if (!document->path().isEmpty())
+        watcher_->watch(document->path());
+}
+
+Document *DocumentManager::new_untitled()
+{
+    Document *document = append(false);
+    document->start_untitled();
+    emit_added(document);
+    return document;
+}
+
+Document *DocumentManager::new_file_at(const QString &path)
+{
+    Document *document = append(false);
+    document->start_new_file(path);
+    emit_added(document);
+    watch(document);
+    return document;
+}
+
+Document *DocumentManager::open(const QString &path, bool preview, const DocumentFacts &facts,
+                                QString *notice)
+{
+    if (Document *existing = find_by_path(path))
+        return existing;
+    const std::optional<TextEncoding> chosen =
+        facts.encoding_chosen ? facts.encoding : std::optional<TextEncoding>();
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() >= background_threshold()) {
+        Document *document = append(preview);
+        document->start_file(path);
+        document->set_encoding_chosen(chosen.has_value());
+        document->set_binary_accepted(facts.binary_accepted);
+        emit_added(document);
+        watch(document);
+        Load load;
+        load.path = path;
+        load.chosen = chosen;
+        load.own_file = true;
+        load.name = path_base_name(path);
+        load_in_background(document, load);
+        return document;
+    }
+    // Taken before reading: a change made while reading shows up later.
+    const FileIdentity before = read_file_identity(path);
+    const FileRead file = read_for_document(path, chosen, false);
+    if (!file.ok) {
+        tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + file.error);
+        return nullptr;
+    }
+    if (file.looks_binary && !facts.binary_accepted && !confirm_binary(path_base_name(path)))
+        return nullptr;
+    Document *document = append(preview);
+    document->start_file(path);
+    document->set_encoding(file.decoded.encoding);
+    document->set_encoding_chosen(chosen && file.decoded.encoding == *chosen);
+    document->set_line_ending(
+        file.line_ending.value_or(facts.line_ending.value_or(native_line_ending_kind())));
+    document->set_binary_accepted(file.looks_binary);
+    emit_added(document);
+    document->set_initial_text(file.decoded.text);
+    document->remember_disk_state(before);
+    if (read_file_identity(path) != before)
+        recheck_later(document);
+    watch(document);
+    if (notice)
+        *notice = line_break_notice(path_base_name(path), file.decoded.text);
+    return document;
+}
+
+Document *DocumentManager::restore(const RestoreRequest &request)
+{
+    const bool untitled = request.kind == SnapshotKind::Temp || request.real.isEmpty();
+    const QString name = untitled ? UNTITLED : path_base_name(request.real);
+    const DocumentFacts &facts = request.facts;
+    const auto start = [&](Document *document) {
+        document->start_restored(request.real, request.snapshot, request.kind);
+        document->set_binary_accepted(facts.binary_accepted);
+        document->set_encoding_chosen(facts.encoding_chosen);
+        if (facts.encoding)
+            document->set_encoding(*facts.encoding);
+        if (facts.line_ending)
+            document->set_line_ending(*facts.line_ending);
+        if (document->path().isEmpty())
+            return;
+        if (facts.disk_identity) {
+            // What the file was when the text was last read or saved: a
+            // change made since, even before the last close, makes Save ask.
+            document->remember_disk_state(*facts.disk_identity);
+        } else {
+            document->remember_disk_state();
+            // The file was written after the unsaved text was kept: Save asks.
+            const QFileInfo file(document->path());
+            if (file.isFile() && file.lastModified() > QFileInfo(request.snapshot).lastModified())
+                document->set_disk_state(DiskState::Changed);
+        }
+        if (!facts.line_ending && QFileInfo(document->path()).isFile()) {
+            if (const auto ending = file_line_ending(document->path(), document->encoding()))
+                document->set_line_ending(*ending);
+        }
+    };
+
+    if (QFileInfo(request.snapshot).size() >= background_threshold()) {
+        Document *document = append(false);
+        start(document);
+        emit_added(document);
+        watch(document);
+        Load load;
+        load.path = request.snapshot;
+        load.chosen = TextEncoding();  // snapshots are UTF-8
+        if (!facts.encoding && !untitled)
+            load.encoding_source = request.real;
+        load.modified = true;
+        load.restored = true;
+        load.name = name;
+        load_in_background(document, load);
+        return document;
+    }
+
+    const TextReadResult read = read_text_file(request.snapshot);
+    if (!read.ok) {
+        kept_.append(request.snapshot);
+        return nullptr;
+    }
+    if (is_blank(read.text)) {
+        QFile::remove(request.snapshot);
+        return nullptr;
+    }
+    // The same sniff as for a file: a NUL near the start.
+    const bool binary = read.text.leftRef(8192).contains(QChar(0));
+    if (binary && !facts.binary_accepted && !confirm_binary(name)) {
+        kept_.append(request.snapshot);
+        return nullptr;
+    }
+    Document *document = append(false);
+    start(document);
+    if (binary)
+        document->set_binary_accepted(true);
+    // The tab keeps writing its file's encoding.
+    if (!facts.encoding && !untitled && QFileInfo(request.real).isFile()) {
+        const LoadedFile file = load_user_file(request.real, file_size_limit());
+        if (file.ok) {
+            document->set_encoding(file.decoded.encoding);
+            if (!facts.line_ending && file.line_ending)
+                document->set_line_ending(*file.line_ending);
+        }
+    }
+    emit_added(document);
+    document->set_initial_text(read.text);
+    watch(document);
+    return document;
+}
+
+void DocumentManager::load_in_background(Document *document, const Load &load)
+{
+    auto *loader = new DocumentLoader(document->text_document(), load.path, load.chosen, document);
+    if (!load.encoding_source.isEmpty())
+        loader->detect_encoding_of(load.encoding_source);
+    document->begin_loading(loader, load.modified);
+    emit loading_started(document);
+    emit note(document, QStringLiteral("Opening %1 (%2)...")
+                            .arg(load.name, size_text(QFileInfo(load.path).size())));
+    const QPointer<Document> guard(document);
+    const QPointer<DocumentLoader> reader(loader);
+    const auto notice = std::make_shared<QString>();
+    // A file's identity before the read; a restored snapshot's file keeps
+    // what the restore found.
+    const FileIdentity before = load.own_file ? read_file_identity(load.path) : FileIdentity();
+
+    connect(loader, &DocumentLoader::read_finished, this, [=] {
+        if (!guard || !reader)
+            return;
+        // The question below runs an event loop in which the tab, and so the
+        // document and its loader, may close.
+        const bool ok = reader->file().ok;
+        const QString error = reader->file().error;
+        bool accepted = ok && (!reader->file().looks_binary || guard->binary_accepted());
+        if (ok && !accepted) {
+            accepted = confirm_binary(load.name);
+            if (!guard || !reader || guard->is_closed())
+                return;
+            guard->set_binary_accepted(accepted);
+        }
+        if (!accepted) {
+            emit note(guard, QString());
+            if (!ok)
+                tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
+            if (load.restored)
+                kept_.append(load.path);
+            if (guard)
+                remove(guard, load.restored);
+            return;
+        }
+        const LoadedFile &file = reader->file();
+        if (load.encoding_source.isEmpty() && load.own_file) {
+            guard->set_encoding(file.decoded.encoding);
+            guard->set_line_ending(file.line_ending.value_or(native_line_ending_kind()));
+        } else if (reader->detected_encoding()) {
+            guard->set_encoding(*reader->detected_encoding());
+            if (const auto ending = file_line_ending(load.encoding_source, guard->encoding()))
+                guard->set_line_ending(*ending);
+        }
+        *notice = reader->notice();
+        emit text_arriving(guard, reader->line_count());
+        reader->feed();
+    });
+    connect(loader, &DocumentLoader::progress, this, [=](int percent) {
+        if (guard)
+            emit note(guard, QStringLiteral("Loading %1... %2 %").arg(load.name).arg(percent));
+    });
+    connect(loader, &DocumentLoader::fed, this, [=] {
+        if (!guard)
+            return;
+        emit loading_finished(guard);
+        guard->finish_loading(load.modified);
+        if (load.own_file) {
+            guard->remember_disk_state(before);
+            // Written while it was read: what is shown is checked again.
+            if (read_file_identity(load.path) != before)
+                recheck_later(guard);
+        } else if (!guard->path().isEmpty()) {
+            // A restored document: its file may have changed since.
+            check(guard);
+        }
+        emit note(guard, QString());
+        if (!notice->isEmpty())
+            tell(QStringLiteral("Special Characters"), *notice);
+    });
+    loader->start();
+}
+
+void DocumentManager::check(Document *document)
+{
+    if (!document || document->is_closed() || document->is_loading() || document->path().isEmpty())
+        return;
+    // A file bound to a path that did not exist yet has nothing to lose.
+    if (!document->disk_identity().exists && !QFileInfo::exists(document->path()))
+        return;
+    switch (document->check_disk()) {
+    case FileChange::Unchanged:
+        return;
+    case FileChange::Gone:
+        if (document->gone_from_disk())
+            return;
+        document->set_disk_state(DiskState::Gone);
+        // Modified, so that hot exit keeps the text and closing asks; an
+        // untouched preview holds nothing of the user's.
+        if (!document->is_preview())
+            document->text_document()->setModified(true);
+        return;
+    case FileChange::Changed:
+        break;
+    }
+    if (document->is_modified()) {
+        document->set_disk_state(DiskState::Changed);
+        return;
+    }
+    reload(document);
+}
+
+void DocumentManager::check_all()
+{
+    const QVector<Document *> open = documents_;
+    for (Document *document : open)
+        check(document);
+}
+
+void DocumentManager::check_path(const QString &path)
+{
+    const QString key = canonical_key(path);
+    const QVector<Document *> open = documents_;
+    for (Document *document : open) {
+        if (!document->path().isEmpty() && canonical_key(document->path()) == key)
+            check(document);
+    }
+}
+
+bool DocumentManager::reload(Document *document, bool asked)
+{
+    if (!document || document->is_loading() || document->path().isEmpty())
+        return false;
+    const QPointer<Document> guard(document);
+    const QString path = document->path();
+    const FileIdentity before = read_file_identity(path);
+    const FileRead file = read_for_document(
+        path, document->encoding_chosen() ? document->encoding() : std::optional<TextEncoding>(),
+        false);
+    if (!file.ok) {
+        emit note(document, file.error);
+        return false;
+    }
+    // Another program is still writing: what was read may be half of it.
+    if (read_file_identity(path) != before) {
+        recheck_later(document, asked);
+        return false;
+    }
+    if (file.looks_binary && !document->binary_accepted()) {
+        const bool accepted = confirm_binary(path_base_name(path));
+        if (!guard || guard->is_closed())
+            return false;
+        if (!accepted) {
+            // The tab keeps what it showed, which is no longer the file's.
+            document->text_document()->setModified(true);
+            document->set_disk_state(DiskState::Changed);
+            return false;
+        }
+        document->set_binary_accepted(true);
+    }
+    document->replace_text(file.decoded.text);
+    document->set_encoding(file.decoded.encoding);
+    if (file.line_ending)
+        document->set_line_ending(*file.line_ending);
+    document->text_document()->setModified(false);
+    document->remember_disk_state(before);
+    emit note(document, QString());
+    return true;
+}
+
+bool DocumentManager::reopen_with_encoding(Document *document, const TextEncoding &encoding)
+{
+    if (!document || document->is_loading() || document->path().isEmpty())
+        return false;
+    const QString path = document->path();
+    const FileIdentity before = read_file_identity(path);
+    const FileRead file = read_for_document(path, encoding, true);
+    if (!file.ok) {
+        tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + file.error);
+        return false;
+    }
+    document->replace_text(file.decoded.text);
+    document->set_encoding(file.decoded.encoding);
+    document->set_encoding_chosen(true);
+    if (file.line_ending)
+        document->set_line_ending(*file.line_ending);
+    document->text_document()->setModified(false);
+    document->remember_disk_state(before);
+    if (read_file_identity(path) != before)
+        recheck_later(document);
+    if (!file.decoded.exact)
+        tell(QStringLiteral("Reopen with Encoding"),
+             QStringLiteral("Some bytes of %1 are not valid %2; they are shown as \uFFFD. Saving "
+                            "writes that character in their place.")
+                 .arg(path_base_name(path), file.decoded.encoding.display_name()));
+    return true;
+}
+
+void DocumentManager::recheck_later(Document *document, bool reload_then)
+{
+    Recheck &recheck = rechecks_[document];
+    recheck.reload = recheck.reload || reload_then;
+    if (!recheck.timer) {
+        recheck.timer = new QTimer(document);
+        recheck.timer->setSingleShot(true);
+        connect(recheck.timer, &QTimer::timeout, this, [this, document] {
+            const bool asked = rechecks_.value(document).reload;
+            rechecks_[document].reload = false;
+            if (asked)
+                reload(document, true);
+            else
+                check(document);
+        });
+    }
+    // Restarted by every new overlap: the file must stay still for a while.
+    recheck.timer->start(settle_ms_);
+}
+
+void DocumentManager::set_settle_ms(int ms)
+{
+    settle_ms_ = qMax(0, ms);
+    watcher_->set_settle_ms(ms);
+}
+
+void DocumentManager::follow_move(const QString &from, const QString &to)
+{
+    const QString from_key = canonical_key(from);
+    const QVector<Document *> open = documents_;
+    for (Document *document : open) {
+        const QString path = document->path();
+        if (path.isEmpty())
+            continue;
+        // The old path no longer exists, so compare by key as it was spelt.
+        const QString key = canonical_key(path);
+        QString moved;
+        if (key == from_key)
+            moved = to;
+        else if (key.startsWith(from_key + QLatin1Char('/')))
+            moved = to + key.mid(from_key.size());
+        else
+            continue;
+        document->set_path(moved);
+        document->remember_disk_state();
+    }
+}
+
+void DocumentManager::mark_deleted(const QString &path)
+{
+    const QVector<Document *> open = documents_;
+    for (Document *document : open) {
+        if (!document->path().isEmpty() && is_within(document->path(), path)
+            && !QFileInfo::exists(document->path()))
+            check(document);
+    }
+}
+
+bool DocumentManager::may_overwrite(Document *document, const QString &path)
+{
+    if (path != document->path() || document->path().isEmpty())
+        return true;
+    const bool changed = document->changed_on_disk()
+                         || (document->disk_identity().exists
+                             && document->check_disk() == FileChange::Changed);
+    if (!changed)
+        return true;
+    const QString name = path_base_name(path);
+    return ask(QStringLiteral("File Changed"),
+               QStringLiteral("%1 changed on disk since it was opened.\nOverwrite it with this text?")
+                   .arg(name),
+               name);
+}
+
+bool DocumentManager::save(Document *document, const QString &path, const QString &failure_title)
+{
+    const QPointer<Document> guard(document);
+    if (!may_overwrite(document, path) || !guard || guard->is_closed())
+        return false;
+    EncodedText bytes = document->encoded();
+    if (!bytes.ok()) {
+        const QString text = document->text();
+        const int line = 1 + int(text.leftRef(bytes.bad_position).count(QLatin1Char('\n')));
+        const QString name = document->display_name();
+        const bool utf8 = ask(
+            QStringLiteral("Save"),
+            QStringLiteral("%1 cannot hold the character %2 on line %3.\nSave %4 as UTF-8 instead?")
+                .arg(document->encoding().display_name(), character_text(bytes.bad_character))
+                .arg(line)
+                .arg(name),
+            name);
+        if (!utf8 || !guard || guard->is_closed())
+            return false;
+        document->set_encoding(TextEncoding());
+        document->set_encoding_chosen(false);
+        bytes = document->encoded();
+        if (!bytes.ok())
+            return false;
+    }
+    QString error;
+    if (document->save_to(path, bytes, &error))
+        return true;
+    tell(failure_title, QStringLiteral("Could not save file:\n") + error);
+    return false;
+}
+
+void DocumentManager::close(Document *document) { remove(document, false); }
+
+void DocumentManager::close_keeping_snapshot(Document *document) { remove(document, true); }
+
+void DocumentManager::remove(Document *document, bool keep_snapshot)
+{
+    if (!document || !documents_.contains(document))
+        return;
+    emit removing(document);
+    documents_.removeOne(document);
+    delete rechecks_.take(document).timer;
+    if (!document->path().isEmpty() && !find_by_path(document->path()))
+        watcher_->unwatch(document->path());
+    if (keep_snapshot)
+        document->close_keeping_snapshot();
+    else
+        document->close();
+    // Views may still have events queued for its text.
+    document->deleteLater();
+    emit record_changed();
+}
+
+void DocumentManager::close_all()
+{
+    const QVector<Document *> closing = documents_;
+    for (Document *document : closing)
+        remove(document, false);
+    preview_used_ = false;
+}
+
+void DocumentManager::flush_snapshots()
+{
+    const QVector<Document *> open = documents_;
+    for (Document *document : open)
+        document->flush_snapshot();
+}
+
+bool DocumentManager::ask(const QString &title, const QString &text, const QString &about)
+{
+    return questions_ && questions_->confirm(title, text, about);
+}
+
+void DocumentManager::tell(const QString &title, const QString &text)
+{
+    if (questions_)
+        questions_->tell(title, text);
+}
+
+bool DocumentManager::confirm_binary(const QString &name)
+{
+    return ask(QStringLiteral("Open File"),
+               QStringLiteral("%1 looks like a binary file; open anyway?").arg(name), name);
+}

@@ -1,0 +1,220 @@
+// SessionRecorder: keeping the record fresh, restoring it, closing.
+#include "documents/session_recorder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "documents/document.h"
+#include "documents/document_manager.h"
+#include "documents/session_record.h"
+#include "settings/state_paths.h"
+
+SessionRecorder::SessionRecorder(DocumentManager *documents, QObject *parent)
+    : QObject(parent),
+      documents_(documents),
+      registry_(APP_DATA_DIR + QStringLiteral("/copies"))
+{
+    registry_.claim();
+    connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_refresh(); });
+}
+
+SessionRecorder::~SessionRecorder() = default;
+
+void SessionRecorder::set_keeping(bool keep)
+{
+    const bool turned_on = keep && !keeping_;
+    keeping_ = keep;
+    if (turned_on) {
+        // Nothing kept the record current while it was off.
+        last_record_.reset();
+        last_states_.reset();
+        refresh();
+    }
+}
+
+void SessionRecorder::schedule_refresh()
+{
+    // At once: a crash right after an open or a close finds the record
+    // already saying so.
+    if (keeping_ && !restoring_)
+        refresh();
+}
+
+SessionLists SessionRecorder::current_record(bool delete_blank) const
+{
+    QVector<SessionEntry> entries;
+    QSet<QString> ours;
+    for (const Document *document : documents_->documents()) {
+        entries.append({document->path(), document->shadow_path()});
+        if (!document->snapshot_path().isEmpty())
+            ours.insert(document->snapshot_path());
+    }
+    SessionLists record = build_session_record(entries, delete_blank);
+    // Unsaved text this copy does not hold (another running copy's, or a
+    // snapshot that could not be brought back) stays recorded while its
+    // snapshot exists.
+    QSet<QString> recorded = ours;
+    for (const ShadowRecord &entry : Settings::load().shadow_files()) {
+        if (recorded.contains(entry.shadow) || !is_snapshot_file(entry.shadow)
+            || probe_snapshot_text(entry.shadow) == SnapshotText::Blank)
+            continue;
+        recorded.insert(entry.shadow);
+        record.shadow_files.append(entry);
+    }
+    return record;
+}
+
+QVector<DocumentState> SessionRecorder::current_states(const QVector<DocumentState> &on_disk) const
+{
+    QVector<DocumentState> states;
+    QSet<QString> ours;
+    for (const Document *document : documents_->documents()) {
+        DocumentState state;
+        state.owner = registry_.id();
+        state.path = document->path();
+        state.snapshot = document->snapshot_path();
+        state.facts = documents_->facts_of(document);
+        states.append(state);
+        if (!state.snapshot.isEmpty())
+            ours.insert(state.snapshot);
+    }
+    for (const DocumentState &state : on_disk) {
+        if (state.owner == registry_.id() || ours.contains(state.snapshot))
+            continue;
+        const bool text_kept = !state.snapshot.isEmpty() && QFileInfo(state.snapshot).isFile();
+        if (text_kept || registry_.is_alive(state.owner))
+            states.append(state);
+    }
+    return states;
+}
+
+void SessionRecorder::write_states()
+{
+    const QVector<DocumentState> states =
+        current_states(read_session_state(session_state_path()));
+    if (last_states_ && *last_states_ == states)
+        return;
+    // On failure the next refresh tries again.
+    if (write_session_state(session_state_path(), states))
+        last_states_ = states;
+}
+
+void SessionRecorder::refresh()
+{
+    if (!keeping_ || restoring_)
+        return;
+    SessionLists record = current_record(false);
+    if (!last_record_ || record != *last_record_) {
+        if (update_settings([&record](Settings &settings) { settings.set_session(record); }))
+            last_record_ = std::move(record);
+    }
+    write_states();
+}
+
+Document *SessionRecorder::restore()
+{
+    restoring_ = true;
+    const Settings settings = Settings::load();
+    QString error;
+    const QVector<DocumentState> states = read_session_state(session_state_path(), &error);
+    if (!error.isEmpty())
+        emit note(QStringLiteral("The session's state could not be read (%1); documents open as "
+                                 "their files say.")
+                      .arg(error));
+    const auto facts_for = [&states](const QString &snapshot, const QString &path) {
+        const DocumentState *state = find_state(states, snapshot, path);
+        return state ? state->facts : DocumentFacts();
+    };
+    // Another running copy has these open: they are its, not leftovers.
+    const auto held_elsewhere = [&](const QString &snapshot) {
+        const DocumentState *state = find_state(states, snapshot, QString());
+        return state && state->owner != registry_.id() && registry_.is_alive(state->owner);
+    };
+
+    QSet<QString> restored;
+    // Recorded shadow snapshots: unsaved text of files (or of documents
+    // whose file is gone).
+    for (const ShadowRecord &entry : settings.shadow_files()) {
+        if (restored.contains(entry.shadow) || !is_snapshot_file(entry.shadow)
+            || held_elsewhere(entry.shadow))
+            continue;
+        restored.insert(entry.shadow);
+        RestoreRequest request;
+        request.real = entry.real;
+        request.snapshot = entry.shadow;
+        request.kind = SnapshotKind::Shadow;
+        request.facts = facts_for(entry.shadow, entry.real);
+        documents_->restore(request);
+    }
+
+    // Files that were open; one restored above is only shown.
+    Document *current = nullptr;
+    for (const QString &path : settings.open_files()) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (Document *open = documents_->find_by_path(path)) {
+            current = open;
+            continue;
+        }
+        if (Document *opened = documents_->open(path, false, facts_for(QString(), path)))
+            current = opened;
+    }
+
+    // Untitled buffers, found by their snapshot names.
+    QSet<QString> open_snapshots;
+    for (const Document *document : documents_->documents())
+        open_snapshots.insert(document->snapshot_path());
+    QStringList temps;
+    QDirIterator names(TEMP_DIR, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (names.hasNext()) {
+        names.next();
+        if (is_temp_snapshot_name(names.fileName()))
+            temps.append(TEMP_DIR + QLatin1Char('/') + names.fileName());
+    }
+    for (const QString &path : qAsConst(temps)) {
+        if (restored.contains(path) || open_snapshots.contains(path) || held_elsewhere(path))
+            continue;
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        restored.insert(path);
+        RestoreRequest request;
+        request.snapshot = path;
+        request.kind = SnapshotKind::Temp;
+        request.facts = facts_for(path, QString());
+        documents_->restore(request);
+    }
+    restoring_ = false;
+
+    // A file changed, or gone, since its text was kept: the documents say so.
+    documents_->check_all();
+    refresh();
+    return current;
+}
+
+bool SessionRecorder::close_session(const std::function<bool(bool unsafe_only)> &settle,
+                                    const std::function<void(Settings &)> &window_settings)
+{
+    // Whatever was typed since the last snapshot goes to disk first.
+    documents_->flush_snapshots();
+    if (settle && !settle(keeping_))
+        return false;
+    SessionLists record;
+    if (keeping_)
+        record = current_record(true);
+    update_settings([&](Settings &settings) {
+        if (window_settings)
+            window_settings(settings);
+        settings.set_session(record);
+    });
+    if (keeping_) {
+        last_record_ = record;
+        write_states();
+    } else {
+        last_record_.reset();
+    }
+    return true;
+}
