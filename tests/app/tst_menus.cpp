@@ -766,6 +766,73 @@ private slots:
         QCOMPARE(replace->text().startsWith(QStringLiteral("line one")), focus == "replace_input");
     }
 
+    // The menus are built before any tab exists; the encoding submenus must
+    // still open once a file is, and close again when none is.
+    void encoding_submenus_follow_the_tabs_data()
+    {
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("text");       // the editor's text afterwards
+        QTest::addColumn<QByteArray>("bytes");   // the file's bytes afterwards
+
+        QTest::newRow("reopen") << "Reopen with Encoding" << "KOI8-R"
+                                << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
+                                << QByteArray("\xd0\xd2\xc9\xd7\xc5\xd4");
+        QTest::newRow("save") << "Save with Encoding" << "UTF-16 LE BOM"
+                              << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
+                              << QByteArray("\xff\xfe\x3f\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04",
+                                            14);
+    }
+    void encoding_submenus_follow_the_tabs()
+    {
+        QFETCH(QString, submenu);
+        QFETCH(QString, choice);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+
+        const QString path = home->file(QStringLiteral("ru.txt"));
+        write_all(path, "\xd0\xd2\xc9\xd7\xc5\xd4");
+        SimpleEditor window;
+        window.open_file(path);
+        if (submenu.startsWith(QLatin1String("Save")))
+            window.reopen_with_encoding(TextEncoding::named("KOI8-R"));
+        show_active(window);
+
+        // Through the menus, as the mouse or the keyboard goes.
+        QMenu *file_menu = menu_at(window, {"&File"});
+        file_menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(file_menu->isVisible());
+        QAction *opener = entry(window, {"&File"}, submenu);
+        QVERIFY(opener);
+        QVERIFY(opener->isEnabled());
+        file_menu->setActiveAction(opener);
+        QMenu *encodings = opener->menu();
+        QTRY_VERIFY(encodings->isVisible());
+        QStringList names;
+        QAction *chosen = nullptr;
+        for (QAction *action : encodings->actions()) {
+            names << action->text();
+            if (action->text() == choice)
+                chosen = action;
+        }
+        QVERIFY2(chosen, qPrintable(names.join(", ")));
+        encodings->setActiveAction(chosen);
+        QTest::keyClick(encodings, Qt::Key_Return);
+        QTRY_VERIFY(!file_menu->isVisible());
+
+        QCOMPARE(window.current_editor()->document_text(), text);
+        QCOMPARE(read_all(path), bytes);
+        QCOMPARE(window.documents().find_by_path(path)->encoding().display_name(), choice);
+
+        // With no tab left the submenu is shut again.
+        window.close_tab(0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        file_menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(file_menu->isVisible());
+        QVERIFY(!opener->isEnabled());
+        file_menu->hide();
+    }
+
     void exit_closes_like_the_close_button()
     {
         SimpleEditor window;
