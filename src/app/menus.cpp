@@ -429,8 +429,9 @@ void SimpleEditor::create_window_shortcuts()
         for (const QKeySequence &keys : row.keys.list) {
             auto *shortcut = new QShortcut(keys, this);
             connect(shortcut, &QShortcut::activated, this, row.run);
-            // The entry showing the keys takes every other such press.
-            connect(shortcut, &QShortcut::activatedAmbiguously, this, row.run);
+            // Shortcut and entry take turns at a press that matches both.
+            if (row.menu != Command::no_menu)
+                connect(shortcut, &QShortcut::activatedAmbiguously, this, row.run);
         }
     }
 }
