@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QTabWidget>
 
 #include "documents/session_recorder.h"
@@ -90,6 +91,33 @@ QAction *checkable(const QString &text, bool checked, QObject *owner,
     return action;
 }
 
+// An entry that shows keys which a window shortcut or the editor answers.
+// While the menu bar holds the keyboard (after a lone Alt) a window key
+// matches both the shortcut and the entry, and each press goes, marked
+// ambiguous, to one of the two in turn: whichever gets it runs the command.
+class ShownKeysEntry : public QAction {
+public:
+    ShownKeysEntry(const QString &text, const QList<QKeySequence> &keys, QObject *owner,
+                   std::function<void()> command)
+        : QAction(text, owner)
+    {
+        setShortcuts(keys);
+        setShortcutContext(Qt::WidgetShortcut);
+        connect(this, &QAction::triggered, owner,
+                [command = std::move(command)] { run_menu_command(command); });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+            activate(QAction::Trigger);
+            return true;
+        }
+        return QAction::event(event);
+    }
+};
+
 QString family_label(const std::string &key, const json &family)
 {
     if (family.is_object()) {
@@ -101,6 +129,114 @@ QString family_label(const std::string &key, const json &family)
 }
 
 }  // namespace
+
+// One row of the command table: a menu entry, a window key, or both.
+struct SimpleEditor::Command {
+    enum Menu { no_menu, file, edit, search, options };
+    struct Keys {
+        enum Owner {
+            none,
+            window,      // a shortcut of the window, made from this row
+            editor,      // the focused editor's own editing keys
+            first_free,  // the entry itself: the first of them no other action has
+        } owner = none;
+        QList<QKeySequence> list;  // a menu shows the first
+    };
+
+    // A separator.
+    explicit Command(Menu in) : menu(in) {}
+    Command(Menu in, const char *entry, Keys shortcuts, std::function<void()> command)
+        : menu(in), text(entry), keys(std::move(shortcuts)), run(std::move(command))
+    {
+    }
+    // Entries made by hand at this place: submenus and check marks.
+    Command(Menu in, std::function<void(QMenu *)> make) : menu(in), build(std::move(make)) {}
+
+    Menu menu;
+    const char *text = nullptr;  // null: a separator, or a part made by `build`
+    Keys keys;
+    std::function<void()> run;
+    std::function<void(QMenu *)> build;
+};
+
+QList<SimpleEditor::Command> SimpleEditor::command_table()
+{
+    using C = Command;
+    using Keys = Command::Keys;
+    const auto window_key = [](const char *keys) {
+        return Keys{Keys::window, {QKeySequence(QString::fromLatin1(keys))}};
+    };
+    const auto editor_keys = [](QKeySequence::StandardKey key) {
+        return Keys{Keys::editor, QKeySequence::keyBindings(key)};
+    };
+    const Keys no_keys;
+    // None of these may be a key of another row.
+    const Keys quick_close = {Keys::first_free,
+                              {QKeySequence(QStringLiteral("F8")),
+                               QKeySequence(QStringLiteral("Ctrl+F4")),
+                               QKeySequence(QStringLiteral("Ctrl+Shift+W"))}};
+
+    return {
+        C(C::file, "New", window_key("Ctrl+N"), [this] { new_file(); }),
+        C(C::file, "Open", window_key("Ctrl+O"), [this] { open_file_dialog(); }),
+        C(C::file, "Save", window_key("Ctrl+S"), [this] { save_current_file(); }),
+        C(C::file, "Save As", window_key("Ctrl+Shift+S"), [this] { save_as(); }),
+        C(C::file),
+        C(C::file, "Quick Close", quick_close, [this] { quick_close_all(); }),
+        C(C::file),
+        C(C::file, "Reload from Disk", no_keys, [this] { reload_from_disk(); }),
+        C(C::file,
+          [this](QMenu *menu) {
+              menu->addMenu(encoding_menu(QStringLiteral("Reopen with Encoding"), true, menu));
+              menu->addMenu(encoding_menu(QStringLiteral("Save with Encoding"), false, menu));
+          }),
+        C(C::file),
+        C(C::file, "About Scribolt++", no_keys, [this] { show_about_dialog(); }),
+        C(C::file, "Exit", no_keys, [this] { close(); }),
+
+        C(C::edit, "Undo", editor_keys(QKeySequence::Undo),
+          [this] { safe_call_editor(&QPlainTextEdit::undo); }),
+        C(C::edit, "Redo", editor_keys(QKeySequence::Redo),
+          [this] { safe_call_editor(&QPlainTextEdit::redo); }),
+        C(C::edit),
+        C(C::edit, "Cut", editor_keys(QKeySequence::Cut),
+          [this] { safe_call_editor(&QPlainTextEdit::cut); }),
+        C(C::edit, "Copy", editor_keys(QKeySequence::Copy),
+          [this] { safe_call_editor(&QPlainTextEdit::copy); }),
+        C(C::edit, "Paste", editor_keys(QKeySequence::Paste),
+          [this] { safe_call_editor(&QPlainTextEdit::paste); }),
+        C(C::edit, "Paste Plain", window_key("Ctrl+Shift+V"), [this] { paste_plain_current(); }),
+        C(C::edit),
+        C(C::edit, "Find/Replace", window_key("Ctrl+F"), [this] { toggle_find_panel(); }),
+
+        C(C::search, "Find Next", window_key("F3"), [this] { find_next_match(); }),
+        C(C::search, "Find Previous", window_key("Shift+F3"), [this] { find_previous_match(); }),
+        C(C::search, "Replace", window_key("Ctrl+H"), [this] { show_replace_field(); }),
+        C(C::search),
+        C(C::search, "Find in Project", window_key("Ctrl+Shift+F"),
+          [this] { toggle_project_search(); }),
+        C(C::search),
+        C(C::search, "Go to Line...", window_key("Ctrl+G"), [this] { go_to_line(); }),
+
+        C(C::options, [this](QMenu *menu) { add_option_toggles(menu); }),
+        C(C::options),
+        C(C::options, "Set Default Zoom...", no_keys, [this] { set_default_zoom_dialog(); }),
+        C(C::options, "Zoom In", no_keys, [this] { adjust_zoom(+10); }),
+        C(C::options, "Zoom Out", no_keys, [this] { adjust_zoom(-10); }),
+        C(C::options, "Reset Zoom", no_keys, [this] { reset_zoom(); }),
+        C(C::options, [this](QMenu *menu) { add_themes_menu(menu); }),
+
+        // Keys without an entry; the names are for the reader.
+        C(C::no_menu, "Hide Find Bar", window_key("Esc"), [this] { close_find_panels(); }),
+        C(C::no_menu, "Next Tab", window_key("Ctrl+Tab"), [this] { next_tab(); }),
+        C(C::no_menu, "Previous Tab", window_key("Ctrl+Shift+Tab"), [this] { prev_tab(); }),
+        C(C::no_menu, "Close Tab", window_key("Ctrl+W"),
+          [this] {
+              if (tabs && tabs->count() > 0)
+                  close_tab(tabs->currentIndex());
+          }),
+    };
+}
 
 QAction *SimpleEditor::_act(const QString &text, std::function<void()> command)
 {
@@ -124,71 +260,60 @@ void SimpleEditor::create_menu()
     resume_action = nullptr;
     newfile_action = nullptr;
 
-    QMenu *file_menu = new_menu(QStringLiteral("&File"), this);
-    QMenu *edit_menu = new_menu(QStringLiteral("&Edit"), this);
-    QMenu *search_menu = new_menu(QStringLiteral("&Search"), this);
-    QMenu *options_menu = new_menu(QStringLiteral("&Options"), this);
-    menu_bar->addMenu(file_menu);
-    menu_bar->addMenu(edit_menu);
-    menu_bar->addMenu(search_menu);
-    menu_bar->addMenu(options_menu);
+    QMenu *menus[] = {nullptr, new_menu(QStringLiteral("&File"), this),
+                      new_menu(QStringLiteral("&Edit"), this),
+                      new_menu(QStringLiteral("&Search"), this),
+                      new_menu(QStringLiteral("&Options"), this)};
+    for (QMenu *menu : menus) {
+        if (menu)
+            menu_bar->addMenu(menu);
+    }
 
-    file_menu->addAction(_act(QStringLiteral("New"), [this] { new_file(); }));
-    file_menu->addAction(_act(QStringLiteral("Open"), [this] { open_file_dialog(); }));
-    file_menu->addAction(_act(QStringLiteral("Save"), [this] { save_current_file(); }));
-    file_menu->addAction(_act(QStringLiteral("Save As"), [this] { save_as(); }));
-    file_menu->addSeparator();
-    auto *quick_close = new QAction(QStringLiteral("Quick Close"), this);
-    connect(quick_close, &QAction::triggered, this,
-            [this] { run_menu_command([this] { quick_close_all(); }); });
-    // Chosen before the entry joins the menu, so it never conflicts with itself.
-    const QKeySequence candidates[] = {QKeySequence(QStringLiteral("F8")),
-                                       QKeySequence(QStringLiteral("Ctrl+F4")),
-                                       QKeySequence(QStringLiteral("Ctrl+Shift+W"))};
-    for (const QKeySequence &keys : candidates) {
-        if (!_shortcut_conflicts(keys)) {
-            quick_close->setShortcut(keys);
+    using Keys = Command::Keys;
+    const QList<Command> commands = command_table();
+    for (const Command &row : commands) {
+        QMenu *menu = menus[row.menu];
+        if (!menu)
+            continue;
+        if (row.build) {
+            row.build(menu);
+            continue;
+        }
+        if (!row.text) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromLatin1(row.text);
+        QAction *action = nullptr;
+        switch (row.keys.owner) {
+        case Keys::none:
+            action = _act(text, row.run);
+            break;
+        case Keys::window:
+        case Keys::editor:
+            action = new ShownKeysEntry(text, row.keys.list, this, row.run);
+            break;
+        case Keys::first_free:
+            action = _act(text, row.run);
+            // Chosen before the entry joins its menu, so it never conflicts
+            // with itself.
+            for (const QKeySequence &keys : row.keys.list) {
+                if (!_shortcut_conflicts(keys)) {
+                    action->setShortcut(keys);
+                    break;
+                }
+            }
             break;
         }
+        menu->addAction(action);
     }
-    file_menu->addAction(quick_close);
-    // The file's own commands, where Exit stays the last entry.
-    file_menu->addSeparator();
-    file_menu->addAction(_act(QStringLiteral("Reload from Disk"), [this] { reload_from_disk(); }));
-    file_menu->addMenu(encoding_menu(QStringLiteral("Reopen with Encoding"), true, file_menu));
-    file_menu->addMenu(encoding_menu(QStringLiteral("Save with Encoding"), false, file_menu));
-    file_menu->addSeparator();
-    file_menu->addAction(_act(QStringLiteral("About Scribolt++"), [this] { show_about_dialog(); }));
-    file_menu->addAction(_act(QStringLiteral("Exit"), [this] { close(); }));
 
-    edit_menu->addAction(_act(QStringLiteral("Undo"), [this] { safe_call_editor(QStringLiteral("undo")); }));
-    edit_menu->addAction(_act(QStringLiteral("Redo"), [this] { safe_call_editor(QStringLiteral("redo")); }));
-    edit_menu->addSeparator();
-    edit_menu->addAction(_act(QStringLiteral("Cut"), [this] { safe_call_editor(QStringLiteral("cut")); }));
-    edit_menu->addAction(_act(QStringLiteral("Copy"), [this] { safe_call_editor(QStringLiteral("copy")); }));
-    edit_menu->addAction(_act(QStringLiteral("Paste"), [this] { safe_call_editor(QStringLiteral("paste")); }));
-    edit_menu->addAction(_act(QStringLiteral("Paste Plain"), [this] { paste_plain_current(); }));
-    edit_menu->addSeparator();
-    edit_menu->addAction(_act(QStringLiteral("Find/Replace"), [this] { toggle_find_panel(); }));
+    if (running_menu_commands == 0)
+        destroy_retired_menu_objects();
+}
 
-    // The keys are the window shortcuts'; here they are only shown, so that
-    // the two never compete for a key press.
-    const auto keyed = [this](const QString &text, const char *keys, std::function<void()> command) {
-        QAction *action = _act(text, std::move(command));
-        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
-        action->setShortcutContext(Qt::WidgetShortcut);
-        return action;
-    };
-    search_menu->addAction(keyed(QStringLiteral("Find Next"), "F3", [this] { find_next_match(); }));
-    search_menu->addAction(
-        keyed(QStringLiteral("Find Previous"), "Shift+F3", [this] { find_previous_match(); }));
-    search_menu->addAction(keyed(QStringLiteral("Replace"), "Ctrl+H", [this] { show_replace_field(); }));
-    search_menu->addSeparator();
-    search_menu->addAction(
-        keyed(QStringLiteral("Find in Project"), "Ctrl+Shift+F", [this] { toggle_project_search(); }));
-    search_menu->addSeparator();
-    search_menu->addAction(keyed(QStringLiteral("Go to Line..."), "Ctrl+G", [this] { go_to_line(); }));
-
+void SimpleEditor::add_option_toggles(QMenu *options_menu)
+{
     QMenu *startup_menu = new_menu(QStringLiteral("Startup Behavior"), this);
     options_menu->addMenu(startup_menu);
     resume_action = checkable(QStringLiteral("Resume Last Session"), session_->is_keeping(), this,
@@ -202,12 +327,10 @@ void SimpleEditor::create_menu()
                                       this, [this](bool on) { toggle_line_numbers(on); }));
     options_menu->addAction(checkable(QStringLiteral("Toggle Line Pattern"), show_line_pattern,
                                       this, [this](bool on) { _toggle_line_pattern(on); }));
-    options_menu->addSeparator();
-    options_menu->addAction(_act(QStringLiteral("Set Default Zoom..."), [this] { set_default_zoom_dialog(); }));
-    options_menu->addAction(_act(QStringLiteral("Zoom In"), [this] { adjust_zoom(+10); }));
-    options_menu->addAction(_act(QStringLiteral("Zoom Out"), [this] { adjust_zoom(-10); }));
-    options_menu->addAction(_act(QStringLiteral("Reset Zoom"), [this] { reset_zoom(); }));
+}
 
+void SimpleEditor::add_themes_menu(QMenu *options_menu)
+{
     QMenu *themes_menu = new_menu(QStringLiteral("Themes"), this);
     options_menu->addMenu(themes_menu);
     auto *theme_group = new QActionGroup(this);
@@ -226,26 +349,12 @@ void SimpleEditor::create_menu()
     add_theme(QStringLiteral("custom"), QStringLiteral("Custom"));
     themes_menu->addSeparator();
     themes_menu->addAction(_act(QStringLiteral("Customize..."), [this] { open_theme_editor(); }));
-
-    if (running_menu_commands == 0)
-        destroy_retired_menu_objects();
 }
 
-void SimpleEditor::safe_call_editor(const QString &name)
+void SimpleEditor::safe_call_editor(void (QPlainTextEdit::*operation)())
 {
-    CodeEditor *editor = current_editor();
-    if (!editor)
-        return;
-    if (name == QLatin1String("undo"))
-        editor->undo();
-    else if (name == QLatin1String("redo"))
-        editor->redo();
-    else if (name == QLatin1String("cut"))
-        editor->cut();
-    else if (name == QLatin1String("copy"))
-        editor->copy();
-    else if (name == QLatin1String("paste"))
-        editor->paste();
+    if (CodeEditor *editor = current_editor())
+        (editor->*operation)();
 }
 
 bool SimpleEditor::_shortcut_conflicts(const QKeySequence &keys) const
@@ -313,28 +422,16 @@ void SimpleEditor::paste_plain_current()
 
 void SimpleEditor::create_window_shortcuts()
 {
-    const auto add = [this](const char *keys, std::function<void()> command) {
-        auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-        connect(shortcut, &QShortcut::activated, this, std::move(command));
-    };
-    add("Ctrl+S", [this] { save_current_file(); });
-    add("Ctrl+F", [this] { toggle_find_panel(); });
-    add("Esc", [this] { close_find_panels(); });
-    add("Ctrl+Shift+V", [this] { paste_plain_current(); });
-    add("Ctrl+Tab", [this] { next_tab(); });
-    add("Ctrl+Shift+Tab", [this] { prev_tab(); });
-    // The usual keys of other editors. None is one of Quick Close's
-    // candidates (F8, Ctrl+F4, Ctrl+Shift+W), whose choice stays as it was.
-    add("Ctrl+N", [this] { new_file(); });
-    add("Ctrl+O", [this] { open_file_dialog(); });
-    add("Ctrl+W", [this] {
-        if (tabs && tabs->count() > 0)
-            close_tab(tabs->currentIndex());
-    });
-    add("Ctrl+Shift+S", [this] { save_as(); });
-    add("Ctrl+H", [this] { show_replace_field(); });
-    add("F3", [this] { find_next_match(); });
-    add("Shift+F3", [this] { find_previous_match(); });
-    add("Ctrl+Shift+F", [this] { toggle_project_search(); });
-    add("Ctrl+G", [this] { go_to_line(); });
+    const QList<Command> commands = command_table();
+    for (const Command &row : commands) {
+        if (row.keys.owner != Command::Keys::window)
+            continue;
+        for (const QKeySequence &keys : row.keys.list) {
+            auto *shortcut = new QShortcut(keys, this);
+            connect(shortcut, &QShortcut::activated, this, row.run);
+            // Shortcut and entry take turns at a press that matches both.
+            if (row.menu != Command::no_menu)
+                connect(shortcut, &QShortcut::activatedAmbiguously, this, row.run);
+        }
+    }
 }

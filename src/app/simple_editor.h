@@ -35,6 +35,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -175,7 +176,8 @@ public:
     // ---- 12. Menus and shortcuts (app/menus.cpp) -------------------------
     void create_menu();
     QAction *_act(const QString &text, std::function<void()> command);
-    void safe_call_editor(const QString &name);
+    // Runs the operation on the current editor; nothing without one.
+    void safe_call_editor(void (QPlainTextEdit::*operation)());
     bool _shortcut_conflicts(const QKeySequence &keys) const;
     void toggle_line_numbers(std::optional<bool> checked = std::nullopt);
     void _toggle_line_pattern(std::optional<bool> checked = std::nullopt);
@@ -279,6 +281,12 @@ private:
     void create_search_widgets();
 
     // ---- 12. Menus --------------------------------------------------------
+    struct Command;
+    // Every menu entry and window key in menu order: the one place where a
+    // command's keys are written, for its entry and its shortcut alike.
+    QList<Command> command_table();
+    void add_option_toggles(QMenu *options_menu);  // Startup Behavior and the two toggles
+    void add_themes_menu(QMenu *options_menu);
     void create_window_shortcuts();
 
     // ---- 14. Zoom ---------------------------------------------------------

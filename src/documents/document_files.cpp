@@ -70,6 +70,10 @@ QMenu *SimpleEditor::encoding_menu(const QString &title, bool reopen, QWidget *p
     fill_encoding_menu(menu, reopen);
     // A menu that stays (the File menu's) shows the tab current when it opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
+    // A disabled submenu never opens, so it is its parent's opening that
+    // enables it once a tab has a file.
+    if (auto *parent_menu = qobject_cast<QMenu *>(parent))
+        connect(parent_menu, &QMenu::aboutToShow, menu, [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
     return menu;
 }
 

@@ -32,7 +32,8 @@ void SimpleEditor::apply_theme(const json &family, bool dark, bool persist_confi
         _current_theme_key = qstr(name->get<std::string>());
 
     const ColourSlots colours = colour_slots(record, dark);
-    setStyleSheet(window_style_sheet(base_button_style, colours));
+    setStyleSheet(window_style_sheet(base_button_style, colours) + QLatin1Char('\n')
+                  + window_control_rules(colours));
 
     try {
         if (button_bar)

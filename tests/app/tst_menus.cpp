@@ -160,13 +160,11 @@ private slots:
         QCOMPARE(entry_texts(menu->actions()), entries);
         QCOMPARE(menu->font().family(), QStringLiteral("Segoe UI"));
         QCOMPARE(menu->font().pointSize(), 10);
-        // Of the specified menus only Quick Close carries keys; the Search
-        // menu shows the keys of its commands.
-        if (path.first() == QLatin1String("&Search"))
-            return;
+        // Quick Close is the only entry that binds its keys; the others only
+        // show them (entries_show_their_keys).
         for (QAction *action : menu->actions()) {
-            if (action->text() != QLatin1String("Quick Close"))
-                QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+            if (action->text() != QLatin1String("Quick Close") && !action->shortcut().isEmpty())
+                QVERIFY2(action->shortcutContext() == Qt::WidgetShortcut, qPrintable(action->text()));
         }
     }
 
@@ -195,6 +193,185 @@ private slots:
             bound += shortcut->key() == QKeySequence(keys);
         QCOMPARE(bound, 1);
         QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+    }
+
+    void entries_show_their_keys_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("answered_by");  // "window", "editor" or "" for no keys
+
+        const QStringList file{"&File"};
+        const QStringList edit{"&Edit"};
+        const QStringList options{"&Options"};
+        QTest::newRow("new") << file << "New" << QKeySequence("Ctrl+N") << "window";
+        QTest::newRow("open") << file << "Open" << QKeySequence("Ctrl+O") << "window";
+        QTest::newRow("save") << file << "Save" << QKeySequence("Ctrl+S") << "window";
+        QTest::newRow("save as") << file << "Save As" << QKeySequence("Ctrl+Shift+S") << "window";
+        QTest::newRow("reload") << file << "Reload from Disk" << QKeySequence() << "";
+        QTest::newRow("about") << file << "About Scribolt++" << QKeySequence() << "";
+        QTest::newRow("exit") << file << "Exit" << QKeySequence() << "";
+        QTest::newRow("undo") << edit << "Undo" << QKeySequence(QKeySequence::Undo) << "editor";
+        QTest::newRow("redo") << edit << "Redo" << QKeySequence(QKeySequence::Redo) << "editor";
+        QTest::newRow("cut") << edit << "Cut" << QKeySequence(QKeySequence::Cut) << "editor";
+        QTest::newRow("copy") << edit << "Copy" << QKeySequence(QKeySequence::Copy) << "editor";
+        QTest::newRow("paste") << edit << "Paste" << QKeySequence(QKeySequence::Paste) << "editor";
+        QTest::newRow("paste plain") << edit << "Paste Plain" << QKeySequence("Ctrl+Shift+V")
+                                     << "window";
+        QTest::newRow("find/replace") << edit << "Find/Replace" << QKeySequence("Ctrl+F")
+                                      << "window";
+        QTest::newRow("zoom in") << options << "Zoom In" << QKeySequence() << "";
+        QTest::newRow("line numbers") << options << "Toggle Line Numbers" << QKeySequence() << "";
+    }
+    void entries_show_their_keys()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, answered_by);
+
+        SimpleEditor window;
+        window.create_menu();
+        QAction *action = entry(window, path, text);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), keys);
+        if (keys.isEmpty())
+            return;
+        QVERIFY(!keys.toString().isEmpty());
+        // Shown only: one binding answers the keys, or the press would be
+        // ambiguous or run twice.
+        QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+        int bound = 0;
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+            bound += shortcut->key() == keys;
+        QCOMPARE(bound, answered_by == QLatin1String("window") ? 1 : 0);
+    }
+
+    // Every window key is shown by at most one entry, with the same keys;
+    // the tab keys, Esc and Ctrl+W have none.
+    void window_keys_and_entries_agree()
+    {
+        SimpleEditor window;
+        QHash<QString, QString> shown;  // keys -> entry text
+        const std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->menu()) {
+                    collect(action->menu());
+                } else if (!action->shortcut().isEmpty()) {
+                    const QString keys = action->shortcut().toString();
+                    QVERIFY2(!shown.contains(keys), qPrintable(keys));
+                    shown.insert(keys, action->text());
+                }
+            }
+        };
+        for (QAction *top : probe(window).menu_bar()->actions())
+            collect(top->menu());
+        QStringList unshown;
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+            if (!shown.contains(shortcut->key().toString()))
+                unshown << shortcut->key().toString();
+        }
+        unshown.sort();
+        QCOMPARE(unshown, QStringList({"Ctrl+Shift+Tab", "Ctrl+Tab", "Ctrl+W", "Esc"}));
+    }
+
+    // The editor's own keys still act once, with the entries showing them.
+    void editor_keys_act_once_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("expected");
+
+        // The text is "one", then " two" typed at the end and ">" at the start.
+        QTest::newRow("undo") << QKeySequence(QKeySequence::Undo) << "one two";
+        QTest::newRow("paste") << QKeySequence(QKeySequence::Paste) << "+>one two";
+        QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << "one two";
+    }
+    void editor_keys_act_once()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, expected);
+
+        SimpleEditor window;
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        editor->setPlainText(QStringLiteral("one"));
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(QStringLiteral(" two"));
+        editor->moveCursor(QTextCursor::Start);
+        editor->insertPlainText(QStringLiteral(">"));
+        if (keys == QKeySequence(QKeySequence::Cut)) {
+            editor->moveCursor(QTextCursor::Start);
+            editor->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+        } else {
+            editor->moveCursor(QTextCursor::Start);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("+"));
+        show_active(window);
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+
+        QTest::keySequence(editor, keys);
+        QCOMPARE(editor->toPlainText(), expected);
+        if (keys == QKeySequence(QKeySequence::Undo)) {
+            // And Redo's keys bring back exactly that one step.
+            QTest::keySequence(editor, QKeySequence(QKeySequence::Redo));
+            QCOMPARE(editor->toPlainText(), QStringLiteral(">one two"));
+        }
+    }
+
+    // After a lone Alt the menu bar holds the keyboard; an entry showing a
+    // window key then matches a press as well as the window's shortcut.
+    void keys_act_once_while_the_menu_bar_has_the_keyboard()
+    {
+        SimpleEditor window;
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        editor->setPlainText(QStringLiteral("one"));
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(QStringLiteral(" two"));
+        editor->moveCursor(QTextCursor::Start);
+        editor->insertPlainText(QStringLiteral(">"));
+        show_active(window);
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Alt, Qt::AltModifier);
+        QMenuBar *bar = probe(window).menu_bar();
+        QCOMPARE(QApplication::focusWidget(), bar);
+
+        // The editor's keys: only the entry matches.
+        QTest::keySequence(bar, QKeySequence(QKeySequence::Undo));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("one two"));
+        // A window key: the shortcut and the entry take turns.
+        QApplication::clipboard()->setText(QStringLiteral("+"));
+        for (int press = 1; press <= 3; ++press) {
+            QTest::keySequence(bar, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+            QCOMPARE(editor->toPlainText().count(QLatin1Char('+')), press);
+        }
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keySequence(bar, QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(probe(window).tabs()->count(), 2);
+    }
+
+    void safe_call_editor_acts_on_the_current_editor()
+    {
+        SimpleEditor window;
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        window.safe_call_editor(&QPlainTextEdit::paste);
+        window.safe_call_editor(&QPlainTextEdit::undo);
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+
+        window.new_file();
+        window.new_file();
+        for (int i = 0; i < 2; ++i)
+            editor_at(window, i)->insertPlainText(QStringLiteral("typed"));
+        probe(window).tabs()->setCurrentIndex(0);
+        window.safe_call_editor(&QPlainTextEdit::undo);
+        QCOMPARE(editor_at(window, 0)->toPlainText(), QString());
+        QCOMPARE(editor_at(window, 1)->toPlainText(), QStringLiteral("typed"));
+        window.safe_call_editor(&QPlainTextEdit::paste);
+        QCOMPARE(editor_at(window, 0)->toPlainText(), QStringLiteral("kept"));
     }
 
     void window_keys_are_distinct_and_spare_quick_close()
@@ -352,7 +529,8 @@ private slots:
         QTest::newRow("action of another window") << "Ctrl+F4" << "top-level action" << true;
         QTest::newRow("action of a child widget") << "Ctrl+F4" << "child action" << false;
         QTest::newRow("shortcut object") << "Ctrl+F4" << "shortcut" << false;
-        QTest::newRow("window shortcut Ctrl+S") << "Ctrl+S" << "none" << false;
+        QTest::newRow("window shortcut Ctrl+Tab") << "Ctrl+Tab" << "none" << false;
+        QTest::newRow("keys an entry shows") << "Ctrl+S" << "none" << true;
         QTest::newRow("prefix of a longer binding") << "Ctrl+K" << "chord action" << false;
     }
 
@@ -764,6 +942,73 @@ private slots:
                  in_editor ? QStringLiteral("documentline one\nline two") : QStringLiteral("document"));
         QCOMPARE(find->text().startsWith(QStringLiteral("abcline one")), focus == "find_input");
         QCOMPARE(replace->text().startsWith(QStringLiteral("line one")), focus == "replace_input");
+    }
+
+    // The menus are built before any tab exists; the encoding submenus must
+    // still open once a file is, and close again when none is.
+    void encoding_submenus_follow_the_tabs_data()
+    {
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("text");       // the editor's text afterwards
+        QTest::addColumn<QByteArray>("bytes");   // the file's bytes afterwards
+
+        QTest::newRow("reopen") << "Reopen with Encoding" << "KOI8-R"
+                                << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
+                                << QByteArray("\xd0\xd2\xc9\xd7\xc5\xd4");
+        QTest::newRow("save") << "Save with Encoding" << "UTF-16 LE BOM"
+                              << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
+                              << QByteArray("\xff\xfe\x3f\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04",
+                                            14);
+    }
+    void encoding_submenus_follow_the_tabs()
+    {
+        QFETCH(QString, submenu);
+        QFETCH(QString, choice);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+
+        const QString path = home->file(QStringLiteral("ru.txt"));
+        write_all(path, "\xd0\xd2\xc9\xd7\xc5\xd4");
+        SimpleEditor window;
+        window.open_file(path);
+        if (submenu.startsWith(QLatin1String("Save")))
+            window.reopen_with_encoding(TextEncoding::named("KOI8-R"));
+        show_active(window);
+
+        // Through the menus, as the mouse or the keyboard goes.
+        QMenu *file_menu = menu_at(window, {"&File"});
+        file_menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(file_menu->isVisible());
+        QAction *opener = entry(window, {"&File"}, submenu);
+        QVERIFY(opener);
+        QVERIFY(opener->isEnabled());
+        file_menu->setActiveAction(opener);
+        QMenu *encodings = opener->menu();
+        QTRY_VERIFY(encodings->isVisible());
+        QStringList names;
+        QAction *chosen = nullptr;
+        for (QAction *action : encodings->actions()) {
+            names << action->text();
+            if (action->text() == choice)
+                chosen = action;
+        }
+        QVERIFY2(chosen, qPrintable(names.join(", ")));
+        encodings->setActiveAction(chosen);
+        QTest::keyClick(encodings, Qt::Key_Return);
+        QTRY_VERIFY(!file_menu->isVisible());
+
+        QCOMPARE(window.current_editor()->document_text(), text);
+        QCOMPARE(read_all(path), bytes);
+        QCOMPARE(window.documents().find_by_path(path)->encoding().display_name(), choice);
+
+        // With no tab left the submenu is shut again.
+        window.close_tab(0);
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        file_menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(file_menu->isVisible());
+        QVERIFY(!opener->isEnabled());
+        file_menu->hide();
     }
 
     void exit_closes_like_the_close_button()

@@ -1,7 +1,11 @@
 // Theme state, application, family choice and dark mode on the main window.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -14,7 +18,9 @@
 #include "settings/settings_store.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
+#include "editor/find_replace_panel.h"
 #include "themes/theme_catalogue.h"
+#include "themes/theme_style.h"
 
 namespace {
 
@@ -53,6 +59,29 @@ QString checked_theme(SimpleEditor &window)
         }
     }
     return QString();
+}
+
+// Each family in each mode, and the default custom theme.
+void add_theme_variants()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("dark");
+    for (const char *family : {"standard", "professional", "retro", "custom"}) {
+        QTest::addRow("%s light", family) << family << false;
+        QTest::addRow("%s dark", family) << family << true;
+    }
+}
+
+// The strongest contrast of any pixel in `area` of `image` against `background`.
+double strongest_contrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    double strongest = 1.0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = qMax(strongest, contrast_ratio(image.pixelColor(x, y), background));
+    }
+    return strongest;
 }
 
 const QString RETRO_DARK_EDITOR = QStringLiteral(
@@ -323,6 +352,98 @@ private slots:
             QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(expected));
         }
         QTRY_COMPARE(checked_theme(window), checked);
+    }
+
+    // The window sheet keeps its themed rules first and adds the menus'
+    // highlight after them; the highlighted entry shows on screen.
+    void menu_entries_show_their_state_data() { add_theme_variants(); }
+    void menu_entries_show_their_state()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, dark);
+        SimpleEditor window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        probe(window).dark_mode() = dark;  // a screen change re-applies the window's mode
+        window.apply_theme(json(sstr(family)), dark);
+        const ColourSlots colours = colour_slots(probe(window).applied_theme(), dark);
+        const QString sheet = window.styleSheet();
+        QVERIFY(sheet.startsWith(window_style_sheet(base_button_style_text(), colours) + '\n'));
+        QVERIFY(sheet.contains(QLatin1String("\nQMenu::item:selected { ")));
+
+        QMenu *file_menu = probe(window).menu_bar()->actions().value(0)->menu();
+        file_menu->popup(window.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(file_menu->isVisible());
+        QAction *first = file_menu->actions().value(0);
+        QAction *second = file_menu->actions().value(1);
+        file_menu->setActiveAction(first);
+        const QImage shot = file_menu->grab().toImage();
+        file_menu->hide();
+        // Left of the text, where only the entry's background shows.
+        const int x = file_menu->actionGeometry(first).left() + 3;
+        const QColor highlighted = shot.pixelColor(x, file_menu->actionGeometry(first).center().y());
+        const QColor plain = shot.pixelColor(x, file_menu->actionGeometry(second).center().y());
+        QVERIFY2(contrast_ratio(highlighted, plain) >= 3.0,
+                 qPrintable(highlighted.name() + QLatin1String(" on ") + plain.name()));
+
+        // With no tab the encoding submenus are disabled, and look it.
+        QAction *enabled = nullptr;
+        QAction *disabled = nullptr;
+        for (QAction *action : file_menu->actions()) {
+            if (action->text() == QLatin1String("Reload from Disk"))
+                enabled = action;
+            else if (action->text() == QLatin1String("Reopen with Encoding"))
+                disabled = action;
+        }
+        QVERIFY(enabled && disabled);
+        QVERIFY(enabled->isEnabled() && !disabled->isEnabled());
+        const double enabled_text = strongest_contrast(shot, file_menu->actionGeometry(enabled), plain);
+        const double disabled_text =
+            strongest_contrast(shot, file_menu->actionGeometry(disabled), plain);
+        QVERIFY2(disabled_text < 0.6 * enabled_text,
+                 qPrintable(QStringLiteral("%1 / %2").arg(disabled_text).arg(enabled_text)));
+    }
+
+    // The tabs' close crosses and the find bar's unticked check boxes show
+    // as well in the dark variant of a family as in its light one.
+    void small_controls_stand_out_data()
+    {
+        QTest::addColumn<QString>("family");
+        for (const char *family : {"standard", "professional", "retro", "custom"})
+            QTest::newRow(family) << family;
+    }
+    void small_controls_stand_out()
+    {
+        QFETCH(QString, family);
+        SimpleEditor window;
+        window.new_file();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.toggle_find_panel();
+        QTabBar *tab_bar = probe(window).tabs()->tabBar();
+        QWidget *close = tab_bar->tabButton(0, QTabBar::RightSide);
+        QCheckBox *box = probe(window).find_panel()->match_case_chk;
+        QVERIFY(close && close->isVisible());
+        QVERIFY(box->isVisible() && !box->isChecked());
+
+        double cross[2] = {};
+        double frame[2] = {};
+        for (const bool dark : {false, true}) {
+            probe(window).dark_mode() = dark;  // a screen change re-applies the window's mode
+            window.apply_theme(json(sstr(family)), dark);
+            const ColourSlots colours = colour_slots(probe(window).applied_theme(), dark);
+            cross[dark] = strongest_contrast(tab_bar->grab().toImage(), close->geometry(),
+                                             QColor(colours.button_bg));
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            frame[dark] = strongest_contrast(box->grab().toImage(), indicator, QColor(colours.bg));
+        }
+        const QString measured = QStringLiteral("cross %1 / %2, frame %3 / %4 (light / dark)")
+                                     .arg(cross[0]).arg(cross[1]).arg(frame[0]).arg(frame[1]);
+        QVERIFY2(cross[0] >= 3.0 && cross[1] >= 3.0, qPrintable(measured));
+        QVERIFY2(frame[1] >= frame[0], qPrintable(measured));
     }
 
     void toggling_twice_returns()
