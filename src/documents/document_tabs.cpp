@@ -175,8 +175,10 @@ void SimpleEditor::drop_document(Document *document)
     const int position = tabs->indexOf(editor);
     if (position >= 0)
         tabs->removeTab(position);
-    // Its events may still be queued; it goes before its document does.
+    // Its events may still be queued, so it goes later; its document may go
+    // first, so it lets go of it now.
     editor->hide();
+    editor->release_document();
     editor->deleteLater();
     // The keyboard moves on with the tabs, as it does in other editors.
     if (had_focus) {

@@ -61,6 +61,11 @@ void CodeEditor::show_document(QTextDocument *text)
                                  });
 }
 
+void CodeEditor::release_document()
+{
+    show_document(new QTextDocument(this));
+}
+
 void CodeEditor::set_line_numbers_visible(bool visible)
 {
     line_numbers_ = visible;

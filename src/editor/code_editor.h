@@ -37,6 +37,8 @@ public:
     // Shows `text`, which someone else owns and which must outlive the
     // editor (or be replaced first). The editor's font and options apply.
     void show_document(QTextDocument *text);
+    // Shows an empty text of its own instead: the one it showed may go.
+    void release_document();
 
     // The gutter and the viewport margin that makes room for it.
     void set_line_numbers_visible(bool visible);
