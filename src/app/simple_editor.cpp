@@ -189,25 +189,19 @@ SimpleEditor::~SimpleEditor()
 
 void SimpleEditor::restore_window_fonts()
 {
-    try {
-        setFont(_base_font());
-        if (status_bar)
-            status_bar->setFont(_status_font());
-        if (status_line_)
-            status_line_->restore_fonts();
-    } catch (...) {
-    }
+    setFont(_base_font());
+    if (status_bar)
+        status_bar->setFont(_status_font());
+    if (status_line_)
+        status_line_->restore_fonts();
 }
 
 void SimpleEditor::_normalize_fonts()
 {
     // Restyling resets fonts that the style sheet touches; put ours back.
     restore_window_fonts();
-    try {
-        if (menu_bar)
-            menu_bar->setFont(_base_font());
-    } catch (...) {
-    }
+    if (menu_bar)
+        menu_bar->setFont(_base_font());
 }
 
 CodeEditor *SimpleEditor::editor_at(int position) const

@@ -122,11 +122,7 @@ void SimpleEditor::_on_dpi_changed(qreal dpi)
     _adjust_global_font_for_dpi(dpi);
     restore_window_fonts();
     _set_zoom_from_dpi(dpi);
-    try {
-        const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key)
-                                                  : _applied_theme;
-        apply_theme(theme, dark_mode, false);
-    } catch (...) {
-    }
+    const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key) : _applied_theme;
+    apply_theme(theme, dark_mode, false);
     _normalize_fonts();
 }

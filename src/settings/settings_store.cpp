@@ -118,7 +118,8 @@ json load_config()
                 record[it.key()] = it.value();
         }
         return record;
-    } catch (...) {
+    } catch (const json::exception &) {
+        // Reading never fails: a file that cannot be taken is the defaults.
         return DEFAULT_CONFIG;
     }
 }
@@ -130,7 +131,8 @@ bool save_config(const json &record)
         if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             return false;
         return write_file_atomic(CONFIG_PATH, format_json(record));
-    } catch (...) {
+    } catch (const json::exception &) {
+        // A record holding text that is not valid UTF-8 is not written.
         return false;
     }
 }

@@ -35,16 +35,10 @@ void SimpleEditor::apply_theme(const json &family, bool dark, bool persist_confi
     setStyleSheet(window_style_sheet(base_button_style, colours) + QLatin1Char('\n')
                   + window_control_rules(colours));
 
-    try {
-        if (button_bar)
-            button_bar->setStyleSheet(button_bar_style(colours));
-    } catch (...) {
-    }
-    try {
-        if (status_bar)
-            status_bar->setStyleSheet(status_bar_style(colours));
-    } catch (...) {
-    }
+    if (button_bar)
+        button_bar->setStyleSheet(button_bar_style(colours));
+    if (status_bar)
+        status_bar->setStyleSheet(status_bar_style(colours));
 
     // The gutter and the row pattern paint themselves; they only need the
     // colours of the record now in force.
@@ -98,11 +92,8 @@ void SimpleEditor::toggle_dark_mode_animated()
 
 void SimpleEditor::_refresh_after_theme()
 {
-    try {
-        create_menu();
-        push_editor_colours();
-        update_status_bar();
-    } catch (...) {
-    }
+    create_menu();
+    push_editor_colours();
+    update_status_bar();
     _normalize_fonts();
 }

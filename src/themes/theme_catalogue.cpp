@@ -117,9 +117,10 @@ bool save_custom_theme(const json &record, QString *error)
     ensure_themes_dir();
     try {
         return write_file_atomic(CUSTOM_THEME_PATH, format_json(record), error);
-    } catch (...) {
+    } catch (const json::exception &failure) {
+        // A text that is not valid UTF-8 cannot be written as JSON.
         if (error)
-            *error = QStringLiteral("Unknown error");
+            *error = QString::fromUtf8(failure.what());
         return false;
     }
 }
