@@ -478,6 +478,8 @@ void FindReplacePanel::start_count()
 
 void FindReplacePanel::on_count_finished(const MatchCountResult &result)
 {
+    // The marks follow the count: none when it gave up, else in step with it.
+    highlighter_->set_walk(result.status, result.resume_points);
     if (result.status == FindStatus::GaveUp) {
         set_field_error(GAVE_UP_TEXT);
         count_label->setText(QStringLiteral("Gave up"));

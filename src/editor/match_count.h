@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +17,7 @@ struct MatchCountResult {
     FindStatus status = FindStatus::NotFound;  // Found, NotFound, GaveUp or Invalid
     int count = 0;                             // matches in the whole text
     int before_marker = 0;                     // matches starting before the marker
+    QVector<int> resume_points;                // MatchCounter::resume_points
 };
 
 // Runs one count at a time: starting another drops the one before, whose
