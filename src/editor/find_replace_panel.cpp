@@ -15,6 +15,7 @@
 #include "app/simple_editor.h"
 #include "dialogs/message_box.h"
 #include "editor/code_editor.h"
+#include "editor/find_switches.h"
 #include "editor/match_count.h"
 #include "editor/match_highlighter.h"
 
@@ -75,16 +76,10 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
     replace_input->setPlaceholderText(QStringLiteral("Replace"));
-    match_case_chk = new QCheckBox(QStringLiteral("Match Case"));
-    match_case_chk->setObjectName(QStringLiteral("match_case_chk"));
-    match_case_chk->setChecked(false);
-    whole_word_chk = new QCheckBox(QStringLiteral("Whole word"));
-    whole_word_chk->setObjectName(QStringLiteral("whole_word_chk"));
-    regex_chk = new QCheckBox(QStringLiteral("Regex"));
-    regex_chk->setObjectName(QStringLiteral("regex_chk"));
-    regex_chk->setToolTip(QStringLiteral(
-        "Perl-style pattern; in the replacement \\1..\\9 or $1..$9 are groups, \\n and \\t "
-        "a line break and a tab"));
+    switches = new FindSwitches(this, QString(), FindSwitches::Use::FindAndReplace);
+    match_case_chk = switches->match_case_chk;
+    whole_word_chk = switches->whole_word_chk;
+    regex_chk = switches->regex_chk;
     find_btn = new QPushButton(QStringLiteral("Find"));
     find_btn->setObjectName(QStringLiteral("find_btn"));
     replace_btn = new QPushButton(QStringLiteral("Replace"));
@@ -112,6 +107,12 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     layout->addWidget(replace_btn);
     layout->addWidget(replace_all_btn);
     layout->addWidget(close_btn);
+    // The check boxes were made before the other widgets joined the bar.
+    const QList<QWidget *> keyboard_order = {find_input,     replace_input,   match_case_chk,
+                                             whole_word_chk, regex_chk,       find_btn,
+                                             replace_btn,    replace_all_btn, close_btn};
+    for (int i = 1; i < keyboard_order.size(); ++i)
+        setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 
     highlighter_ = new MatchHighlighter(this);
     counter_ = new MatchCountRunner(this);
@@ -126,8 +127,7 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     connect(find_input, &QLineEdit::returnPressed, this, [this] { find_next(); });
 
     connect(find_input, &QLineEdit::textChanged, this, [this] { query_changed(); });
-    for (QCheckBox *box : {match_case_chk, whole_word_chk, regex_chk})
-        connect(box, &QCheckBox::toggled, this, [this] { query_changed(); });
+    connect(switches, &FindSwitches::changed, this, [this] { query_changed(); });
     connect(count_timer_, &QTimer::timeout, this, [this] { start_count(); });
     connect(counter_, &MatchCountRunner::finished, this,
             [this](const MatchCountResult &result) { on_count_finished(result); });
@@ -186,14 +186,7 @@ bool FindReplacePanel::refuses(CodeEditor *editor) const
     return true;
 }
 
-FindOptions FindReplacePanel::options() const
-{
-    FindOptions options;
-    options.case_sensitive = match_case_chk->isChecked();
-    options.whole_word = whole_word_chk->isChecked();
-    options.regex = regex_chk->isChecked();
-    return options;
-}
+FindOptions FindReplacePanel::options() const { return switches->options(); }
 
 FindQuery FindReplacePanel::query() const { return FindQuery(find_input->text(), options()); }
 

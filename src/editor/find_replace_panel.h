@@ -9,6 +9,7 @@
 #include "editor/find_match.h"
 
 class CodeEditor;
+class FindSwitches;
 class MatchCountRunner;
 class MatchHighlighter;
 class QCheckBox;
@@ -37,6 +38,7 @@ public:
     QLineEdit *find_input = nullptr;
     QLabel *count_label = nullptr;  // "N of M", "? of M", "No results", "…"
     QLineEdit *replace_input = nullptr;
+    FindSwitches *switches = nullptr;  // owns the three check boxes below
     QCheckBox *match_case_chk = nullptr;
     QCheckBox *whole_word_chk = nullptr;
     QCheckBox *regex_chk = nullptr;
