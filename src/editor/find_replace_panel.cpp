@@ -101,16 +101,19 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     layout->addWidget(count_label);
     layout->addWidget(replace_input, 1);
     layout->addWidget(match_case_chk);
-    layout->addWidget(whole_word_chk);
-    layout->addWidget(regex_chk);
     layout->addWidget(find_btn);
     layout->addWidget(replace_btn);
     layout->addWidget(replace_all_btn);
     layout->addWidget(close_btn);
+    // The newer switches come after the bar's long-standing row, so that Tab
+    // still goes from Match Case to Find and on to Close, and then to them.
+    layout->addSpacing(12);
+    layout->addWidget(whole_word_chk);
+    layout->addWidget(regex_chk);
     // The check boxes were made before the other widgets joined the bar.
-    const QList<QWidget *> keyboard_order = {find_input,     replace_input,   match_case_chk,
-                                             whole_word_chk, regex_chk,       find_btn,
-                                             replace_btn,    replace_all_btn, close_btn};
+    const QList<QWidget *> keyboard_order = {find_input,     replace_input, match_case_chk,
+                                             find_btn,       replace_btn,   replace_all_btn,
+                                             close_btn,      whole_word_chk, regex_chk};
     for (int i = 1; i < keyboard_order.size(); ++i)
         setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 

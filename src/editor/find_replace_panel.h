@@ -34,18 +34,18 @@ public:
     // so; the window sets both. Such a document is neither searched nor counted.
     std::function<bool(const CodeEditor *)> editor_loading;
     std::function<void(const CodeEditor *)> say_loading;
-    // The bar's widgets, left to right.
+    // The bar's widgets, left to right (also Tab's order).
     QLineEdit *find_input = nullptr;
     QLabel *count_label = nullptr;  // "N of M", "? of M", "No results", "…"
     QLineEdit *replace_input = nullptr;
-    FindSwitches *switches = nullptr;  // owns the three check boxes below
+    FindSwitches *switches = nullptr;  // owns the three check boxes
     QCheckBox *match_case_chk = nullptr;
-    QCheckBox *whole_word_chk = nullptr;
-    QCheckBox *regex_chk = nullptr;
     QPushButton *find_btn = nullptr;
     QPushButton *replace_btn = nullptr;
     QPushButton *replace_all_btn = nullptr;
     QPushButton *close_btn = nullptr;
+    QCheckBox *whole_word_chk = nullptr;
+    QCheckBox *regex_chk = nullptr;
 
     // Shows the bar; with `focus`, the find field focused and its text selected.
     void show_for_editor(bool focus = true);

@@ -189,19 +189,21 @@ private slots:
         auto *icon = qobject_cast<QLabel *>(layout->itemAt(0)->widget());
         QVERIFY(icon);
         QCOMPARE(icon->text(), QStringLiteral("\U0001F50E"));
-        // The count sits by the find field, the two new switches beside the
-        // case switch.
-        const QList<QWidget *> order = {bar->find_input,     bar->count_label,
-                                        bar->replace_input,  bar->match_case_chk,
-                                        bar->whole_word_chk, bar->regex_chk,
-                                        bar->find_btn,       bar->replace_btn,
-                                        bar->replace_all_btn, bar->close_btn};
-        const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        // The count sits by the find field; the two new switches follow
+        // Close after a gap (null: the gap), keeping the keyboard's path.
+        const QList<QWidget *> order = {bar->find_input,      bar->count_label,
+                                        bar->replace_input,   bar->match_case_chk,
+                                        bar->find_btn,        bar->replace_btn,
+                                        bar->replace_all_btn, bar->close_btn,
+                                        nullptr,              bar->whole_word_chk,
+                                        bar->regex_chk};
+        const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
         QCOMPARE(layout->count(), order.size() + 1);
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(layout->itemAt(i + 1)->widget(), order[i]);
             QCOMPARE(layout->stretch(i + 1), stretch[i]);
         }
+        QVERIFY(layout->itemAt(order.indexOf(nullptr) + 1)->spacerItem());
         QCOMPARE(bar->whole_word_chk->text(), QStringLiteral("Whole word"));
         QCOMPARE(bar->regex_chk->text(), QStringLiteral("Regex"));
         QVERIFY(!bar->whole_word_chk->isChecked());
@@ -253,6 +255,32 @@ private slots:
         QTest::mouseClick(bar->close_btn, Qt::LeftButton);
         QVERIFY(bar->isHidden());
         QCOMPARE(bar->find_input->text(), QStringLiteral("old"));
+    }
+
+    // Tab walks the bar as it is laid out: the two fields, Match Case, the
+    // four buttons, then the two newer switches, which the keyboard ticks too.
+    void tab_walks_the_bar_in_order()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->toggle_find_panel();
+        QTRY_VERIFY(panel()->find_input->hasFocus());
+        auto walk = [](Qt::KeyboardModifiers modifiers) {
+            QStringList names;
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                names << QApplication::focusWidget()->objectName();
+            }
+            return names;
+        };
+        QCOMPARE(walk(Qt::NoModifier),
+                 QStringList({"replace_input", "match_case_chk", "find_btn", "replace_btn",
+                              "replace_all_btn", "close_btn", "whole_word_chk", "regex_chk"}));
+        QTest::keyClick(panel()->regex_chk, Qt::Key_Space);
+        QVERIFY(panel()->regex_chk->isChecked());
+        QCOMPARE(walk(Qt::ShiftModifier),
+                 QStringList({"whole_word_chk", "close_btn", "replace_all_btn", "replace_btn",
+                              "find_btn", "match_case_chk", "replace_input", "find_input"}));
     }
 
     void find_next_in_alpha_alpha_data()
