@@ -539,6 +539,8 @@ bool MatchCounter::advance_once()
             ++count_;
             if (hit.start < marker_)
                 ++before_marker_;
+            else if (hit.start == marker_)
+                marker_match_length_ = hit.length;
             const int end = hit.start + hit.length;
             if (end >= next_position) {
                 next_position = end;

@@ -185,6 +185,9 @@ public:
     bool finished() const { return finished_; }
     int count() const { return count_; }
     int before_marker() const { return before_marker_; }
+    // The length of the counted match that starts at the marker, -1 when
+    // none does (a match found from there alone may be out of step).
+    int marker_match_length() const { return marker_match_length_; }
     // NotFound/Found while fine; GaveUp or Invalid when counting stopped on them.
     FindStatus status() const { return status_; }
     // Positions, ascending from 0, where the walk picked up afresh: a walk
@@ -203,6 +206,7 @@ private:
     bool skip_empty_ = false;  // an empty match ended exactly at position_
     int count_ = 0;
     int before_marker_ = 0;
+    int marker_match_length_ = -1;
     bool finished_ = false;
     FindStatus status_ = FindStatus::NotFound;
     QVector<int> resume_points_;

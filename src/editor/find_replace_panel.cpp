@@ -488,6 +488,7 @@ void FindReplacePanel::on_count_finished(const MatchCountResult &result)
     count_known_ = true;
     counted_total_ = result.count;
     counted_before_ = result.before_marker;
+    counted_marker_length_ = result.marker_match_length;
     show_count();
 }
 
@@ -509,19 +510,22 @@ void FindReplacePanel::show_count()
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    const FindHit hit = match_at_selection(editor->document(), query(), cursor.selectionStart(),
-                                           cursor.selectionEnd());
-    if (hit.found() && cursor.selectionStart() != counted_marker_) {
-        // The rank of another match is wanted: count again for it.
-        count_known_ = false;
-        count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
-        schedule_count();
-        return;
-    }
-    if (hit.found()) {
-        count_label->setText(
-            QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+    const int start = cursor.selectionStart();
+    if (start == counted_marker_) {
+        // Only a match the count itself met has a rank; one found from the
+        // selection alone may overlap a counted one ("aa" at 1 in "aaa").
+        if (cursor.selectionEnd() - start == counted_marker_length_) {
+            count_label->setText(
+                QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+        } else {
+            count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+        }
         return;
     }
     count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+    if (match_at_selection(editor->document(), query(), start, cursor.selectionEnd()).found()) {
+        // The rank of another match is wanted: count again for it.
+        count_known_ = false;
+        schedule_count();
+    }
 }

@@ -104,5 +104,5 @@ private:
     int counted_total_ = 0;
     int counted_before_ = 0;
     int counted_marker_ = -1;
-    bool marker_is_match_ = false;
+    int counted_marker_length_ = -1;  // of the counted match at the marker, -1: none
 };

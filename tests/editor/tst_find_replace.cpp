@@ -772,6 +772,8 @@ private slots:
         QTest::newRow("robustness: empty matches count once per place")
             << "ab\ncd\nef" << "^" << "regex" << 3 << 3 << "2 of 3";
         QTest::newRow("robustness: empty field") << "a b" << "" << "" << 0 << 0 << "";
+        QTest::newRow("robustness: a match out of step with the count's")
+            << "aaa" << "aa" << "" << 1 << 3 << "? of 1";
     }
     void count_shows_rank_and_total()
     {
