@@ -111,9 +111,9 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     layout->addWidget(whole_word_chk);
     layout->addWidget(regex_chk);
     // The check boxes were made before the other widgets joined the bar.
-    const QList<QWidget *> keyboard_order = {find_input,     replace_input, match_case_chk,
-                                             find_btn,       replace_btn,   replace_all_btn,
-                                             close_btn,      whole_word_chk, regex_chk};
+    const QList<QWidget *> keyboard_order = {
+        find_input,      replace_input, match_case_chk, find_btn, replace_btn,
+        replace_all_btn, close_btn,     whole_word_chk, regex_chk};
     for (int i = 1; i < keyboard_order.size(); ++i)
         setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 

@@ -132,9 +132,9 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
     column->addWidget(status_label);
     column->addWidget(results, 1);
     // The check boxes were made before the other widgets joined the panel.
-    const QList<QWidget *> keyboard_order = {query_input, match_case_chk, whole_word_chk,
-                                             regex_chk,   search_btn,     stop_btn,
-                                             close_btn,   results};
+    const QList<QWidget *> keyboard_order = {
+        query_input, match_case_chk, whole_word_chk, regex_chk,
+        search_btn,  stop_btn,       close_btn,      results};
     for (int i = 1; i < keyboard_order.size(); ++i)
         setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 

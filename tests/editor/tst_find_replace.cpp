@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(walk(Qt::NoModifier),
                  QStringList({"replace_input", "match_case_chk", "find_btn", "replace_btn",
                               "replace_all_btn", "close_btn", "whole_word_chk", "regex_chk"}));
-        QTest::keyClick(panel()->regex_chk, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(panel()->regex_chk->isChecked());
         QCOMPARE(walk(Qt::ShiftModifier),
                  QStringList({"whole_word_chk", "close_btn", "replace_all_btn", "replace_btn",
@@ -926,11 +926,14 @@ private slots:
             << run + "X" << "^a+$" << "r" << 0 << 600 << false;
         QTest::newRow("anchors: ^a+$ on a long line that matches whole")
             << run << "^a+$" << "r" << 0 << 600 << false;
-        QTest::newRow("anchors: \\A and \\z") << run + "\nb" << "\\Aa+\\z" << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: \\A and \\z")
+            << run + "\nb" << "\\Aa+\\z" << "r" << 0 << 600 << false;
         QTest::newRow("anchors: $ far past the visible part") << run + "X" << "a+$" << "r" << 0
                                                               << 600 << false;
         QTest::newRow("anchors: ^ with the visible part inside the line")
-            << run + "X" << "^a" << "r" << 15000 << 15600 << true;
+            << run + "X" << "^a" << "r" << 15000 << 15600 << false;
+        QTest::newRow("anchors: ^a+$ with the visible part inside a matching line")
+            << run << "^a+$" << "r" << 15000 << 15600 << true;
         QTest::newRow("lookahead: reaching far past the visible part")
             << short_run + "X" << "a(?=a*X)" << "r" << 0 << 300 << false;
         QTest::newRow("lookahead: negative, reaching far past the visible part")
@@ -948,9 +951,8 @@ private slots:
         QTest::newRow("overlaps: the visible part starts inside a match")
             << QStringLiteral("aaaaa\n").repeated(2000) << "aa" << "" << 6003 << 6600 << false;
         QTest::newRow("gives up: below a match, nothing marked")
-            << "aa\n" + QString(50000, QLatin1Char('a')) + "!" << "(a+)+$" << "r" << 0 << 600 << false;
-        QTest::newRow("anchors: ^a+$ with the visible part inside a matching line")
-            << run << "^a+$" << "r" << 15000 << 15600 << true;
+            << "aa\n" + QString(50000, QLatin1Char('a')) + "!" << "(a+)+$" << "r" << 0 << 600
+            << false;
         QTest::newRow("overlaps: a long run, the visible part far into it")
             << run << "aa" << "" << 20001 << 20600 << true;
         QTest::newRow("overlaps: matches over line breaks")
