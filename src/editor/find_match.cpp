@@ -521,8 +521,10 @@ MatchCounter::MatchCounter(const FindQuery &query, const QString &text, int mark
 
 void MatchCounter::note_resume_point(int position)
 {
-    if (position >= resume_points_.last() + RESUME_STRIDE)
-        resume_points_.append(position);
+    if (position < next_resume_point_)
+        return;
+    resume_points_.append(position);
+    next_resume_point_ = position + RESUME_STRIDE;
 }
 
 bool MatchCounter::advance_once()
@@ -548,7 +550,7 @@ bool MatchCounter::advance_once()
             }
             // After a non-empty match the walk goes on from its end as if it
             // started there; after an empty one it must step over it first.
-            if (hit.length > 0)
+            if (hit.length > 0 && end >= next_resume_point_)
                 note_resume_point(end);
             return true;
         });

@@ -210,6 +210,7 @@ private:
     bool finished_ = false;
     FindStatus status_ = FindStatus::NotFound;
     QVector<int> resume_points_;
+    int next_resume_point_ = RESUME_STRIDE;  // the least position worth noting
 };
 
 // ---- Go to line -------------------------------------------------------------
