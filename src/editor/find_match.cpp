@@ -200,7 +200,7 @@ QString FindQuery::pcre2_pattern() const
 }
 
 FindHit FindQuery::plain_next(const QString &text, int from, int subject_end,
-                              int last_start) const
+                              int last_start, bool goes_on) const
 {
     FindHit hit;
     const Qt::CaseSensitivity cs =
@@ -212,22 +212,31 @@ FindHit FindQuery::plain_next(const QString &text, int from, int subject_end,
         const int found = subject.indexOf(needle_, at, cs);
         if (found < 0)
             break;
-        if (options_.whole_word
-            && (inside_word(text, found, subject_end)
-                || inside_word(text, found + length, subject_end))) {
-            at = found + 1;
-            continue;
+        if (options_.whole_word) {
+            // Whether a word goes on past the cut is not known.
+            if (goes_on && found + length >= subject_end) {
+                hit.status = FindStatus::NeedsMoreText;
+                return hit;
+            }
+            if (inside_word(text, found, subject_end)
+                || inside_word(text, found + length, subject_end)) {
+                at = found + 1;
+                continue;
+            }
         }
         hit.status = FindStatus::Found;
         hit.start = found;
         hit.length = length;
         return hit;
     }
+    // A match starting in time might run past the cut.
+    if (goes_on && std::max<qint64>(from, qint64(subject_end) - length + 1) <= last_start)
+        hit.status = FindStatus::NeedsMoreText;
     return hit;
 }
 
 FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
-                                int last_start) const
+                                int last_start, bool goes_on) const
 {
     FindHit hit;
     int pos = from;
@@ -236,9 +245,11 @@ FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
         int window_end = int(std::min<qint64>(subject_end, qint64(pos) + span));
         if (window_end < subject_end && window_end > 0 && text.at(window_end - 1).isHighSurrogate())
             ++window_end;
-        const bool whole = window_end >= subject_end;
+        const bool reaches_end = window_end >= subject_end;
+        const bool whole = reaches_end && !goes_on;
         // A hard partial match tells when the cut-off end of the window took
-        // part in a match attempt; only then is more text needed.
+        // part in a match attempt; only then is more text needed. $, \b and
+        // lookaheads at that end count as taking part.
         const QRegularExpressionMatch m = regex_.match(
             QStringRef(&text, 0, window_end), pos,
             whole ? QRegularExpression::NormalMatch
@@ -258,12 +269,18 @@ FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
             return hit;
         }
         if (m.hasPartialMatch()) {
+            if (reaches_end) {
+                // Only the text past the stretch can settle this attempt.
+                if (m.capturedStart() <= last_start)
+                    hit.status = FindStatus::NeedsMoreText;
+                return hit;
+            }
             pos = m.capturedStart();
             span = int(std::min<qint64>(INT_MAX / 2,
                                         std::max<qint64>(2 * qint64(window_end - pos), WINDOW)));
             continue;
         }
-        if (whole)
+        if (reaches_end)
             return hit;
         pos = window_end;
         span = WINDOW;
@@ -272,7 +289,7 @@ FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
 }
 
 FindHit FindQuery::next_in(const QString &text, int from, int subject_end, int last_start,
-                           bool skip_empty_at_from) const
+                           bool skip_empty_at_from, bool goes_on) const
 {
     FindHit hit;
     if (needle_.isEmpty())
@@ -285,12 +302,12 @@ FindHit FindQuery::next_in(const QString &text, int from, int subject_end, int l
     last_start = std::min(last_start, subject_end);
     from = align(text, std::clamp(from, 0, subject_end));
     if (!options_.regex)
-        return plain_next(text, from, subject_end, last_start);
-    hit = pattern_next(text, from, subject_end, last_start);
+        return plain_next(text, from, subject_end, last_start, goes_on);
+    hit = pattern_next(text, from, subject_end, last_start, goes_on);
     if (hit.found() && skip_empty_at_from && hit.length == 0 && hit.start == from) {
         if (from >= subject_end)
             return FindHit();
-        hit = pattern_next(text, step_over(text, from), subject_end, last_start);
+        hit = pattern_next(text, step_over(text, from), subject_end, last_start, goes_on);
     }
     return hit;
 }
@@ -303,12 +320,12 @@ FindHit FindQuery::next_in_clean_text(const QString &text, int from,
 
 FindStatus FindQuery::for_each_in_safe_text(
     const QString &text, int from, int subject_end, int last_start,
-    const std::function<bool(const FindHit &)> &on_match) const
+    const std::function<bool(const FindHit &)> &on_match, bool goes_on) const
 {
     bool skip_empty = false;
     int at = from;
     for (;;) {
-        const FindHit hit = next_in(text, at, subject_end, last_start, skip_empty);
+        const FindHit hit = next_in(text, at, subject_end, last_start, skip_empty, goes_on);
         if (!hit.found())
             return hit.status;
         if (!on_match(hit))
@@ -319,13 +336,14 @@ FindStatus FindQuery::for_each_in_safe_text(
 }
 
 FindStatus FindQuery::for_each(const QString &text, int from, int subject_end, int last_start,
-                               const std::function<bool(const FindHit &)> &on_match) const
+                               const std::function<bool(const FindHit &)> &on_match,
+                               bool text_goes_on) const
 {
     if (options_.regex && has_lone_surrogate(text, 0, text.size())) {
         const QString safe = without_lone_surrogates(text);
-        return for_each_in_safe_text(safe, from, subject_end, last_start, on_match);
+        return for_each_in_safe_text(safe, from, subject_end, last_start, on_match, text_goes_on);
     }
-    return for_each_in_safe_text(text, from, subject_end, last_start, on_match);
+    return for_each_in_safe_text(text, from, subject_end, last_start, on_match, text_goes_on);
 }
 
 FindHit FindQuery::find_forward(const QString &text, int sel_start, int sel_end,
@@ -381,13 +399,14 @@ FindHit FindQuery::find_backward(const QString &text, int sel_start, int sel_end
     return hit;
 }
 
-FindHit FindQuery::match_exactly(const QString &text, int start, int length) const
+FindHit FindQuery::match_exactly(const QString &text, int start, int length,
+                                 bool text_goes_on) const
 {
     if (start < 0 || length < 0 || qint64(start) + length > text.size())
         return FindHit();
     if (options_.regex && has_lone_surrogate(text, 0, text.size()))
-        return match_exactly(without_lone_surrogates(text), start, length);
-    FindHit hit = next_in(text, start, text.size(), start, false);
+        return match_exactly(without_lone_surrogates(text), start, length, text_goes_on);
+    FindHit hit = next_in(text, start, text.size(), start, false, text_goes_on);
     if (hit.found() && hit.length != length)
         hit = FindHit();
     return hit;
@@ -397,21 +416,13 @@ QVector<FindRange> FindQuery::matches_in(const QString &text, int from, int to, 
                                          FindStatus *status) const
 {
     QVector<FindRange> ranges;
-    // Matches are followed at most this far past the visible part.
-    const int subject_end = int(std::min<qint64>(text.size(), qint64(to) + WINDOW));
     auto collect = [&](const FindHit &hit) {
         ranges.append({hit.start, hit.length});
         return ranges.size() < cap;
     };
     FindStatus result = FindStatus::NotFound;
-    if (cap > 0) {
-        if (options_.regex && has_lone_surrogate(text, std::max(0, from - 1024), subject_end)) {
-            const QString safe = without_lone_surrogates(text);
-            result = for_each_in_safe_text(safe, from, subject_end, to - 1, collect);
-        } else {
-            result = for_each_in_safe_text(text, from, subject_end, to - 1, collect);
-        }
-    }
+    if (cap > 0)
+        result = for_each(text, from, text.size(), to - 1, collect);
     if (status)
         *status = (result == FindStatus::NotFound && !ranges.isEmpty()) ? FindStatus::Found
                                                                          : result;
@@ -504,6 +515,16 @@ MatchCounter::MatchCounter(const FindQuery &query, const QString &text, int mark
         finished_ = true;
         status_ = FindStatus::Invalid;
     }
+    if (!finished_)
+        resume_points_.append(0);
+}
+
+void MatchCounter::note_resume_point(int position)
+{
+    if (position < next_resume_point_)
+        return;
+    resume_points_.append(position);
+    next_resume_point_ = position + RESUME_STRIDE;
 }
 
 bool MatchCounter::advance_once()
@@ -520,11 +541,17 @@ bool MatchCounter::advance_once()
             ++count_;
             if (hit.start < marker_)
                 ++before_marker_;
+            else if (hit.start == marker_)
+                marker_match_length_ = hit.length;
             const int end = hit.start + hit.length;
             if (end >= next_position) {
                 next_position = end;
                 next_skip = hit.length == 0;
             }
+            // After a non-empty match the walk goes on from its end as if it
+            // started there; after an empty one it must step over it first.
+            if (hit.length > 0 && end >= next_resume_point_)
+                note_resume_point(end);
             return true;
         });
     if (status == FindStatus::GaveUp || status == FindStatus::Invalid) {
@@ -538,6 +565,8 @@ bool MatchCounter::advance_once()
     skip_empty_ = next_skip;
     if (position_ > n)
         finished_ = true;
+    else if (!skip_empty_)
+        note_resume_point(position_);
     return !finished_;
 }
 

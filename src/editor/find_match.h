@@ -35,8 +35,10 @@ struct FindOptions {
 };
 
 // How a search ended. GaveUp: the pattern engine hit its work limit (runaway
-// backtracking), so "nothing found" is not known.
-enum class FindStatus { Found, NotFound, GaveUp, Invalid };
+// backtracking), so "nothing found" is not known. NeedsMoreText: a search of
+// a stretch cut out of a longer text reached the cut, where the text beyond
+// it decides (a $, \b or lookahead there, or a match that may run on).
+enum class FindStatus { Found, NotFound, GaveUp, Invalid, NeedsMoreText };
 
 struct FindHit {
     FindStatus status = FindStatus::NotFound;
@@ -98,10 +100,12 @@ public:
     FindHit find_backward(const QString &text, int sel_start, int sel_end, bool wrap) const;
 
     // Whether exactly [start, start+length) is a match, with its captures.
-    FindHit match_exactly(const QString &text, int start, int length) const;
+    // With `text_goes_on`, `text` is cut out of a longer text at its end.
+    FindHit match_exactly(const QString &text, int start, int length,
+                          bool text_goes_on = false) const;
 
-    // Matches starting in [from, to), at most `cap`; for highlighting a
-    // visible part. Stops early (status GaveUp) when the engine gives up.
+    // Matches starting in [from, to) of a whole text, at most `cap`. Stops
+    // early (status GaveUp) when the engine gives up.
     QVector<FindRange> matches_in(const QString &text, int from, int to, int cap,
                                   FindStatus *status = nullptr) const;
 
@@ -113,19 +117,26 @@ public:
     // Every match, in order, that starts in [from, last_start], the text
     // counting as ending at `subject_end`; each goes to `on_match` until it
     // returns false. Empty matches always advance. Returns Found when stopped
-    // by `on_match`, NotFound at the end, or GaveUp/Invalid.
+    // by `on_match`, NotFound at the end, or GaveUp/Invalid. With
+    // `text_goes_on`, the text was cut out of a longer one at `subject_end`
+    // and the walk stops with NeedsMoreText where what lies past decides.
     FindStatus for_each(const QString &text, int from, int subject_end, int last_start,
-                        const std::function<bool(const FindHit &)> &on_match) const;
+                        const std::function<bool(const FindHit &)> &on_match,
+                        bool text_goes_on = false) const;
 
 private:
     friend class MatchCounter;
+    // `goes_on`: the text does not end at `subject_end`, it was cut there.
     FindStatus for_each_in_safe_text(const QString &text, int from, int subject_end,
                                      int last_start,
-                                     const std::function<bool(const FindHit &)> &on_match) const;
+                                     const std::function<bool(const FindHit &)> &on_match,
+                                     bool goes_on = false) const;
     FindHit next_in(const QString &text, int from, int subject_end, int last_start,
-                    bool skip_empty_at_from) const;
-    FindHit plain_next(const QString &text, int from, int subject_end, int last_start) const;
-    FindHit pattern_next(const QString &text, int from, int subject_end, int last_start) const;
+                    bool skip_empty_at_from, bool goes_on = false) const;
+    FindHit plain_next(const QString &text, int from, int subject_end, int last_start,
+                       bool goes_on) const;
+    FindHit pattern_next(const QString &text, int from, int subject_end, int last_start,
+                         bool goes_on) const;
 
     QString needle_;
     FindOptions options_;
@@ -159,6 +170,9 @@ ReplacePlan plan_replace_all(const QString &text, const FindQuery &query,
 // its own (shared) copy of the text and its own compiled query.
 class MatchCounter {
 public:
+    // Resume points are kept at least this many characters apart.
+    static constexpr int RESUME_STRIDE = 4096;
+
     // Counts the whole of `text`; `marker` is a position whose rank is wanted
     // ("N of M": matches starting before it).
     MatchCounter(const FindQuery &query, const QString &text, int marker = 0);
@@ -171,11 +185,19 @@ public:
     bool finished() const { return finished_; }
     int count() const { return count_; }
     int before_marker() const { return before_marker_; }
+    // The length of the counted match that starts at the marker, -1 when
+    // none does (a match found from there alone may be out of step).
+    int marker_match_length() const { return marker_match_length_; }
     // NotFound/Found while fine; GaveUp or Invalid when counting stopped on them.
     FindStatus status() const { return status_; }
+    // Positions, ascending from 0, where the walk picked up afresh: a walk
+    // over the same text started at one of them finds the same matches from
+    // there on. Where matches abound they lie about RESUME_STRIDE apart.
+    const QVector<int> &resume_points() const { return resume_points_; }
 
 private:
     bool advance_once();
+    void note_resume_point(int position);
 
     FindQuery query_;
     QString text_;
@@ -184,8 +206,11 @@ private:
     bool skip_empty_ = false;  // an empty match ended exactly at position_
     int count_ = 0;
     int before_marker_ = 0;
+    int marker_match_length_ = -1;
     bool finished_ = false;
     FindStatus status_ = FindStatus::NotFound;
+    QVector<int> resume_points_;
+    int next_resume_point_ = RESUME_STRIDE;  // the least position worth noting
 };
 
 // ---- Go to line -------------------------------------------------------------

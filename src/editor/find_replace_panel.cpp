@@ -15,6 +15,7 @@
 #include "app/simple_editor.h"
 #include "dialogs/message_box.h"
 #include "editor/code_editor.h"
+#include "editor/find_switches.h"
 #include "editor/match_count.h"
 #include "editor/match_highlighter.h"
 
@@ -75,16 +76,10 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
     replace_input->setPlaceholderText(QStringLiteral("Replace"));
-    match_case_chk = new QCheckBox(QStringLiteral("Match Case"));
-    match_case_chk->setObjectName(QStringLiteral("match_case_chk"));
-    match_case_chk->setChecked(false);
-    whole_word_chk = new QCheckBox(QStringLiteral("Whole word"));
-    whole_word_chk->setObjectName(QStringLiteral("whole_word_chk"));
-    regex_chk = new QCheckBox(QStringLiteral("Regex"));
-    regex_chk->setObjectName(QStringLiteral("regex_chk"));
-    regex_chk->setToolTip(QStringLiteral(
-        "Perl-style pattern; in the replacement \\1..\\9 or $1..$9 are groups, \\n and \\t "
-        "a line break and a tab"));
+    switches = new FindSwitches(this, QString(), FindSwitches::Use::FindAndReplace);
+    match_case_chk = switches->match_case_chk;
+    whole_word_chk = switches->whole_word_chk;
+    regex_chk = switches->regex_chk;
     find_btn = new QPushButton(QStringLiteral("Find"));
     find_btn->setObjectName(QStringLiteral("find_btn"));
     replace_btn = new QPushButton(QStringLiteral("Replace"));
@@ -106,12 +101,21 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     layout->addWidget(count_label);
     layout->addWidget(replace_input, 1);
     layout->addWidget(match_case_chk);
-    layout->addWidget(whole_word_chk);
-    layout->addWidget(regex_chk);
     layout->addWidget(find_btn);
     layout->addWidget(replace_btn);
     layout->addWidget(replace_all_btn);
     layout->addWidget(close_btn);
+    // The newer switches come after the bar's long-standing row, so that Tab
+    // still goes from Match Case to Find and on to Close, and then to them.
+    layout->addSpacing(12);
+    layout->addWidget(whole_word_chk);
+    layout->addWidget(regex_chk);
+    // The check boxes were made before the other widgets joined the bar.
+    const QList<QWidget *> keyboard_order = {
+        find_input,      replace_input, match_case_chk, find_btn, replace_btn,
+        replace_all_btn, close_btn,     whole_word_chk, regex_chk};
+    for (int i = 1; i < keyboard_order.size(); ++i)
+        setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 
     highlighter_ = new MatchHighlighter(this);
     counter_ = new MatchCountRunner(this);
@@ -126,8 +130,7 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     connect(find_input, &QLineEdit::returnPressed, this, [this] { find_next(); });
 
     connect(find_input, &QLineEdit::textChanged, this, [this] { query_changed(); });
-    for (QCheckBox *box : {match_case_chk, whole_word_chk, regex_chk})
-        connect(box, &QCheckBox::toggled, this, [this] { query_changed(); });
+    connect(switches, &FindSwitches::changed, this, [this] { query_changed(); });
     connect(count_timer_, &QTimer::timeout, this, [this] { start_count(); });
     connect(counter_, &MatchCountRunner::finished, this,
             [this](const MatchCountResult &result) { on_count_finished(result); });
@@ -186,14 +189,7 @@ bool FindReplacePanel::refuses(CodeEditor *editor) const
     return true;
 }
 
-FindOptions FindReplacePanel::options() const
-{
-    FindOptions options;
-    options.case_sensitive = match_case_chk->isChecked();
-    options.whole_word = whole_word_chk->isChecked();
-    options.regex = regex_chk->isChecked();
-    return options;
-}
+FindOptions FindReplacePanel::options() const { return switches->options(); }
 
 FindQuery FindReplacePanel::query() const { return FindQuery(find_input->text(), options()); }
 
@@ -478,6 +474,8 @@ void FindReplacePanel::start_count()
 
 void FindReplacePanel::on_count_finished(const MatchCountResult &result)
 {
+    // The marks follow the count: none when it gave up, else in step with it.
+    highlighter_->set_walk(result.status, result.resume_points);
     if (result.status == FindStatus::GaveUp) {
         set_field_error(GAVE_UP_TEXT);
         count_label->setText(QStringLiteral("Gave up"));
@@ -490,6 +488,7 @@ void FindReplacePanel::on_count_finished(const MatchCountResult &result)
     count_known_ = true;
     counted_total_ = result.count;
     counted_before_ = result.before_marker;
+    counted_marker_length_ = result.marker_match_length;
     show_count();
 }
 
@@ -511,19 +510,22 @@ void FindReplacePanel::show_count()
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    const FindHit hit = match_at_selection(editor->document(), query(), cursor.selectionStart(),
-                                           cursor.selectionEnd());
-    if (hit.found() && cursor.selectionStart() != counted_marker_) {
-        // The rank of another match is wanted: count again for it.
-        count_known_ = false;
-        count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
-        schedule_count();
-        return;
-    }
-    if (hit.found()) {
-        count_label->setText(
-            QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+    const int start = cursor.selectionStart();
+    if (start == counted_marker_) {
+        // Only a match the count itself met has a rank; one found from the
+        // selection alone may overlap a counted one ("aa" at 1 in "aaa").
+        if (cursor.selectionEnd() - start == counted_marker_length_) {
+            count_label->setText(
+                QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+        } else {
+            count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+        }
         return;
     }
     count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+    if (match_at_selection(editor->document(), query(), start, cursor.selectionEnd()).found()) {
+        // The rank of another match is wanted: count again for it.
+        count_known_ = false;
+        schedule_count();
+    }
 }

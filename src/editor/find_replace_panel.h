@@ -9,6 +9,7 @@
 #include "editor/find_match.h"
 
 class CodeEditor;
+class FindSwitches;
 class MatchCountRunner;
 class MatchHighlighter;
 class QCheckBox;
@@ -33,17 +34,18 @@ public:
     // so; the window sets both. Such a document is neither searched nor counted.
     std::function<bool(const CodeEditor *)> editor_loading;
     std::function<void(const CodeEditor *)> say_loading;
-    // The bar's widgets, left to right.
+    // The bar's widgets, left to right (also Tab's order).
     QLineEdit *find_input = nullptr;
     QLabel *count_label = nullptr;  // "N of M", "? of M", "No results", "…"
     QLineEdit *replace_input = nullptr;
+    FindSwitches *switches = nullptr;  // owns the three check boxes
     QCheckBox *match_case_chk = nullptr;
-    QCheckBox *whole_word_chk = nullptr;
-    QCheckBox *regex_chk = nullptr;
     QPushButton *find_btn = nullptr;
     QPushButton *replace_btn = nullptr;
     QPushButton *replace_all_btn = nullptr;
     QPushButton *close_btn = nullptr;
+    QCheckBox *whole_word_chk = nullptr;
+    QCheckBox *regex_chk = nullptr;
 
     // Shows the bar; with `focus`, the find field focused and its text selected.
     void show_for_editor(bool focus = true);
@@ -102,5 +104,5 @@ private:
     int counted_total_ = 0;
     int counted_before_ = 0;
     int counted_marker_ = -1;
-    bool marker_is_match_ = false;
+    int counted_marker_length_ = -1;  // of the counted match at the marker, -1: none
 };

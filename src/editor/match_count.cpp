@@ -18,6 +18,8 @@ MatchCountResult result_of(const MatchCounter &counter)
     result.status = counter.status();
     result.count = counter.count();
     result.before_marker = counter.before_marker();
+    result.marker_match_length = counter.marker_match_length();
+    result.resume_points = counter.resume_points();
     return result;
 }
 

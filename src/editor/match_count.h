@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +17,8 @@ struct MatchCountResult {
     FindStatus status = FindStatus::NotFound;  // Found, NotFound, GaveUp or Invalid
     int count = 0;                             // matches in the whole text
     int before_marker = 0;                     // matches starting before the marker
+    int marker_match_length = -1;              // of the match at the marker, -1: none
+    QVector<int> resume_points;                // MatchCounter::resume_points
 };
 
 // Runs one count at a time: starting another drops the one before, whose

@@ -1,6 +1,7 @@
 // MatchHighlighter: the find bar's matches marked on screen.
 #include "editor/match_highlighter.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,12 +15,63 @@
 
 namespace {
 
-// Enough for the lookbehinds and word edges of any sensible pattern, and for
-// a match that starts just above the screen and reaches into it.
+// Read before where a search starts: enough for the lookbehinds and word
+// edges of any sensible pattern.
 constexpr int CONTEXT_BEFORE = 1024;
+// Read after the part searched at first; more, up to READ_AHEAD_LIMIT, only
+// while what lies past the cut decides a match.
 constexpr int CONTEXT_AFTER = 4096;
+constexpr int READ_AHEAD_LIMIT = 1 << 20;
+// The marks' walk must start where the count's walk picks up afresh, or it
+// can fall out of step with it (overlapping candidates such as "aa" in
+// "aaa"). A resume point of the count is used when it lies within
+// RESUME_REACH above the screen; without one the walk starts at a line start
+// at most SCAN_BACK above it.
+constexpr int RESUME_REACH = 1 << 20;
+constexpr int SCAN_BACK = 4096;
+// A pattern that reads far at every position (a(?=.*x) on a long line) may
+// not hold up the GUI thread longer than this per screen; the matches it
+// settled by then are marked, the rest are not.
+constexpr int MARKS_BUDGET_MS = 100;
 constexpr int DEBOUNCE_MS = 30;
 constexpr int MARK_ALPHA = 70;
+
+// Reads the document around [from, to) and runs `search` on the stretch,
+// telling it whether the text goes on past the stretch; while the answer is
+// NeedsMoreText, reads further and runs it again, unless `deadline` passed.
+FindStatus search_around(const QTextDocument *document, int from, int to,
+                         const QDeadlineTimer &deadline,
+                         const std::function<FindStatus(const DocumentStretch &, bool)> &search)
+{
+    const int last = std::max(0, document->characterCount() - 1);
+    for (int after = CONTEXT_AFTER;; after = std::min(READ_AHEAD_LIMIT, after * 8)) {
+        const DocumentStretch stretch =
+            document_stretch(document, from, to, CONTEXT_BEFORE, after);
+        const bool goes_on = stretch.offset + stretch.text.size() < last;
+        const FindStatus status = search(stretch, goes_on);
+        if (status != FindStatus::NeedsMoreText || !goes_on || after >= READ_AHEAD_LIMIT
+            || deadline.hasExpired())
+            return status;
+    }
+}
+
+// Where the marks' walk starts for a visible part starting at `from`.
+int walk_start(const QTextDocument *document, int from, const QVector<int> &resume_points)
+{
+    const auto after = std::upper_bound(resume_points.begin(), resume_points.end(), from);
+    if (after != resume_points.begin() && from - *(after - 1) <= RESUME_REACH)
+        return *(after - 1);
+    const int floor = from - SCAN_BACK;
+    if (floor <= 0)
+        return 0;
+    // The earliest line start in reach: matches that run over line breaks
+    // fall in step again within a few lines.
+    const QTextBlock block = document->findBlock(floor);
+    if (block.position() == floor)
+        return floor;
+    const QTextBlock next = block.next();
+    return next.isValid() && next.position() <= from ? next.position() : floor;
+}
 
 }  // namespace
 
@@ -44,14 +96,53 @@ DocumentStretch document_stretch(const QTextDocument *document, int from, int to
 FindHit match_at_selection(const QTextDocument *document, const FindQuery &query, int start,
                            int end)
 {
-    if (query.is_empty() || !query.is_valid() || end < start)
+    if (!document || query.is_empty() || !query.is_valid() || end < start)
         return FindHit();
-    const DocumentStretch stretch =
-        document_stretch(document, start, end, CONTEXT_BEFORE, CONTEXT_AFTER);
-    FindHit hit = query.match_exactly(stretch.text, start - stretch.offset, end - start);
-    if (hit.found())
-        hit.start += stretch.offset;
-    return hit;
+    FindHit hit;
+    const auto settle = [&](const DocumentStretch &stretch, bool goes_on) {
+        hit = query.match_exactly(stretch.text, start - stretch.offset, end - start, goes_on);
+        if (hit.found())
+            hit.start += stretch.offset;
+        return hit.status;
+    };
+    search_around(document, start, end, QDeadlineTimer(QDeadlineTimer::Forever), settle);
+    // Undecided within the read-ahead limit: not known to be a match.
+    return hit.status == FindStatus::NeedsMoreText ? FindHit() : hit;
+}
+
+QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query,
+                                   int from, int to, int cap,
+                                   const QVector<int> &resume_points, FindStatus *status)
+{
+    QVector<FindRange> ranges;
+    FindStatus result = FindStatus::NotFound;
+    if (document && cap > 0) {
+        const QDeadlineTimer deadline(MARKS_BUDGET_MS);
+        const int walk_from = walk_start(document, from, resume_points);
+        result = search_around(
+            document, walk_from, to, deadline, [&](const DocumentStretch &stretch, bool goes_on) {
+                ranges.clear();
+                const int offset = stretch.offset;
+                const int last_start = std::min(stretch.text.size(), to - offset) - 1;
+                return query.for_each(
+                    stretch.text, walk_from - offset, stretch.text.size(), last_start,
+                    [&](const FindHit &hit) {
+                        const int start = offset + hit.start;
+                        if (start + hit.length > from || (hit.length == 0 && start >= from))
+                            ranges.append({start, hit.length});
+                        return ranges.size() < cap && !deadline.hasExpired();
+                    },
+                    goes_on);
+            });
+    }
+    // What a pattern that gave up showed so far is not to be trusted.
+    if (result == FindStatus::GaveUp)
+        ranges.clear();
+    else if (result == FindStatus::NotFound && !ranges.isEmpty())
+        result = FindStatus::Found;
+    if (status)
+        *status = result;
+    return ranges;
 }
 
 MatchHighlighter::MatchHighlighter(QObject *parent)
@@ -79,13 +170,20 @@ void MatchHighlighter::attach(QPlainTextEdit *editor)
         return;
     disconnect_editor();
     editor_ = editor;
+    resume_points_.clear();
+    walk_gave_up_ = false;
     if (!editor_)
         return;
     const auto later = [this] { schedule(); };
     connections_ << connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, later)
                  << connect(editor_->verticalScrollBar(), &QScrollBar::rangeChanged, this, later)
                  << connect(editor_->horizontalScrollBar(), &QScrollBar::valueChanged, this, later)
-                 << connect(editor_->document(), &QTextDocument::contentsChanged, this, later);
+                 << connect(editor_->document(), &QTextDocument::contentsChanged, this, [this] {
+                        // Positions after the edit moved; a walk that gave
+                        // up is trusted to give up again until recounted.
+                        resume_points_.clear();
+                        schedule();
+                    });
     editor_->viewport()->installEventFilter(this);
     schedule();
 }
@@ -94,6 +192,15 @@ void MatchHighlighter::set_query(const FindQuery &query)
 {
     query_ = query;
     active_ = true;
+    walk_gave_up_ = false;
+    resume_points_.clear();
+    schedule();
+}
+
+void MatchHighlighter::set_walk(FindStatus status, const QVector<int> &resume_points)
+{
+    walk_gave_up_ = status == FindStatus::GaveUp;
+    resume_points_ = resume_points;
     schedule();
 }
 
@@ -137,7 +244,7 @@ void MatchHighlighter::recompute()
 {
     if (!editor_ || !active_)
         return;
-    if (query_.is_empty() || !query_.is_valid()) {
+    if (query_.is_empty() || !query_.is_valid() || walk_gave_up_) {
         editor_->setExtraSelections({});
         return;
     }
@@ -148,13 +255,9 @@ void MatchHighlighter::recompute()
     // long wrapped block is not read to its end.
     const int last = std::min(last_cursor.block().position() + last_cursor.block().length(),
                               last_cursor.position() + 512);
-    const DocumentStretch stretch =
-        document_stretch(editor_->document(), first, last, CONTEXT_BEFORE, CONTEXT_AFTER);
-    const int from = first - stretch.offset;
-    const int to = std::min(stretch.text.size(), last - stretch.offset);
     FindStatus status = FindStatus::NotFound;
-    const QVector<FindRange> ranges =
-        query_.matches_in(stretch.text, from, to, MAX_HIGHLIGHTS, &status);
+    const QVector<FindRange> ranges = visible_matches(editor_->document(), query_, first, last,
+                                                      MAX_HIGHLIGHTS, resume_points_, &status);
 
     QList<QTextEdit::ExtraSelection> marks;
     marks.reserve(ranges.size());
@@ -165,9 +268,8 @@ void MatchHighlighter::recompute()
             continue;  // nothing to colour
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(editor_->document());
-        mark.cursor.setPosition(stretch.offset + range.start);
-        mark.cursor.setPosition(stretch.offset + range.start + range.length,
-                                QTextCursor::KeepAnchor);
+        mark.cursor.setPosition(range.start);
+        mark.cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
         mark.format = format;
         marks << mark;
     }

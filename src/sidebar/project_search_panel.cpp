@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "editor/find_switches.h"
+
 namespace {
 
 const QString FIELD_ERROR_STYLE = QStringLiteral("QLineEdit { border: 2px solid #D64545; }");
@@ -91,12 +93,10 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
     query_input = new QLineEdit;
     query_input->setObjectName(QStringLiteral("project_query_input"));
     query_input->setPlaceholderText(QStringLiteral("Find in project"));
-    match_case_chk = new QCheckBox(QStringLiteral("Match Case"));
-    match_case_chk->setObjectName(QStringLiteral("project_match_case_chk"));
-    whole_word_chk = new QCheckBox(QStringLiteral("Whole word"));
-    whole_word_chk->setObjectName(QStringLiteral("project_whole_word_chk"));
-    regex_chk = new QCheckBox(QStringLiteral("Regex"));
-    regex_chk->setObjectName(QStringLiteral("project_regex_chk"));
+    switches = new FindSwitches(this, QStringLiteral("project_"), FindSwitches::Use::Find);
+    match_case_chk = switches->match_case_chk;
+    whole_word_chk = switches->whole_word_chk;
+    regex_chk = switches->regex_chk;
     search_btn = new QPushButton(QStringLiteral("Search"));
     search_btn->setObjectName(QStringLiteral("project_search_btn"));
     stop_btn = new QPushButton(QStringLiteral("Stop"));
@@ -131,19 +131,23 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
     column->addLayout(row);
     column->addWidget(status_label);
     column->addWidget(results, 1);
+    // The check boxes were made before the other widgets joined the panel.
+    const QList<QWidget *> keyboard_order = {
+        query_input, match_case_chk, whole_word_chk, regex_chk,
+        search_btn,  stop_btn,       close_btn,      results};
+    for (int i = 1; i < keyboard_order.size(); ++i)
+        setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 
     connect(query_input, &QLineEdit::returnPressed, this, [this] { start_search(); });
     connect(query_input, &QLineEdit::textChanged, this, [this] { set_field_error(QString()); });
     connect(search_btn, &QPushButton::clicked, this, [this] { start_search(); });
     connect(stop_btn, &QPushButton::clicked, this, [this] { stop_search(); });
     connect(close_btn, &QPushButton::clicked, this, [this] { hide(); });
-    for (QCheckBox *box : {match_case_chk, whole_word_chk, regex_chk}) {
-        connect(box, &QCheckBox::toggled, this, [this] {
-            // A switch changes what the listed results mean: search again.
-            if (!query_input->text().isEmpty() && (is_searching() || listed_ > 0))
-                start_search();
-        });
-    }
+    connect(switches, &FindSwitches::changed, this, [this] {
+        // A switch changes what the listed results mean: search again.
+        if (!query_input->text().isEmpty() && (is_searching() || listed_ > 0))
+            start_search();
+    });
     connect(engine_, &ProjectSearch::matches_found, this,
             [this](const QVector<ProjectMatch> &batch) { add_matches(batch); });
     connect(engine_, &ProjectSearch::progress, this, [this](int files) {
@@ -178,11 +182,7 @@ bool ProjectSearchPanel::is_searching() const { return engine_->is_running(); }
 
 FindQuery ProjectSearchPanel::query() const
 {
-    FindOptions options;
-    options.case_sensitive = match_case_chk->isChecked();
-    options.whole_word = whole_word_chk->isChecked();
-    options.regex = regex_chk->isChecked();
-    return FindQuery(query_input->text(), options);
+    return FindQuery(query_input->text(), switches->options());
 }
 
 void ProjectSearchPanel::set_mark_colour(const QColor &accent)

@@ -11,6 +11,7 @@
 
 #include "sidebar/project_search.h"
 
+class FindSwitches;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,7 @@ public:
 
     // The query row, left to right, then the status line and the results.
     QLineEdit *query_input = nullptr;
+    FindSwitches *switches = nullptr;  // owns the three check boxes below
     QCheckBox *match_case_chk = nullptr;
     QCheckBox *whole_word_chk = nullptr;
     QCheckBox *regex_chk = nullptr;

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 #include "editor/find_match.h"
 #include "editor/find_replace_panel.h"
 #include "editor/match_count.h"
+#include "editor/match_highlighter.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -33,6 +35,30 @@ QString selection_of(const CodeEditor *editor)
     if (!cursor.hasSelection())
         return QString::number(cursor.position());
     return QStringLiteral("%1-%2").arg(cursor.anchor()).arg(cursor.position());
+}
+
+// "start+length" of each range.
+QStringList spans(const QVector<FindRange> &ranges)
+{
+    QStringList out;
+    for (const FindRange &range : ranges)
+        out << QStringLiteral("%1+%2").arg(range.start).arg(range.length);
+    return out;
+}
+
+// The matches of the count's walk over the whole text that reach into
+// [from, to) (an empty one: that lies there).
+QStringList walk_into(const FindQuery &query, const QString &text, int from, int to,
+                      FindStatus *status)
+{
+    QStringList out;
+    *status = query.for_each(text, 0, text.size(), text.size(), [&](const FindHit &hit) {
+        const int end = hit.start + hit.length;
+        if (hit.start < to && (end > from || (hit.length == 0 && hit.start >= from)))
+            out << QStringLiteral("%1+%2").arg(hit.start).arg(hit.length);
+        return hit.start < to;
+    });
+    return out;
 }
 
 void select(CodeEditor *editor, int anchor, int position)
@@ -163,19 +189,21 @@ private slots:
         auto *icon = qobject_cast<QLabel *>(layout->itemAt(0)->widget());
         QVERIFY(icon);
         QCOMPARE(icon->text(), QStringLiteral("\U0001F50E"));
-        // The count sits by the find field, the two new switches beside the
-        // case switch.
-        const QList<QWidget *> order = {bar->find_input,     bar->count_label,
-                                        bar->replace_input,  bar->match_case_chk,
-                                        bar->whole_word_chk, bar->regex_chk,
-                                        bar->find_btn,       bar->replace_btn,
-                                        bar->replace_all_btn, bar->close_btn};
-        const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        // The count sits by the find field; the two new switches follow
+        // Close after a gap (null: the gap), keeping the keyboard's path.
+        const QList<QWidget *> order = {bar->find_input,      bar->count_label,
+                                        bar->replace_input,   bar->match_case_chk,
+                                        bar->find_btn,        bar->replace_btn,
+                                        bar->replace_all_btn, bar->close_btn,
+                                        nullptr,              bar->whole_word_chk,
+                                        bar->regex_chk};
+        const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
         QCOMPARE(layout->count(), order.size() + 1);
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(layout->itemAt(i + 1)->widget(), order[i]);
             QCOMPARE(layout->stretch(i + 1), stretch[i]);
         }
+        QVERIFY(layout->itemAt(order.indexOf(nullptr) + 1)->spacerItem());
         QCOMPARE(bar->whole_word_chk->text(), QStringLiteral("Whole word"));
         QCOMPARE(bar->regex_chk->text(), QStringLiteral("Regex"));
         QVERIFY(!bar->whole_word_chk->isChecked());
@@ -227,6 +255,32 @@ private slots:
         QTest::mouseClick(bar->close_btn, Qt::LeftButton);
         QVERIFY(bar->isHidden());
         QCOMPARE(bar->find_input->text(), QStringLiteral("old"));
+    }
+
+    // Tab walks the bar as it is laid out: the two fields, Match Case, the
+    // four buttons, then the two newer switches, which the keyboard ticks too.
+    void tab_walks_the_bar_in_order()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->toggle_find_panel();
+        QTRY_VERIFY(panel()->find_input->hasFocus());
+        auto walk = [](Qt::KeyboardModifiers modifiers) {
+            QStringList names;
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                names << QApplication::focusWidget()->objectName();
+            }
+            return names;
+        };
+        QCOMPARE(walk(Qt::NoModifier),
+                 QStringList({"replace_input", "match_case_chk", "find_btn", "replace_btn",
+                              "replace_all_btn", "close_btn", "whole_word_chk", "regex_chk"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(panel()->regex_chk->isChecked());
+        QCOMPARE(walk(Qt::ShiftModifier),
+                 QStringList({"whole_word_chk", "close_btn", "replace_all_btn", "replace_btn",
+                              "find_btn", "match_case_chk", "replace_input", "find_input"}));
     }
 
     void find_next_in_alpha_alpha_data()
@@ -718,6 +772,8 @@ private slots:
         QTest::newRow("robustness: empty matches count once per place")
             << "ab\ncd\nef" << "^" << "regex" << 3 << 3 << "2 of 3";
         QTest::newRow("robustness: empty field") << "a b" << "" << "" << 0 << 0 << "";
+        QTest::newRow("robustness: a match out of step with the count's")
+            << "aaa" << "aa" << "" << 1 << 3 << "? of 1";
     }
     void count_shows_rank_and_total()
     {
@@ -847,6 +903,153 @@ private slots:
         CodeEditor *other = editor_with(QStringLiteral("mark"));
         QTRY_VERIFY(!other->extraSelections().isEmpty());
         QVERIFY(editor->extraSelections().isEmpty());
+    }
+
+    // The marks are the count's matches: a walk over the whole text, cut to
+    // what reaches into the visible part, however little text around that
+    // part is read and whatever lies past it.
+    void marks_agree_with_the_whole_text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("flags");  // c: case, w: whole word, r: regex
+        QTest::addColumn<int>("from");       // the visible part
+        QTest::addColumn<int>("to");
+        // In step only once the count's resume points are known: the walk
+        // over the whole text can only be joined where it picks up afresh.
+        QTest::addColumn<bool>("after_count");
+
+        const QString run(30000, QLatin1Char('a'));
+        // Shorter, for patterns that look far at every position.
+        const QString short_run(10000, QLatin1Char('a'));
+        QTest::newRow("anchors: ^a+$ on a long line that ends otherwise")
+            << run + "X" << "^a+$" << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: ^a+$ on a long line that matches whole")
+            << run << "^a+$" << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: \\A and \\z")
+            << run + "\nb" << "\\Aa+\\z" << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: $ far past the visible part") << run + "X" << "a+$" << "r" << 0
+                                                              << 600 << false;
+        QTest::newRow("anchors: ^ with the visible part inside the line")
+            << run + "X" << "^a" << "r" << 15000 << 15600 << false;
+        QTest::newRow("anchors: ^a+$ with the visible part inside a matching line")
+            << run << "^a+$" << "r" << 15000 << 15600 << true;
+        QTest::newRow("lookahead: reaching far past the visible part")
+            << short_run + "X" << "a(?=a*X)" << "r" << 0 << 300 << false;
+        QTest::newRow("lookahead: negative, reaching far past the visible part")
+            << short_run + "X" << "a(?!a*X)" << "r" << 0 << 300 << false;
+        QTest::newRow("lookbehind: reaching above the visible part")
+            << "X" + short_run << "(?<=X.{1500})a" << "r" << 1400 << 2000 << false;
+        QTest::newRow("lookbehind: negative, reaching above the visible part")
+            << "X" + short_run << "(?<!X.{1500})a" << "r" << 1400 << 2000 << false;
+        QTest::newRow("\\b: no word end anywhere in a long word")
+            << run + "b" << "a+\\b" << "r" << 0 << 600 << false;
+        QTest::newRow("\\b: the visible part inside a long word")
+            << "b" + run << "\\ba" << "r" << 20000 << 20600 << false;
+        QTest::newRow("whole word: a pattern inside a long word")
+            << run + "b" << "a+" << "rw" << 0 << 600 << false;
+        QTest::newRow("overlaps: the visible part starts inside a match")
+            << QStringLiteral("aaaaa\n").repeated(2000) << "aa" << "" << 6003 << 6600 << false;
+        QTest::newRow("gives up: below a match, nothing marked")
+            << "aa\n" + QString(50000, QLatin1Char('a')) + "!" << "(a+)+$" << "r" << 0 << 600
+            << false;
+        QTest::newRow("overlaps: a long run, the visible part far into it")
+            << run << "aa" << "" << 20001 << 20600 << true;
+        QTest::newRow("overlaps: matches over line breaks")
+            << QStringLiteral("a\n").repeated(20000) << "a\na" << "r" << 20002 << 20600 << true;
+        QTest::newRow("nominal: short lines") << QStringLiteral("one two\n").repeated(3000)
+                                              << "t\\w+" << "r" << 12000 << 12400 << false;
+    }
+    void marks_agree_with_the_whole_text()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, flags);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, after_count);
+        const FindQuery query(needle, options_of(flags));
+        QVERIFY2(query.is_valid(), qPrintable(query.error_text()));
+        QTextDocument document(text);
+        FindStatus walked = FindStatus::NotFound;
+        const QStringList expected = walk_into(query, text, from, to, &walked);
+        MatchCounter counter(query, text);
+        counter.run();
+        QCOMPARE(counter.status() == FindStatus::GaveUp, walked == FindStatus::GaveUp);
+
+        QList<QVector<int>> resume_points = {counter.resume_points()};
+        if (!after_count)
+            resume_points.prepend({});
+        for (const QVector<int> &points : resume_points) {
+            FindStatus shown = FindStatus::NotFound;
+            const QStringList marks =
+                spans(visible_matches(&document, query, from, to, 2000, points, &shown));
+            if (walked == FindStatus::GaveUp) {
+                QCOMPARE(shown, FindStatus::GaveUp);
+                QCOMPARE(marks, QStringList());
+            } else {
+                QCOMPARE(marks, expected);
+            }
+        }
+    }
+
+    // On screen, the marks say what the count says.
+    void marks_follow_the_count_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("marks");  // "start+length"
+        const QString run(30000, QLatin1Char('a'));
+        QTest::newRow("no results: ^a+$ on a long line that ends otherwise")
+            << run + "X" << "^a+$" << "No results" << QStringList();
+        QTest::newRow("one result: ^a+$ on a long line, marked whole")
+            << run + "\nb" << "^a+$" << "? of 1" << QStringList{"0+30000"};
+        QTest::newRow("gave up: not even the match above is marked")
+            << "aa\n" + QString(60, QLatin1Char('a')) + "!" << "(a+)+$" << "Gave up"
+            << QStringList();
+    }
+    void marks_follow_the_count()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(QString, count);
+        QFETCH(QStringList, marks);
+        CodeEditor *editor = editor_with(text);
+        QVERIFY(editor);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        panel()->show_for_editor(false);
+        panel()->regex_chk->setChecked(true);
+        set_search(needle, QString(), false);
+
+        QTRY_COMPARE(panel()->count_label->text(), count);
+        QTRY_VERIFY(!panel()->highlighter()->is_pending());
+        QStringList shown;
+        for (const QTextEdit::ExtraSelection &mark : editor->extraSelections()) {
+            shown << QStringLiteral("%1+%2").arg(mark.cursor.selectionStart())
+                         .arg(mark.cursor.selectionEnd() - mark.cursor.selectionStart());
+        }
+        QCOMPARE(shown, marks);
+    }
+
+    void marks_return_once_the_count_no_longer_gives_up()
+    {
+        CodeEditor *editor = editor_with(QStringLiteral("aa\n") + QString(60, QLatin1Char('a'))
+                                         + QLatin1Char('!'));
+        QVERIFY(editor);
+        window->show();
+        panel()->show_for_editor(false);
+        panel()->regex_chk->setChecked(true);
+        set_search(QStringLiteral("(a+)+$"), QString(), false);
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("Gave up"));
+
+        QTextCursor cursor = editor->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.deletePreviousChar();
+        QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("? of 2"));
+        QTRY_COMPARE(editor->extraSelections().size(), 2);
+        QCOMPARE(editor->extraSelections().first().cursor.selectedText(), QStringLiteral("aa"));
     }
 
     void highlights_take_the_theme_accent_data()

@@ -19,6 +19,7 @@
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "editor/find_switches.h"
 #include "sidebar/project_search_panel.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
@@ -64,6 +65,18 @@ QStringList tree_of(const QTreeWidget *tree)
     }
     files.sort();
     return files;
+}
+
+// The object names of the widgets that Tab reaches from `start`, in turn.
+QStringList tab_walk(QWidget *start, int presses)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        names << QApplication::focusWidget()->objectName();
+    }
+    return names;
 }
 
 bool run_search(ProjectSearchPanel &panel, int timeout_ms = 20000)
@@ -309,6 +322,76 @@ private slots:
         QVERIFY(panel->isVisible());
         QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(panel->isHidden());
+    }
+
+    // The find bar and this panel take their switches from one place, which
+    // keeps each panel's names and texts and reads the ticks the same way.
+    void switches_come_from_one_place_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("prefix");     // of the boxes' object names
+        QTest::addColumn<bool>("regex_tip");     // the replacement syntax on Regex
+        QTest::newRow("find bar") << "find" << "" << true;
+        QTest::newRow("find in project") << "project" << "project_" << false;
+    }
+    void switches_come_from_one_place()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, prefix);
+        QFETCH(bool, regex_tip);
+        auto window = window_on_tree();
+        FindReplacePanel *bar = probe(window).find_panel();
+        ProjectSearchPanel *project = probe(window).project_search_panel();
+        const bool in_bar = panel == QLatin1String("find");
+        QWidget *owner = in_bar ? static_cast<QWidget *>(bar) : project;
+        QLineEdit *field = in_bar ? bar->find_input : project->query_input;
+        auto options = [&] { return in_bar ? bar->query().options() : project->query().options(); };
+
+        const QList<FindSwitches *> homes = owner->findChildren<FindSwitches *>();
+        QCOMPARE(homes.size(), 1);
+        FindSwitches *switches = homes.first();
+        const QList<QCheckBox *> boxes = {switches->match_case_chk, switches->whole_word_chk,
+                                          switches->regex_chk};
+        QCOMPARE(owner->findChildren<QCheckBox *>(), boxes);
+        const QList<QCheckBox *> members =
+            in_bar ? QList<QCheckBox *>{bar->match_case_chk, bar->whole_word_chk, bar->regex_chk}
+                   : QList<QCheckBox *>{project->match_case_chk, project->whole_word_chk,
+                                        project->regex_chk};
+        QCOMPARE(members, boxes);
+        const QStringList names = {"match_case_chk", "whole_word_chk", "regex_chk"};
+        const QStringList texts = {"Match Case", "Whole word", "Regex"};
+        for (int i = 0; i < boxes.size(); ++i) {
+            QCOMPARE(boxes[i]->objectName(), prefix + names[i]);
+            QCOMPARE(boxes[i]->text(), texts[i]);
+            QVERIFY(!boxes[i]->isChecked());
+        }
+        QVERIFY(boxes[0]->toolTip().isEmpty() && boxes[1]->toolTip().isEmpty());
+        QCOMPARE(boxes[2]->toolTip().contains(QLatin1String("in the replacement \\1..\\9")),
+                 regex_tip);
+
+        field->setText(QStringLiteral("alpha"));
+        QCOMPARE(options().case_sensitive, false);
+        boxes[0]->setChecked(true);
+        QVERIFY(options().case_sensitive && !options().whole_word && !options().regex);
+        boxes[0]->setChecked(false);
+        boxes[1]->setChecked(true);
+        QVERIFY(!options().case_sensitive && options().whole_word && !options().regex);
+        boxes[1]->setChecked(false);
+        boxes[2]->setChecked(true);
+        QVERIFY(!options().case_sensitive && !options().whole_word && options().regex);
+        boxes[2]->setChecked(false);
+
+        if (in_bar)
+            return;  // the bar's keyboard order has its own test
+        // The project row keeps its keyboard order: left to right, then the
+        // results (Stop is off while nothing runs).
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->toggle_project_search();
+        QCOMPARE(tab_walk(project->query_input, 6),
+                 QStringList({"project_match_case_chk", "project_whole_word_chk",
+                              "project_regex_chk", "project_search_btn", "project_close_btn",
+                              "project_results"}));
     }
 
     void open_tabs_are_searched_in_their_text()

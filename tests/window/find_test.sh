@@ -14,15 +14,16 @@ printf '{\n  "last_folder": "%s",\n  "open_files": ["%s"]\n}' "$project" "$proje
   >"$home/.scribolt_config.json"
 start_app "$home"
 
-# Regex on (fourth stop after the find field), then Replace All from the
-# replace field (sixth stop after it).
+# Regex on (eighth stop after the find field: the replace field, Match Case,
+# the four buttons, Whole word, Regex), then Replace All from the replace
+# field (fourth stop after it).
 click_editor
 keys ctrl+f
 type_text 's\w+d'
-keys Tab Tab Tab Tab space
+keys Tab Tab Tab Tab Tab Tab Tab Tab space
 keys ctrl+h
 type_text "2nd"
-keys Tab Tab Tab Tab Tab Tab space
+keys Tab Tab Tab Tab space
 got=$(editor_text)
 [[ $got == $'first line\n2nd line\nthird line' ]] && pass "pattern replaced from the bar" \
   || fail "after Replace All the text is '$got'"
