@@ -129,8 +129,8 @@ Document *SessionRecorder::restore()
         return state ? state->facts : DocumentFacts();
     };
     // Another running copy has these open: they are its, not leftovers.
-    const auto held_elsewhere = [&](const QString &snapshot) {
-        const DocumentState *state = find_state(states, snapshot, QString());
+    const auto held_elsewhere = [&](const QString &snapshot, const QString &path) {
+        const DocumentState *state = find_state(states, snapshot, path);
         return state && state->owner != registry_.id() && registry_.is_alive(state->owner);
     };
 
@@ -139,7 +139,7 @@ Document *SessionRecorder::restore()
     // whose file is gone).
     for (const ShadowRecord &entry : settings.shadow_files()) {
         if (restored.contains(entry.shadow) || !is_snapshot_file(entry.shadow)
-            || held_elsewhere(entry.shadow))
+            || held_elsewhere(entry.shadow, QString()))
             continue;
         restored.insert(entry.shadow);
         RestoreRequest request;
@@ -153,7 +153,7 @@ Document *SessionRecorder::restore()
     // Files that were open; one restored above is only shown.
     Document *current = nullptr;
     for (const QString &path : settings.open_files()) {
-        if (!QFileInfo(path).isFile())
+        if (!QFileInfo(path).isFile() || held_elsewhere(QString(), path))
             continue;
         if (Document *open = documents_->find_by_path(path)) {
             current = open;
@@ -175,7 +175,8 @@ Document *SessionRecorder::restore()
             temps.append(TEMP_DIR + QLatin1Char('/') + names.fileName());
     }
     for (const QString &path : qAsConst(temps)) {
-        if (restored.contains(path) || open_snapshots.contains(path) || held_elsewhere(path))
+        if (restored.contains(path) || open_snapshots.contains(path)
+            || held_elsewhere(path, QString()))
             continue;
         const QFileInfo info(path);
         if (info.isSymLink() || !info.isFile())
