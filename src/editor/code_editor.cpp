@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -17,6 +19,7 @@
 #include <algorithm>
 
 #include "editor/covers_itself.h"
+#include "editor/line_segments.h"
 #include "editor/wrapped_text_layout.h"
 #include "settings/text_io.h"
 
@@ -36,6 +39,7 @@ CodeEditor::CodeEditor(QWidget *parent)
     auto *layout = new WrappedTextLayout(text);
     text->setDocumentLayout(layout);
     setDocument(text);
+    LineSegments::attach(text);
     connect(layout, &WrappedTextLayout::block_lines_changed, this,
             [this](const QTextBlock &block, int first, int last) { repaint_lines(block, first, last); });
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
@@ -78,9 +82,66 @@ void CodeEditor::set_row_pattern_colour(const QColor &tint)
 
 QString CodeEditor::document_text() const
 {
-    QString text = document()->toRawText();
-    paragraph_ends_to_line_feeds(text);
-    return text;
+    return file_text(document());
+}
+
+QMimeData *CodeEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (seams_between(document(), cursor.selectionStart(), cursor.selectionEnd()) == 0)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    // The toolkit's copy would turn every seam into a line break.
+    auto *data = new QMimeData;
+    data->setText(text_between(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent *event)
+{
+    step_over_seam(event);
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CodeEditor::step_over_seam(QKeyEvent *event)
+{
+    // The places on either side of a seam are one place in the text: a key
+    // that moves or deletes one character starts from the side it moves
+    // away from, so that it never just crosses the seam (or, deleting,
+    // removes it and no character).
+    const bool selecting = event == QKeySequence::SelectPreviousChar
+                           || event == QKeySequence::SelectNextChar;
+    const bool deleting_back = event == QKeySequence::DeleteStartOfWord
+                               || (event->key() == Qt::Key_Backspace
+                                   && !(event->modifiers() & ~Qt::ShiftModifier));
+    const bool back = selecting ? event == QKeySequence::SelectPreviousChar
+                                : event == QKeySequence::MoveToPreviousChar || deleting_back;
+    const bool forward = event == QKeySequence::SelectNextChar
+                         || event == QKeySequence::MoveToNextChar || event == QKeySequence::Delete
+                         || event == QKeySequence::DeleteEndOfWord;
+    if (!back && !forward)
+        return;
+    QTextCursor cursor = textCursor();
+    // Without Shift, a key leaves a selection at one of its ends instead.
+    if (cursor.hasSelection() && !selecting)
+        return;
+    const auto mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    int position = cursor.position();
+    for (QTextBlock block = cursor.block(); block.isValid();) {
+        if (back && position == block.position() && is_continuation(block)) {
+            block = block.previous();
+            position = block.position() + block.length() - 1;
+        } else if (!back && position == block.position() + block.length() - 1
+                   && line_goes_on(block)) {
+            block = block.next();
+            position = block.position();
+        } else {
+            break;
+        }
+    }
+    if (position == cursor.position())
+        return;
+    cursor.setPosition(position, mode);
+    setTextCursor(cursor);
 }
 
 void CodeEditor::paste_plain()
@@ -91,7 +152,7 @@ void CodeEditor::paste_plain()
 int CodeEditor::line_number_area_width() const
 {
     int digits = 1;
-    for (int count = std::max({1, blockCount(), reserved_lines_}); count >= 10; count /= 10)
+    for (int count = std::max({1, line_count(document()), reserved_lines_}); count >= 10; count /= 10)
         ++digits;
     // 6 px right of the numbers, as always, and a little room on the left.
     // The whole row of digits: fractional advances add up past a whole pixel.
@@ -164,17 +225,19 @@ QVector<QPoint> CodeEditor::gutter_rows(int to) const
 {
     QVector<QPoint> rows;
     QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
+    int number = line_number(block);
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + int(blockBoundingRect(block).height());
     const int limit = std::min(viewport()->height(), to);
+    // A line held in several blocks gets one number, at its first.
     while (block.isValid() && top <= limit) {
-        if (block.isVisible() && bottom >= 0)
+        if (block.isVisible() && bottom >= 0 && !is_continuation(block))
             rows.append(QPoint(number + 1, top));
         block = block.next();
         top = bottom;
         bottom = top + int(blockBoundingRect(block).height());
-        ++number;
+        if (block.isValid() && !is_continuation(block))
+            ++number;
     }
     return rows;
 }
@@ -321,7 +384,8 @@ void CodeEditor::paintEvent(QPaintEvent *event)
     const int width = viewport()->width();
     while (block.isValid() && top <= limit) {
         const int h = int(blockBoundingRect(block).height());
-        if (block.isVisible() && h > 2)
+        // Under a line's last block only.
+        if (block.isVisible() && h > 2 && !line_goes_on(block))
             painter.drawRect(QRect(0, top + h - 1, width, 1));
         top += h;
         block = block.next();

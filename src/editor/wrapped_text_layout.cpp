@@ -19,6 +19,9 @@ struct LineSpan {
 
 // Longer blocks keep no glyphs: they would hold tens of bytes a character.
 constexpr int LONGEST_KEPT_BLOCK = 10000;
+// Longer blocks are not laid out as part of an edit, which could hold the
+// window for seconds; they are laid out when shown, if they are still there.
+constexpr int LONGEST_LAID_OUT_AT_ONCE = 16 * 1024;
 
 // Lays `layout` out again in lines of `width`, as the toolkit does.
 void lay_out_lines(QTextLayout *layout, qreal width, qreal margin)
@@ -52,6 +55,8 @@ WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocume
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
     follow_kept_block(from, removed, added);
+    if (leave_long_block(from, removed, added))
+        return;
     if (lay_out_within_block(from, removed, added))
         return;
     // An edit across blocks can join the one keeping its glyphs to others,
@@ -59,6 +64,28 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
     drop_kept_glyphs(false);
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
+}
+
+bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
+{
+    QTextDocument *doc = document();
+    // The toolkit lays out at once only an edit inside one block that leaves
+    // the number of blocks as it last saw it (one, before any edit).
+    if (doc->blockCount() != (blocks_seen_ < 0 ? 1 : blocks_seen_))
+        return false;
+    QTextBlock block = doc->findBlock(from);
+    if (!block.isValid() || block.length() <= LONGEST_LAID_OUT_AT_ONCE
+        || block != doc->findBlock(qMax(0, from + removed + added - 1)))
+        return false;
+    // As the toolkit treats an edit across blocks: the block's lines are
+    // dropped, and it counts as one line until it is laid out again.
+    drop_kept_glyphs(false);
+    block.clearLayout();
+    block.setLineCount(block.isVisible() ? 1 : 0);
+    blocks_seen_ = doc->blockCount();
+    emit documentSizeChanged(documentSize());
+    emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+    return true;
 }
 
 bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)

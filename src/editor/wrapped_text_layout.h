@@ -10,7 +10,10 @@
 // line only sizes the horizontal scroll bar, which a wrapping editor never
 // shows, so while lines wrap an edit inside one block lays out just that
 // block, as the toolkit would but without the search. Any other change goes
-// through the toolkit unchanged.
+// through the toolkit unchanged, except one that leaves a single block very
+// long: the toolkit would lay all of it out there and then, which for a
+// block without break opportunities takes seconds to minutes. Its layout
+// waits until the block is shown, by when the editor has cut it up.
 //
 // The toolkit also drops a block's shaped glyphs once it is laid out, and
 // shapes the text again for every line it paints and every cursor position
@@ -32,6 +35,8 @@ protected:
     void documentChanged(int from, int removed, int added) override;
 
 private:
+    // An edit that leaves one block very long: its layout waits.
+    bool leave_long_block(int from, int removed, int added);
     bool lay_out_within_block(int from, int removed, int added);
     void keep_glyphs_of(const QTextBlock &block);
     // Where the block keeping its glyphs starts after a change.
