@@ -12,6 +12,7 @@
 
 #include "documents/document_loader.h"
 #include "documents/session_record.h"
+#include "editor/line_segments.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -204,11 +205,7 @@ EncodedText Document::encoded() const
 
 QString Document::text() const
 {
-    if (!text_)
-        return QString();
-    QString raw = text_->toRawText();
-    paragraph_ends_to_line_feeds(raw);
-    return raw;
+    return text_ ? file_text(text_) : QString();
 }
 
 SnapshotKind Document::snapshot_kind() const
@@ -396,7 +393,7 @@ void Document::write_snapshot()
     }
     // Taking the text is cheap; turning it into bytes and writing them is
     // not, for a large document: that goes to a worker.
-    SnapshotJob job{text_->toRawText(), snapshot_path_, edit_generation_};
+    SnapshotJob job{raw_text_without_seams(text_), snapshot_path_, edit_generation_};
     if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS) {
         take_snapshot_result(perform_snapshot(std::move(job)));
         return;

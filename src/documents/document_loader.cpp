@@ -93,6 +93,7 @@ void DocumentLoader::start()
     // The tasks hold only their own copies and the shared flag: they may
     // outlive the loader, and stop at their next piece once it is set.
     if (!chosen || chosen->codec_name() == "UTF-8") {
+        head_pending_ = true;
         head_watcher_.setFuture(QtConcurrent::run([path, cancelled] {
             return cancelled->load() ? QString() : utf8_head(path);
         }));
@@ -122,25 +123,34 @@ void DocumentLoader::take_head()
         return;
     const QString head = head_watcher_.result();
     head_watcher_.setFuture(QFuture<QString>());
-    // Too late once the whole text is here: it goes in from the start.
-    if (cancelled_->load() || read_done_ || head.isEmpty())
+    head_pending_ = false;
+    if (cancelled_->load())
         return;
-    put_in_head(head);
+    if (!head.isEmpty())
+        put_in_head(head);
+    if (result_)
+        hand_over_result();
 }
 
 void DocumentLoader::take_result()
 {
     if (watcher_.isCanceled() || cancelled_->load())
         return;
-    Result result = watcher_.result();
+    result_ = watcher_.result();
     // Letting go of the future lets go of its copy of the text: the one
     // taken here is the only one left, and the document keeps it in the end.
     watcher_.setFuture(QFuture<Result>());
-    read_done_ = true;
-    file_ = std::move(result.file);
-    detected_ = result.detected;
-    notice_ = result.notice;
-    line_count_ = result.line_count;
+    if (!head_pending_)
+        hand_over_result();
+}
+
+void DocumentLoader::hand_over_result()
+{
+    file_ = std::move(result_->file);
+    detected_ = result_->detected;
+    notice_ = result_->notice;
+    line_count_ = result_->line_count;
+    result_.reset();
     emit read_finished();
 }
 

@@ -70,6 +70,7 @@ private:
     };
     void take_head();
     void take_result();
+    void hand_over_result();
     void put_in_head(const QString &head);
     void feed_next();
     void finish_feeding();
@@ -78,10 +79,13 @@ private:
     QString path_;
     std::optional<TextEncoding> chosen_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
-    // Two tasks on the thread pool: the opening lines, and the whole file.
+    // Two tasks on the thread pool: the opening lines, and the whole file,
+    // whose result waits for the opening lines when they are still to come.
     QFutureWatcher<QString> head_watcher_;
     QFutureWatcher<Result> watcher_;
-    bool read_done_ = false;
+    // The opening lines go in before the whole text is handed over.
+    bool head_pending_ = false;
+    std::optional<Result> result_;
     QString encoding_source_;
     LoadedFile file_;
     std::optional<TextEncoding> detected_;

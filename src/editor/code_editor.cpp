@@ -99,7 +99,37 @@ QMimeData *CodeEditor::createMimeDataFromSelection() const
 void CodeEditor::keyPressEvent(QKeyEvent *event)
 {
     step_over_seam(event);
-    QPlainTextEdit::keyPressEvent(event);
+    if (!edit_as_own_step(event))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+bool CodeEditor::edit_as_own_step(QKeyEvent *event)
+{
+    if (isReadOnly() || overwriteMode())
+        return false;
+    QTextCursor cursor = textCursor();
+    const QString typed = event->text();
+    const bool typing = !typed.isEmpty() && !(event->modifiers() & ~Qt::ShiftModifier)
+                        && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t'));
+    const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool forward = event == QKeySequence::Delete;
+    if (!(typing && edit_needs_own_step(cursor, typed.size()))
+        && !((back || forward) && edit_needs_own_step(cursor, 0, back)))
+        return false;
+    // As the toolkit would, but as one step that the mending of the blocks
+    // joins (line_segments.h).
+    cursor.beginEditBlock();
+    if (typing)
+        cursor.insertText(typed);
+    else if (back)
+        cursor.deletePreviousChar();
+    else
+        cursor.deleteChar();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
 }
 
 void CodeEditor::step_over_seam(QKeyEvent *event)

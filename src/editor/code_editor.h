@@ -103,6 +103,9 @@ private:
     // Moves the cursor to the far side of a seam that a key would otherwise
     // only cross (see line_segments.h).
     void step_over_seam(QKeyEvent *event);
+    // Makes a key's edit itself when the toolkit's would not be an undo step
+    // that the mending can join; whether it did.
+    bool edit_as_own_step(QKeyEvent *event);
 
     LineNumberArea *line_number_area_;
     bool painted_ = false;

@@ -73,6 +73,8 @@ LineSegments::LineSegments(QTextDocument *document) : QObject(document), documen
     // After every listener of the change itself, the layout included: the
     // document may be edited again from here.
     connect(document, &QTextDocument::contentsChanged, this, [this] { repair(); });
+    connect(document, &QTextDocument::undoCommandAdded, this, [this] { command_added_ = true; });
+    undo_steps_seen_ = document->availableUndoSteps();
     rebuild_index();
     repair_from_ = 0;
     repair_to_ = document->characterCount();
@@ -117,9 +119,20 @@ void LineSegments::on_contents_change(int from, int removed, int added)
     const int lo = first.blockNumber();
     const int hi = std::min(last.blockNumber() + 1, count - 1);
     const int old_hi = hi - delta;
+    // The separator before the first block is outside the change, so that
+    // block goes on a line or starts one as before. It may not know: when
+    // an edit empties a block and removes its separator, the toolkit drops
+    // the emptied block and the next one keeps its own format.
+    const bool was_continuation =
+        std::binary_search(continuations_.begin(), continuations_.end(), lo);
 
     std::vector<int> fresh;
     bool mend = false;
+    if (was_continuation != is_continuation(first) && !repairing_) {
+        mend = true;
+        restore_at_ = first.position();
+        restore_continuation_ = was_continuation;
+    }
     quint64 before = lo > 0 ? token_of(first.previous()) : 0;
     QTextBlock block = first;
     for (int n = lo; n <= hi && block.isValid(); ++n, block = block.next()) {
@@ -127,7 +140,7 @@ void LineSegments::on_contents_change(int from, int removed, int added)
         if (token != 0 && n > 0 && token != before)
             fresh.push_back(n);
         // Split off by a line break, or grown too long.
-        if ((token != 0 && token == before) || block.length() > LONGEST_BLOCK)
+        if ((token != 0 && token == before) || block.length() - 1 > LONGEST_BLOCK)
             mend = true;
         before = token;
     }
@@ -147,16 +160,27 @@ void LineSegments::on_contents_change(int from, int removed, int added)
 
 void LineSegments::repair()
 {
-    if (repairing_ || repair_from_ < 0)
+    if (repairing_)
+        return;
+    const int undo_steps = document_->availableUndoSteps();
+    const bool undo_or_redo = document_->isUndoRedoEnabled() && !command_added_
+                              && undo_steps != undo_steps_seen_;
+    command_added_ = false;
+    undo_steps_seen_ = undo_steps;
+    if (undo_or_redo)
+        repair_from_ = repair_to_ = restore_at_ = -1;
+    if (repair_from_ < 0)
         return;
     const int from = repair_from_;
     const int to = repair_to_;
-    repair_from_ = repair_to_ = -1;
+    const int restore_at = restore_at_;
+    repair_from_ = repair_to_ = restore_at_ = -1;
 
     // What to mend, found from the tokens as the edit left them.
     struct Mend {
         int block_number;
         bool clear_token;
+        bool new_token;
         std::vector<int> cuts;  // offsets in the block, ascending
     };
     std::vector<Mend> mends;
@@ -164,8 +188,12 @@ void LineSegments::repair()
     quint64 before = block.previous().isValid() ? token_of(block.previous()) : 0;
     for (; block.isValid() && block.position() <= to; block = block.next()) {
         const quint64 token = token_of(block);
-        Mend mend{block.blockNumber(), token != 0 && token == before, {}};
-        if (block.length() > LONGEST_BLOCK) {
+        Mend mend{block.blockNumber(), token != 0 && token == before, false, {}};
+        if (block.position() == restore_at) {
+            mend.clear_token = !restore_continuation_;
+            mend.new_token = restore_continuation_;
+        }
+        if (block.length() - 1 > LONGEST_BLOCK) {
             const QString text = block.text();
             // Pieces of about SEGMENT_CHARS; the last one at most LONGEST_BLOCK.
             for (int at = 0; text.size() - at > LONGEST_BLOCK;) {
@@ -185,7 +213,7 @@ void LineSegments::repair()
                 at = cut;
             }
         }
-        if (mend.clear_token || !mend.cuts.empty())
+        if (mend.clear_token || mend.new_token || !mend.cuts.empty())
             mends.push_back(std::move(mend));
         before = token;
     }
@@ -205,8 +233,11 @@ void LineSegments::repair()
     for (auto m = mends.rbegin(); m != mends.rend(); ++m) {
         const QTextBlock target = document_->findBlockByNumber(m->block_number);
         QTextBlockFormat format = target.blockFormat();
-        if (m->clear_token) {
-            format.clearProperty(TOKEN);
+        if (m->clear_token || m->new_token) {
+            if (m->new_token)
+                format.setProperty(TOKEN, fresh_token());
+            else
+                format.clearProperty(TOKEN);
             cursor.setPosition(target.position());
             cursor.setBlockFormat(format);
         }
@@ -220,6 +251,18 @@ void LineSegments::repair()
     }
     cursor.endEditBlock();
     repairing_ = false;
+    command_added_ = false;
+    undo_steps_seen_ = document_->availableUndoSteps();
+}
+
+bool edit_needs_own_step(const QTextCursor &cursor, int inserting, bool backward)
+{
+    if (cursor.hasSelection())
+        return false;  // the toolkit removes a selection in a step that joins
+    if (inserting > 0)
+        return cursor.block().length() - 1 + inserting > LineSegments::LONGEST_BLOCK;
+    // Deleting a block's separator may drop an emptied block with its mark.
+    return has_seams(cursor.document()) && (backward ? cursor.atBlockStart() : cursor.atBlockEnd());
 }
 
 // ---- Lines ---------------------------------------------------------------
@@ -301,6 +344,11 @@ int position_in_line(const QTextDocument *document, int line, int column)
 }
 
 // ---- Text and positions ----------------------------------------------------
+
+bool has_seams(const QTextDocument *document)
+{
+    return continuations_of(document) != nullptr;
+}
 
 int text_offset(const QTextDocument *document, int position)
 {

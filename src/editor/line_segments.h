@@ -22,7 +22,9 @@ class QTextDocument;
 // gives the blocks an edit splits off a block that block's format, so a
 // block whose token equals its predecessor's was split off by a line break;
 // right after such an edit its token is cleared, and over-long blocks are
-// cut, within the same undo step. Undo and redo bring back formats with the
+// cut, within the same undo step. (The toolkit also drops a block that an
+// edit emptied and joined to the next, which keeps its own format: the
+// block where a change starts gets back what it was.) Undo and redo bring back formats with the
 // text, so seams come and go with the text they belong to.
 class LineSegments : public QObject {
     Q_OBJECT
@@ -54,8 +56,21 @@ private:
     // What the last change left to mend, as positions.
     int repair_from_ = -1;
     int repair_to_ = -1;
+    // The block there lost what it was (see on_contents_change).
+    int restore_at_ = -1;
+    bool restore_continuation_ = false;
+    // Undo and redo bring back what was; mending then would start a new
+    // step and throw the redo away. They add no undo command of their own.
+    bool command_added_ = false;
+    int undo_steps_seen_ = 0;
     bool repairing_ = false;
 };
+
+// Whether a key at `cursor` that types `inserting` characters, or deletes
+// one (backward or not), may leave blocks to mend and must then be made as
+// an undo step of its own: the toolkit records these edits as steps that
+// the mending cannot join, and one Undo would take back the mending alone.
+bool edit_needs_own_step(const QTextCursor &cursor, int inserting, bool backward = false);
 
 // ---- Lines (each also right for a document without segments) ----------
 // The block goes on the line of the block before it.
@@ -75,6 +90,8 @@ int line_length(const QTextDocument *document, int line);
 int position_in_line(const QTextDocument *document, int line, int column);
 
 // ---- Text and positions ----------------------------------------------------
+// Whether any line of the document is held in more than one block.
+bool has_seams(const QTextDocument *document);
 // The offset in the text of a document position: seams before it take none.
 int text_offset(const QTextDocument *document, int position);
 // The document position of a text offset (after a seam it lies on).
