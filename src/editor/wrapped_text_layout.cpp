@@ -1,10 +1,12 @@
 // WrappedTextLayout: edits inside one block of wrapping text.
 #include "editor/wrapped_text_layout.h"
 
+#include <QFontMetricsF>
 #include <QMetaMethod>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVector>
 #include <QtMath>
 
@@ -54,6 +56,7 @@ WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocume
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
+    hold_long_blocks(from, added);
     follow_kept_block(from, removed, added);
     if (leave_long_block(from, removed, added))
         return;
@@ -64,6 +67,37 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
     drop_kept_glyphs(false);
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
+}
+
+void WrappedTextLayout::hold_long_blocks(int from, int added)
+{
+    // Only the blocks at either end of the change can have grown long, or
+    // a block that came in whole with it.
+    QTextDocument *doc = document();
+    const auto long_at = [doc](int position) {
+        return doc->findBlock(position).length() > LONGEST_LAID_OUT_AT_ONCE;
+    };
+    if (holding_long_blocks_ || (added <= LONGEST_LAID_OUT_AT_ONCE && !long_at(from) && !long_at(from + added)))
+        return;
+    holding_long_blocks_ = true;
+    QTimer::singleShot(0, this, [this] {
+        holding_long_blocks_ = false;
+        // A long block still there is laid out when it is shown.
+        emit update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+    });
+}
+
+QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    // The view asks where blocks are as soon as it hears of the change
+    // (the scroll range wants the last page), before anyone could cut one.
+    if (holding_long_blocks_ && block.length() > LONGEST_LAID_OUT_AT_ONCE
+        && block.layout()->lineCount() == 0) {
+        const qreal margin = document()->documentMargin();
+        return QRectF(0., 0., document()->textWidth(),
+                      QFontMetricsF(document()->defaultFont()).height() + 2 * margin);
+    }
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
 bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
