@@ -69,15 +69,17 @@ QString write_line(const QString &path, bool spaces)
     return path;
 }
 
-// Runs the event loop until nothing has come for `quiet_ms`.
-void settle(int quiet_ms = 100)
+// Runs the event loop until `quiet_ms` pass with no 20 ms slice busier
+// than 5 % (the blinking cursor is idle).
+void settle(int quiet_ms = 300)
 {
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < quiet_ms) {
-        if (QCoreApplication::hasPendingEvents())
+        const double before = cpu_ms();
+        QTest::qWait(20);
+        if (cpu_ms() - before > 1.0)
             quiet.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 }
 
@@ -132,6 +134,8 @@ Figures run_ours(const QString &path, const QString &other)
         f.stall_ms = heartbeat.longest_ms();
     }
     CodeEditor *editor = window.current_editor();
+    if (editor->document_text().size() != LINE_BYTES + 1)
+        qFatal("the line did not come in whole");
     window.document_of(editor)->set_snapshot_timing(3600 * 1000, 3600 * 1000);
     // Away to another tab and back: the line is shown again.
     window.open_file(other);
@@ -225,6 +229,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     init_paths();

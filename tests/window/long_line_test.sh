@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# A 3 MB line without a space: it opens and comes back from its snapshot
-# after a crash in seconds, keys pressed while it loads are not typed into
-# it, and saving writes the line exactly.
+# A 3 MB line without a space (after 40 MB of ordinary lines): it opens and
+# comes back from its snapshot after a crash in seconds, keys pressed while
+# it loads are not typed into it, and saving writes it exactly.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 home=$(new_home longline)
+# Ordinary lines first, so that the keys below certainly come while the
+# file is still loading.
 python3 - "$home/line.txt" <<'EOF'
 import string, sys
 letters = (string.ascii_lowercase * (3 * 1024 * 1024 // 26 + 1))[:3 * 1024 * 1024]
-open(sys.argv[1], "w").write(letters + "\n")
+prose = "A line of a large file, long enough to look like prose. 0123456789\n"
+open(sys.argv[1], "w").write(prose * (40 * 1024 * 1024 // len(prose)) + letters + "\n")
 EOF
 cp "$home/line.txt" "$WORK/original.txt"
 printf '{\n  "open_files": ["%s"]\n}' "$home/line.txt" >"$home/.scribolt_config.json"
@@ -41,7 +44,7 @@ wait_idle 60 || die "still busy a minute after the start"
 ((SECONDS - started < 30)) && pass "the line opened in $((SECONDS - started)) s" \
   || fail "the line took $((SECONDS - started)) s to open"
 
-focus_main
+click_editor
 keys ctrl+s
 poll 10 cmp -s "$home/line.txt" "$WORK/original.txt" || true
 cmp -s "$home/line.txt" "$WORK/original.txt" && pass "keys typed while loading were not applied" \
@@ -51,7 +54,7 @@ cmp -s "$home/line.txt" "$WORK/original.txt" && pass "keys typed while loading w
 click_editor
 keys ctrl+End
 type_text "!"
-snapshot_holds() { [[ $(find "$home/.scribolt_temp" -name 'shadow_*.txt' -size +3000k | wc -l) -gt 0 ]]; }
+snapshot_holds() { [[ $(find "$home/.scribolt_temp" -name 'shadow_*.txt' -size +43000k | wc -l) -gt 0 ]]; }
 poll 20 snapshot_holds || die "the edit never reached a snapshot"
 kill_app
 
@@ -60,7 +63,7 @@ start_app "$home"
 wait_idle 60 || die "still busy a minute after the restart"
 ((SECONDS - started < 30)) && pass "restored from its snapshot in $((SECONDS - started)) s" \
   || fail "restoring took $((SECONDS - started)) s"
-focus_main
+click_editor
 keys ctrl+s
 expected="$WORK/expected.txt"
 { cat "$WORK/original.txt"; printf '!'; } >"$expected"
