@@ -109,7 +109,7 @@ private slots:
 
         Heartbeat heartbeat;
         loader.feed();
-        QVERIFY(fed.wait(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(fed.count() == 1, 120000);
         // Its end shown, as a switch back to the tab or a jump shows it.
         editor.moveCursor(QTextCursor::End);
         editor.repaint();
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(held_at_read < 200 * 1024);
         QSignalSpy fed(&loader, &DocumentLoader::fed);
         loader.feed();
-        QVERIFY(fed.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(fed.count() == 1, 60000);
         QCOMPARE(text.toPlainText(), QString::fromUtf8(lines(3 * 1024 * 1024)));
     }
 
