@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -154,7 +155,9 @@ Figures run_ours(const QString &path, const QString &other)
 }
 
 // The toolkit alone, as the floor program does it: font, text, window.
-Figures run_bare(const QString &path, const QFont &font)
+// Without `type`, nothing is typed: in a line without spaces every key
+// lays the line out again, for as long as the open took.
+Figures run_bare(const QString &path, const QFont &font, bool type)
 {
     Figures f;
     QFile file(path);
@@ -188,9 +191,11 @@ Figures run_bare(const QString &path, const QFont &font)
         settle();
         f.switch_ms = heartbeat.longest_ms();
     }
-    editor->setFocus();
-    put_cursor_mid_line(editor);
-    f.key_us = per_key_us(editor);
+    if (type) {
+        editor->setFocus();
+        put_cursor_mid_line(editor);
+        f.key_us = per_key_us(editor);
+    }
     return f;
 }
 
@@ -219,8 +224,11 @@ void print(const char *what, const std::vector<Figures> &ours, const std::vector
                 col(bare, &Figures::whole_ms).c_str());
     std::printf("%-34s %12s %12s\n", "  longest stall, back to tab (ms)",
                 col(ours, &Figures::switch_ms).c_str(), col(bare, &Figures::switch_ms).c_str());
+    std::vector<Figures> typed;
+    std::copy_if(bare.begin(), bare.end(), std::back_inserter(typed),
+                 [](const Figures &f) { return f.key_us > 0; });
     std::printf("%-34s %12s %12s\n", "  CPU per keystroke mid-line (us)",
-                col(ours, &Figures::key_us).c_str(), col(bare, &Figures::key_us).c_str());
+                col(ours, &Figures::key_us).c_str(), col(typed, &Figures::key_us).c_str());
 }
 
 }  // namespace
@@ -260,9 +268,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         ours_letters.push_back(run_ours(letters, small.fileName()));
         if (bare_letters)
-            bare_letters_runs.push_back(run_bare(letters, font));
+            bare_letters_runs.push_back(run_bare(letters, font, false));
         ours_words.push_back(run_ours(words, small.fileName()));
-        bare_words.push_back(run_bare(words, font));
+        bare_words.push_back(run_bare(words, font, true));
     }
     std::printf("medians of %d runs, 3 MB lines\n", runs);
     print("3 MB without spaces", ours_letters, bare_letters_runs);

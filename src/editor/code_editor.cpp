@@ -98,9 +98,14 @@ QMimeData *CodeEditor::createMimeDataFromSelection() const
 
 void CodeEditor::keyPressEvent(QKeyEvent *event)
 {
-    step_over_seam(event);
-    if (!edit_as_own_step(event))
-        QPlainTextEdit::keyPressEvent(event);
+    // Matching a key against the standard keys costs more than the rest of
+    // a keystroke here: only where a long line is.
+    if (keys_meet_segments(textCursor(), event->text().size())) {
+        step_over_seam(event);
+        if (edit_as_own_step(event))
+            return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 bool CodeEditor::edit_as_own_step(QKeyEvent *event)
@@ -135,18 +140,22 @@ bool CodeEditor::edit_as_own_step(QKeyEvent *event)
 void CodeEditor::step_over_seam(QKeyEvent *event)
 {
     // The places on either side of a seam are one place in the text: a key
-    // that moves or deletes one character starts from the side it moves
-    // away from, so that it never just crosses the seam (or, deleting,
-    // removes it and no character).
-    const bool selecting = event == QKeySequence::SelectPreviousChar
-                           || event == QKeySequence::SelectNextChar;
-    const bool deleting_back = event == QKeySequence::DeleteStartOfWord
-                               || (event->key() == Qt::Key_Backspace
-                                   && !(event->modifiers() & ~Qt::ShiftModifier));
-    const bool back = selecting ? event == QKeySequence::SelectPreviousChar
-                                : event == QKeySequence::MoveToPreviousChar || deleting_back;
+    // that moves or deletes a character or a word starts from the side it
+    // moves away from, so that it never just crosses the seam (or,
+    // deleting, removes it and no character).
+    const bool selecting_back = event == QKeySequence::SelectPreviousChar
+                                || event == QKeySequence::SelectPreviousWord;
+    const bool selecting = selecting_back || event == QKeySequence::SelectNextChar
+                           || event == QKeySequence::SelectNextWord;
+    const bool back = selecting_back || event == QKeySequence::MoveToPreviousChar
+                      || event == QKeySequence::MoveToPreviousWord
+                      || event == QKeySequence::DeleteStartOfWord
+                      || (event->key() == Qt::Key_Backspace
+                          && !(event->modifiers() & ~Qt::ShiftModifier));
     const bool forward = event == QKeySequence::SelectNextChar
-                         || event == QKeySequence::MoveToNextChar || event == QKeySequence::Delete
+                         || event == QKeySequence::SelectNextWord
+                         || event == QKeySequence::MoveToNextChar
+                         || event == QKeySequence::MoveToNextWord || event == QKeySequence::Delete
                          || event == QKeySequence::DeleteEndOfWord;
     if (!back && !forward)
         return;

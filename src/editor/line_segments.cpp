@@ -255,6 +255,12 @@ void LineSegments::repair()
     undo_steps_seen_ = document_->availableUndoSteps();
 }
 
+bool keys_meet_segments(const QTextCursor &cursor, int inserting)
+{
+    return cursor.block().length() - 1 + inserting > LineSegments::LONGEST_BLOCK
+           || has_seams(cursor.document());
+}
+
 bool edit_needs_own_step(const QTextCursor &cursor, int inserting, bool backward)
 {
     if (cursor.hasSelection())

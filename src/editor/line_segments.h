@@ -71,6 +71,9 @@ private:
 // an undo step of its own: the toolkit records these edits as steps that
 // the mending cannot join, and one Undo would take back the mending alone.
 bool edit_needs_own_step(const QTextCursor &cursor, int inserting, bool backward = false);
+// Whether a key at `cursor` typing `inserting` characters may meet a seam
+// or make a block too long: otherwise keys need nothing of the above.
+bool keys_meet_segments(const QTextCursor &cursor, int inserting);
 
 // ---- Lines (each also right for a document without segments) ----------
 // The block goes on the line of the block before it.

@@ -82,6 +82,8 @@ class TestLineSegments : public QObject {
             {"ShiftLeft", {Qt::Key_Left, Qt::ShiftModifier}},
             {"ShiftRight", {Qt::Key_Right, Qt::ShiftModifier}},
             {"CtrlBackspace", {Qt::Key_Backspace, Qt::ControlModifier}},
+            {"CtrlRight", {Qt::Key_Right, Qt::ControlModifier}},
+            {"CtrlLeft", {Qt::Key_Left, Qt::ControlModifier}},
         };
         for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (named.contains(key))
@@ -155,6 +157,12 @@ private slots:
             << true << 2 << "ShiftLeft ShiftLeft ShiftLeft Backspace" << -1 << 3 << "";
         QTest::newRow("selecting forward across it")
             << false << -2 << "ShiftRight ShiftRight ShiftRight Delete" << -2 << 3 << "";
+        // Without spaces the line is one word: a word move crosses the seam
+        // to the line's end or start.
+        QTest::newRow("a word forward over the seam") << false << 0 << "CtrlRight x" << 11808 << 0
+                                                      << "x";
+        QTest::newRow("a word back over the seam, moving") << true << 0 << "CtrlLeft x" << -8192
+                                                           << 0 << "x";
         QTest::newRow("a word back over the seam") << true << 0 << "CtrlBackspace" << -8192 << 8192
                                                    << "";
     }
