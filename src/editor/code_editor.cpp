@@ -269,13 +269,14 @@ QVector<QPoint> CodeEditor::gutter_rows(int to) const
     int bottom = top + int(blockBoundingRect(block).height());
     const int limit = std::min(viewport()->height(), to);
     // A line held in several blocks gets one number, at its first.
+    const bool seams = has_seams(document());
     while (block.isValid() && top <= limit) {
-        if (block.isVisible() && bottom >= 0 && !is_continuation(block))
+        if (block.isVisible() && bottom >= 0 && !(seams && is_continuation(block)))
             rows.append(QPoint(number + 1, top));
         block = block.next();
         top = bottom;
         bottom = top + int(blockBoundingRect(block).height());
-        if (block.isValid() && !is_continuation(block))
+        if (block.isValid() && !(seams && is_continuation(block)))
             ++number;
     }
     return rows;
@@ -421,10 +422,11 @@ void CodeEditor::paintEvent(QPaintEvent *event)
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int limit = viewport()->height();
     const int width = viewport()->width();
+    const bool seams = has_seams(document());
     while (block.isValid() && top <= limit) {
         const int h = int(blockBoundingRect(block).height());
         // Under a line's last block only.
-        if (block.isVisible() && h > 2 && !line_goes_on(block))
+        if (block.isVisible() && h > 2 && !(seams && line_goes_on(block)))
             painter.drawRect(QRect(0, top + h - 1, width, 1));
         top += h;
         block = block.next();

@@ -95,7 +95,7 @@ bool LineSegments::index_matches_document() const
 {
     std::vector<int> now;
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
-        if (is_continuation(block))
+        if (is_continuation_block(block, token_of(block)))
             now.push_back(block.blockNumber());
     }
     return now == continuations_;
@@ -128,7 +128,7 @@ void LineSegments::on_contents_change(int from, int removed, int added)
 
     std::vector<int> fresh;
     bool mend = false;
-    if (was_continuation != is_continuation(first) && !repairing_) {
+    if (was_continuation != is_continuation_block(first, token_of(first)) && !repairing_) {
         mend = true;
         restore_at_ = first.position();
         restore_continuation_ = was_continuation;
@@ -275,7 +275,8 @@ bool edit_needs_own_step(const QTextCursor &cursor, int inserting, bool backward
 
 bool is_continuation(const QTextBlock &block)
 {
-    return is_continuation_block(block, token_of(block));
+    // Most documents have no seams: their blocks' formats need no reading.
+    return continuations_of(block.document()) && is_continuation_block(block, token_of(block));
 }
 
 bool line_goes_on(const QTextBlock &block)
