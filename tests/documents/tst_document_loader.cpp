@@ -110,12 +110,14 @@ private slots:
         Heartbeat heartbeat;
         loader.feed();
         QTRY_VERIFY_WITH_TIMEOUT(fed.count() == 1, 120000);
-        // Its end shown, as a switch back to the tab or a jump shows it.
+        // Its end shown, then its start, as a jump there shows them (the
+        // loop turns in between, as it would between two keys).
         editor.moveCursor(QTextCursor::End);
         editor.repaint();
+        QTest::qWait(5);
         editor.moveCursor(QTextCursor::Start);
         editor.repaint();
-        QCoreApplication::processEvents();
+        QTest::qWait(5);
         // The window must answer within 50 ms; a shared test machine is
         // given some room.
         const QString took = QStringLiteral("window held %1 ms, longest piece %2 ms")
