@@ -21,7 +21,6 @@
 #include "editor/covers_itself.h"
 #include "editor/line_segments.h"
 #include "editor/wrapped_text_layout.h"
-#include "settings/text_io.h"
 
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
 {
