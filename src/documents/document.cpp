@@ -17,6 +17,7 @@
 #include "documents/document_loader.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
+#include "documents/line_segments.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -52,8 +53,10 @@ Document::Document(QObject *parent)
       max_wait_timer_(new QTimer(this))
 {
     // Counting code points from the first character keeps every later
-    // status update local.
+    // status update local; long lines are held in short blocks from the
+    // first character on.
     CodePointIndex::of(text_);
+    LineSegments::attach(text_);
     delay_timer_->setSingleShot(true);
     delay_timer_->setInterval(SNAPSHOT_DELAY_MS);
     max_wait_timer_->setSingleShot(true);
@@ -119,9 +122,7 @@ void Document::start_new_file(const QString &path)
 
 QString Document::text() const
 {
-    QString raw = text_->toRawText();
-    paragraph_ends_to_line_feeds(raw);
-    return raw;
+    return file_text(text_);
 }
 
 void Document::set_initial_text(const QString &text)
@@ -496,8 +497,8 @@ void Document::write_snapshot()
     }
     // Taking the text is cheap; turning it into bytes and writing them is
     // not, for a large document: that goes to a worker.
-    SnapshotJob job{text_->toRawText(), snapshot_path_, snapshot_kind(), snapshot_identity_,
-                    edit_generation_};
+    SnapshotJob job{raw_text_without_seams(text_), snapshot_path_, snapshot_kind(),
+                    snapshot_identity_, edit_generation_};
     if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS) {
         take_snapshot_result(perform_snapshot(std::move(job)));
         return;

@@ -4,17 +4,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
-#include <QRunnable>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
 #include "documents/line_break_notice.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
+#include "documents/line_segments.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -74,8 +73,8 @@ DocumentLoader::DocumentLoader(QTextDocument *text, const QString &path,
       chosen_(std::move(chosen)),
       cancelled_(std::make_shared<std::atomic<bool>>(false))
 {
-    connect(&watcher_, &QFutureWatcher<Result>::resultReadyAt, this,
-            [this](int index) { take_result(index); });
+    connect(&head_watcher_, &QFutureWatcher<QString>::finished, this, [this] { take_head(); });
+    connect(&watcher_, &QFutureWatcher<Result>::finished, this, [this] { take_result(); });
 }
 
 DocumentLoader::~DocumentLoader()
@@ -91,19 +90,16 @@ void DocumentLoader::start()
     const QString path = path_;
     const QString source = encoding_source_;
     const std::optional<TextEncoding> chosen = chosen_;
-    const bool head_first = !chosen || chosen->codec_name() == "UTF-8";
-    QFutureInterface<Result> work;
-    work.reportStarted();
-    work_ = work;
-    watcher_.setFuture(work.future());
-    QThreadPool::globalInstance()->start(QRunnable::create([=]() mutable {
+    // The tasks hold only their own copies and the shared flag: they may
+    // outlive the loader, and stop at their next piece once it is set.
+    if (!chosen || chosen->codec_name() == "UTF-8") {
+        head_pending_ = true;
+        head_watcher_.setFuture(QtConcurrent::run([path, cancelled] {
+            return cancelled->load() ? QString() : utf8_head(path);
+        }));
+    }
+    watcher_.setFuture(QtConcurrent::run([path, source, chosen, cancelled] {
         const auto go_on = [cancelled](qint64, qint64) { return !cancelled->load(); };
-        if (head_first) {
-            Result head;
-            head.head = utf8_head(path);
-            if (!head.head.isEmpty() && !cancelled->load())
-                work.reportResult(head, 0);
-        }
         Result result;
         result.file = load_user_file(path, file_size_limit(), chosen, go_on);
         if (result.file.ok && !source.isEmpty() && QFileInfo(source).isFile()) {
@@ -116,31 +112,45 @@ void DocumentLoader::start()
             result.notice = line_break_notice(path_base_name(source.isEmpty() ? path : source), text);
             result.line_count = int(text.count(QLatin1Char('\n'))) + 1;
         }
-        if (!cancelled->load())
-            work.reportResult(result, 1);
-        work.reportFinished();
+        return result;
     }));
 }
 
-void DocumentLoader::take_result(int index)
+void DocumentLoader::take_head()
 {
+    // The empty future that lets go of a result reports itself finished too.
+    if (head_watcher_.isCanceled())
+        return;
+    const QString head = head_watcher_.result();
+    head_watcher_.setFuture(QFuture<QString>());
+    head_pending_ = false;
     if (cancelled_->load())
         return;
-    Result result = watcher_.resultAt(index);
-    if (index == 0) {
-        put_in_head(result.head);
+    if (!head.isEmpty())
+        put_in_head(head);
+    if (result_)
+        hand_over_result();
+}
+
+void DocumentLoader::take_result()
+{
+    if (watcher_.isCanceled() || cancelled_->load())
         return;
-    }
-    {
-        // The last result: only this copy of the text stays, and the
-        // document is what keeps it in the end.
-        QMutexLocker lock(work_.mutex());
-        work_.resultStoreBase().clear<Result>();
-    }
-    file_ = std::move(result.file);
-    detected_ = result.detected;
-    notice_ = result.notice;
-    line_count_ = result.line_count;
+    result_ = watcher_.result();
+    // Letting go of the future lets go of its copy of the text: the one
+    // taken here is the only one left, and the document keeps it in the end.
+    watcher_.setFuture(QFuture<Result>());
+    if (!head_pending_)
+        hand_over_result();
+}
+
+void DocumentLoader::hand_over_result()
+{
+    file_ = std::move(result_->file);
+    detected_ = result_->detected;
+    notice_ = result_->notice;
+    line_count_ = result_->line_count;
+    result_.reset();
     emit read_finished();
 }
 
@@ -198,17 +208,20 @@ void DocumentLoader::feed_next()
         return;
     const QString &all = file_.decoded.text;
     if (fed_upto_ >= all.size()) {
-        finish_feeding();
+        QTimer::singleShot(0, this, [this] { finish_feeding(); });
         return;
     }
     QElapsedTimer timer;
     timer.start();
-    // Whole lines only: a line split across pieces would be laid out again
-    // with every piece that lengthens it.
+    // Whole lines where the next line break is near: a line split across
+    // pieces is laid out again with every piece that lengthens it. A long
+    // line is cut, and the editor keeps its pieces short.
     int end = std::min(all.size(), fed_upto_ + piece_chars_);
     if (end < all.size()) {
-        const int line_end = all.indexOf(QLatin1Char('\n'), end);
-        end = line_end < 0 ? all.size() : line_end + 1;
+        const int line_end = all.midRef(end, piece_chars_).indexOf(QLatin1Char('\n'));
+        end = line_end >= 0 ? end + line_end + 1 : safe_cut(all, end);
+        if (end <= fed_upto_)
+            end = fed_upto_ + piece_chars_;
     }
     const int piece = end - fed_upto_;
     QTextCursor cursor(text_);
@@ -221,7 +234,9 @@ void DocumentLoader::feed_next()
     piece_chars_ = int(std::clamp<qint64>(qint64(piece) * TARGET_PIECE_MS / took,
                                           MIN_PIECE_CHARS, MAX_PIECE_CHARS));
     if (fed_upto_ >= all.size()) {
-        finish_feeding();
+        // A turn later: keys pressed while the last piece went in are
+        // handled while the editor is still read-only.
+        QTimer::singleShot(0, this, [this] { finish_feeding(); });
         return;
     }
     const int percent = int(qint64(fed_upto_) * 100 / std::max(1, all.size()));
@@ -235,6 +250,8 @@ void DocumentLoader::feed_next()
 
 void DocumentLoader::finish_feeding()
 {
+    if (cancelled_->load() || !text_ || !feeding_)
+        return;
     text_->setUndoRedoEnabled(undo_was_enabled_);
     undo_off_ = false;
     feeding_ = false;

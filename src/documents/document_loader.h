@@ -2,7 +2,6 @@
 // into its document a piece at a time on the event loop.
 #pragma once
 
-#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
@@ -22,8 +21,11 @@
 //     A file that plainly starts as UTF-8 text shows its first screen before
 //     that: its opening lines are read, decoded and put in at once.
 //  2. feed(): the rest goes into the document in pieces that each take a
-//     few milliseconds; then `fed`. Lines are never split across pieces, so
-//     a long line is laid out once. The document's undo history stays empty.
+//     few milliseconds; then `fed`, one turn of the event loop after the
+//     last piece, so that keys pressed meanwhile meet a read-only editor.
+//     Short lines are never split across pieces; a long one is, and the
+//     editor holds it in several blocks (line_segments.h). The document's
+//     undo history stays empty.
 // cancel() stops either step; nothing is signalled after it.
 class DocumentLoader : public QObject {
     Q_OBJECT
@@ -61,13 +63,14 @@ signals:
 
 private:
     struct Result {
-        QString head;  // the opening lines, when they came first
         LoadedFile file;
         std::optional<TextEncoding> detected;
         QString notice;
         int line_count = 0;
     };
-    void take_result(int index);
+    void take_head();
+    void take_result();
+    void hand_over_result();
     void put_in_head(const QString &head);
     void feed_next();
     void finish_feeding();
@@ -76,8 +79,13 @@ private:
     QString path_;
     std::optional<TextEncoding> chosen_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
-    QFutureInterface<Result> work_;
+    // Two tasks on the thread pool: the opening lines, and the whole file,
+    // whose result waits for the opening lines when they are still to come.
+    QFutureWatcher<QString> head_watcher_;
     QFutureWatcher<Result> watcher_;
+    // The opening lines go in before the whole text is handed over.
+    bool head_pending_ = false;
+    std::optional<Result> result_;
     QString encoding_source_;
     LoadedFile file_;
     std::optional<TextEncoding> detected_;

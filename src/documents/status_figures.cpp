@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "documents/line_segments.h"
+
 namespace {
 
 // Surrogate pairs whose low half sits at a block-relative index in [from, to).
@@ -188,9 +190,15 @@ StatusFigures status_figures(QTextDocument *document, int position, int anchor)
 
     const QTextBlock block = document->findBlock(position);
     const int in_block = position - block.position();
-    f.line = block.blockNumber() + 1;
+    f.line = line_number(block) + 1;
     f.col = 1 + in_block - (index->pairs_total() ? closing_lows(block.text(), 1, in_block) : 0);
-    f.chars = units - index->pairs_total();
+    f.chars = units - index->pairs_total() - seams_between(document, 0, units);
+    if (is_continuation(block)) {
+        // A long line held in several blocks: from the line's first.
+        const int head = line_head(document, f.line - 1).position();
+        f.col = 1 + (position - head) - seams_between(document, head, position)
+                - (index->pairs_total() ? index->pairs_before(position) - index->pairs_before(head) : 0);
+    }
     if (anchor != position) {
         const int lo = qMin(anchor, position);
         const int hi = qMax(anchor, position);
@@ -202,7 +210,7 @@ StatusFigures status_figures(QTextDocument *document, int position, int anchor)
                                                  lo - lo_block.position() + 1);
             pairs = index->pairs_before(hi) - index->pairs_before(lo) - straddle;
         }
-        f.selection = (hi - lo) - pairs;
+        f.selection = (hi - lo) - pairs - seams_between(document, lo, hi);
     }
     return f;
 }

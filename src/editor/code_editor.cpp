@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -17,8 +19,8 @@
 #include <algorithm>
 
 #include "editor/covers_itself.h"
+#include "documents/line_segments.h"
 #include "editor/wrapped_text_layout.h"
-#include "settings/text_io.h"
 
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
 {
@@ -49,6 +51,7 @@ void CodeEditor::show_document(QTextDocument *text)
         layout = new WrappedTextLayout(text);
         text->setDocumentLayout(layout);
     }
+    LineSegments::attach(text);
     // Before the document is shown: laying its text out again for another
     // font costs as much as laying it out at all.
     text->setDefaultFont(font());
@@ -100,9 +103,105 @@ void CodeEditor::set_row_pattern_colour(const QColor &tint)
 
 QString CodeEditor::document_text() const
 {
-    QString text = document()->toRawText();
-    paragraph_ends_to_line_feeds(text);
-    return text;
+    return file_text(document());
+}
+
+QMimeData *CodeEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (seams_between(document(), cursor.selectionStart(), cursor.selectionEnd()) == 0)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    // The toolkit's copy would turn every seam into a line break.
+    auto *data = new QMimeData;
+    data->setText(text_between(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+void CodeEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Matching a key against the standard keys costs more than the rest of
+    // a keystroke here: only where a long line is.
+    if (keys_meet_segments(textCursor(), event->text().size())) {
+        step_over_seam(event);
+        if (edit_as_own_step(event))
+            return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool CodeEditor::edit_as_own_step(QKeyEvent *event)
+{
+    if (isReadOnly() || overwriteMode())
+        return false;
+    QTextCursor cursor = textCursor();
+    const QString typed = event->text();
+    const bool typing = !typed.isEmpty() && !(event->modifiers() & ~Qt::ShiftModifier)
+                        && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t'));
+    const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool forward = event == QKeySequence::Delete;
+    if (!(typing && edit_needs_own_step(cursor, typed.size()))
+        && !((back || forward) && edit_needs_own_step(cursor, 0, back)))
+        return false;
+    // As the toolkit would, but as one step that the mending of the blocks
+    // joins (line_segments.h).
+    cursor.beginEditBlock();
+    if (typing)
+        cursor.insertText(typed);
+    else if (back)
+        cursor.deletePreviousChar();
+    else
+        cursor.deleteChar();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
+}
+
+void CodeEditor::step_over_seam(QKeyEvent *event)
+{
+    // The places on either side of a seam are one place in the text: a key
+    // that moves or deletes a character or a word starts from the side it
+    // moves away from, so that it never just crosses the seam (or,
+    // deleting, removes it and no character).
+    const bool selecting_back = event == QKeySequence::SelectPreviousChar
+                                || event == QKeySequence::SelectPreviousWord;
+    const bool selecting = selecting_back || event == QKeySequence::SelectNextChar
+                           || event == QKeySequence::SelectNextWord;
+    const bool back = selecting_back || event == QKeySequence::MoveToPreviousChar
+                      || event == QKeySequence::MoveToPreviousWord
+                      || event == QKeySequence::DeleteStartOfWord
+                      || (event->key() == Qt::Key_Backspace
+                          && !(event->modifiers() & ~Qt::ShiftModifier));
+    const bool forward = event == QKeySequence::SelectNextChar
+                         || event == QKeySequence::SelectNextWord
+                         || event == QKeySequence::MoveToNextChar
+                         || event == QKeySequence::MoveToNextWord || event == QKeySequence::Delete
+                         || event == QKeySequence::DeleteEndOfWord;
+    if (!back && !forward)
+        return;
+    QTextCursor cursor = textCursor();
+    // Without Shift, a key leaves a selection at one of its ends instead.
+    if (cursor.hasSelection() && !selecting)
+        return;
+    const auto mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    int position = cursor.position();
+    for (QTextBlock block = cursor.block(); block.isValid();) {
+        if (back && position == block.position() && is_continuation(block)) {
+            block = block.previous();
+            position = block.position() + block.length() - 1;
+        } else if (!back && position == block.position() + block.length() - 1
+                   && line_goes_on(block)) {
+            block = block.next();
+            position = block.position();
+        } else {
+            break;
+        }
+    }
+    if (position == cursor.position())
+        return;
+    cursor.setPosition(position, mode);
+    setTextCursor(cursor);
 }
 
 void CodeEditor::paste_plain()
@@ -113,7 +212,7 @@ void CodeEditor::paste_plain()
 int CodeEditor::line_number_area_width() const
 {
     int digits = 1;
-    for (int count = std::max({1, blockCount(), reserved_lines_}); count >= 10; count /= 10)
+    for (int count = std::max({1, line_count(document()), reserved_lines_}); count >= 10; count /= 10)
         ++digits;
     // 6 px right of the numbers, as always, and a little room on the left.
     // The whole row of digits: fractional advances add up past a whole pixel.
@@ -186,17 +285,20 @@ QVector<QPoint> CodeEditor::gutter_rows(int to) const
 {
     QVector<QPoint> rows;
     QTextBlock block = firstVisibleBlock();
-    int number = block.blockNumber();
+    int number = line_number(block);
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + int(blockBoundingRect(block).height());
     const int limit = std::min(viewport()->height(), to);
+    // A line held in several blocks gets one number, at its first.
+    const bool seams = has_seams(document());
     while (block.isValid() && top <= limit) {
-        if (block.isVisible() && bottom >= 0)
+        if (block.isVisible() && bottom >= 0 && !(seams && is_continuation(block)))
             rows.append(QPoint(number + 1, top));
         block = block.next();
         top = bottom;
         bottom = top + int(blockBoundingRect(block).height());
-        ++number;
+        if (block.isValid() && !(seams && is_continuation(block)))
+            ++number;
     }
     return rows;
 }
@@ -341,9 +443,11 @@ void CodeEditor::paintEvent(QPaintEvent *event)
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int limit = viewport()->height();
     const int width = viewport()->width();
+    const bool seams = has_seams(document());
     while (block.isValid() && top <= limit) {
         const int h = int(blockBoundingRect(block).height());
-        if (block.isVisible() && h > 2)
+        // Under a line's last block only.
+        if (block.isVisible() && h > 2 && !(seams && line_goes_on(block)))
             painter.drawRect(QRect(0, top + h - 1, width, 1));
         top += h;
         block = block.next();

@@ -69,7 +69,8 @@ public:
     void set_text_arriving(bool arriving);
 
     // The whole text exactly as typed: line breaks as "\n", nothing else
-    // replaced (unlike toPlainText, which turns no-break spaces into spaces).
+    // replaced (unlike toPlainText, which turns no-break spaces into spaces,
+    // and a long line's seams into line breaks).
     QString document_text() const;
     // Inserts the clipboard's plain text at the cursor, as one edit.
     void paste_plain();
@@ -80,6 +81,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -103,6 +106,12 @@ private:
     void settle_first_layout();
     // Repaints screen lines `first` to `last` of `block` only.
     void repaint_lines(const QTextBlock &block, int first, int last);
+    // Moves the cursor to the far side of a seam that a key would otherwise
+    // only cross (see line_segments.h).
+    void step_over_seam(QKeyEvent *event);
+    // Makes a key's edit itself when the toolkit's would not be an undo step
+    // that the mending can join; whether it did.
+    bool edit_as_own_step(QKeyEvent *event);
 
     LineNumberArea *line_number_area_;
     QMetaObject::Connection layout_connection_;

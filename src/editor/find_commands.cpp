@@ -15,6 +15,7 @@
 #include "documents/document_manager.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "documents/line_segments.h"
 #include "sidebar/project_search_panel.h"
 
 namespace {
@@ -25,12 +26,8 @@ namespace {
 void select_in_line(CodeEditor *editor, int line, int column, int length)
 {
     QTextDocument *document = editor->document();
-    QTextBlock block = document->findBlockByNumber(std::max(0, line - 1));
-    if (!block.isValid())
-        block = document->lastBlock();
-    const int line_end = block.position() + block.length() - 1;
-    const int start = std::min(block.position() + std::max(0, column), line_end);
-    const int end = std::min(start + std::max(0, length), line_end);
+    const int start = position_in_line(document, line - 1, column);
+    const int end = position_in_line(document, line - 1, std::max(0, column) + std::max(0, length));
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -171,13 +168,12 @@ void SimpleEditor::go_to_line()
         return;
     // The dialog is modal, but a tab may still close while it is open.
     QPointer<QTextDocument> document = editor->document();
-    const auto line_length = [document](int line) {
-        const QTextBlock block = document ? document->findBlockByNumber(line - 1) : QTextBlock();
-        return block.isValid() ? block.length() - 1 : 0;
+    const auto length_of = [document](int line) {
+        return document ? line_length(document, line - 1) : 0;
     };
     const LineTarget target =
-        GoToLineDialog::ask(this, document->blockCount(), line_length,
-                            editor->textCursor().blockNumber() + 1);
+        GoToLineDialog::ask(this, line_count(document), length_of,
+                            line_number(editor->textCursor().block()) + 1);
     if (!target.ok || !editor || editor != current_editor())
         return;
     select_in_line(editor, target.line, target.column - 1, 0);

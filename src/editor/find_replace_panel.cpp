@@ -16,6 +16,7 @@
 #include "dialogs/message_box.h"
 #include "editor/code_editor.h"
 #include "editor/find_switches.h"
+#include "documents/line_segments.h"
 #include "editor/match_count.h"
 #include "editor/match_highlighter.h"
 
@@ -31,12 +32,20 @@ void show_not_found(QWidget *parent, const QString &needle)
                  QStringLiteral("'%1' not found in document.").arg(needle));
 }
 
+// Selects `length` characters of the text from offset `start`.
 void select_range(CodeEditor *editor, int start, int length)
 {
     QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    cursor.setPosition(document_position(editor->document(), start));
+    cursor.setPosition(document_position(editor->document(), start + length),
+                       QTextCursor::KeepAnchor);
     editor->setTextCursor(cursor);
+}
+
+// The offset in the text of a cursor position.
+int offset_of(const CodeEditor *editor, int position)
+{
+    return text_offset(editor->document(), position);
 }
 
 // Whether the selection reaches over a line break.
@@ -45,7 +54,8 @@ bool spans_lines(const QTextCursor &cursor)
     if (!cursor.hasSelection())
         return false;
     const QTextDocument *document = cursor.document();
-    return document->findBlock(cursor.selectionStart()) != document->findBlock(cursor.selectionEnd());
+    return line_number(document->findBlock(cursor.selectionStart()))
+           != line_number(document->findBlock(cursor.selectionEnd()));
 }
 
 }  // namespace
@@ -225,7 +235,8 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
     const bool plain = !switches.whole_word && !switches.regex;
 
     // Plain text forwards keeps its long-standing rules (and needs no hit).
-    if (forward && plain && switches.case_sensitive) {
+    // (It cannot see a match across a long line's seams; the search below can.)
+    if (forward && plain && switches.case_sensitive && !has_seams(editor->document())) {
         // The editor's own search: forward from the selection, no wrap.
         if (editor->find(needle, QTextDocument::FindCaseSensitively))
             return true;
@@ -233,8 +244,11 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
         return false;
     }
     if (forward && plain) {
-        const QString text = editor->toPlainText();
-        const int at = find_wrapping_case_blind(text, needle, editor->textCursor().position());
+        // As toPlainText has it, but with a long line as one.
+        QString text = editor->document_text();
+        text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        const int at = find_wrapping_case_blind(text, needle,
+                                                offset_of(editor, editor->textCursor().position()));
         if (at < 0) {
             show_not_found(this, needle);
             return false;
@@ -253,8 +267,10 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
     // Backwards mirrors forwards: only a case-sensitive plain search stops at the edge.
     const bool wrap = !(plain && switches.case_sensitive);
     const FindHit hit =
-        forward ? search.find_forward(text, cursor.selectionStart(), cursor.selectionEnd(), wrap)
-                : search.find_backward(text, cursor.selectionStart(), cursor.selectionEnd(), wrap);
+        forward ? search.find_forward(text, offset_of(editor, cursor.selectionStart()),
+                                      offset_of(editor, cursor.selectionEnd()), wrap)
+                : search.find_backward(text, offset_of(editor, cursor.selectionStart()),
+                                       offset_of(editor, cursor.selectionEnd()), wrap);
     if (hit.status == FindStatus::GaveUp) {
         set_field_error(GAVE_UP_TEXT);
         return false;
@@ -264,8 +280,12 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
         return false;
     }
     select_range(editor, hit.start, hit.length);
-    if (selected)
+    if (selected) {
+        // Where it is in the document, as match_at_selection says.
         *selected = hit;
+        selected->start = editor->textCursor().selectionStart();
+        selected->length = editor->textCursor().selectionEnd() - selected->start;
+    }
     return true;
 }
 
@@ -354,8 +374,8 @@ void FindReplacePanel::replace_all()
         set_field_error(search.error_text());
         return;
     }
-    const int start = in_selection ? selection.selectionStart() : 0;
-    const int end = in_selection ? selection.selectionEnd() : text.size();
+    const int start = in_selection ? offset_of(editor, selection.selectionStart()) : 0;
+    const int end = in_selection ? offset_of(editor, selection.selectionEnd()) : text.size();
     ReplacePlan plan = plan_replace_all(text, search, replace_input->text(), start, end);
     if (plan.status == FindStatus::GaveUp) {
         set_field_error(GAVE_UP_TEXT);
@@ -369,14 +389,15 @@ void FindReplacePanel::replace_all()
 
     QTextCursor cursor(editor->document());
     cursor.beginEditBlock();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.setPosition(document_position(editor->document(), start));
+    cursor.setPosition(document_position(editor->document(), end), QTextCursor::KeepAnchor);
     cursor.insertText(result);
     cursor.endEditBlock();
     if (in_selection) {
         // The replaced stretch stays selected, ready for another pass.
-        cursor.setPosition(start);
-        cursor.setPosition(start + result.size(), QTextCursor::KeepAnchor);
+        cursor.setPosition(document_position(editor->document(), start));
+        cursor.setPosition(document_position(editor->document(), start + result.size()),
+                           QTextCursor::KeepAnchor);
     } else {
         cursor.movePosition(QTextCursor::Start);
     }
@@ -459,12 +480,12 @@ void FindReplacePanel::start_count()
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    counted_marker_ = cursor.selectionStart();
+    counted_marker_ = offset_of(editor, cursor.selectionStart());
     QTextDocument *document = editor->document();
     if (document->characterCount() >= MatchCountRunner::WORKER_THRESHOLD) {
         // The copy is the one thing a large count costs the GUI thread; its
         // line breaks are mended on the worker.
-        counter_->start(search, document->toRawText(), counted_marker_, true);
+        counter_->start(search, raw_text_without_seams(document), counted_marker_, true);
     } else {
         counter_->start(search, editor->document_text(), counted_marker_);
     }
@@ -510,11 +531,12 @@ void FindReplacePanel::show_count()
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    const int start = cursor.selectionStart();
+    // The count works in text offsets; a long line's seams take none.
+    const int start = offset_of(editor, cursor.selectionStart());
     if (start == counted_marker_) {
         // Only a match the count itself met has a rank; one found from the
         // selection alone may overlap a counted one ("aa" at 1 in "aaa").
-        if (cursor.selectionEnd() - start == counted_marker_length_) {
+        if (offset_of(editor, cursor.selectionEnd()) - start == counted_marker_length_) {
             count_label->setText(
                 QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
         } else {
@@ -523,7 +545,9 @@ void FindReplacePanel::show_count()
         return;
     }
     count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
-    if (match_at_selection(editor->document(), query(), start, cursor.selectionEnd()).found()) {
+    if (match_at_selection(editor->document(), query(), cursor.selectionStart(),
+                           cursor.selectionEnd())
+            .found()) {
         // The rank of another match is wanted: count again for it.
         count_known_ = false;
         schedule_count();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "documents/line_segments.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -36,17 +37,36 @@ constexpr int MARKS_BUDGET_MS = 100;
 constexpr int DEBOUNCE_MS = 30;
 constexpr int MARK_ALPHA = 70;
 
-// Reads the document around [from, to) and runs `search` on the stretch,
+// The length of the document's text (a long line's seams take none).
+int text_length(const QTextDocument *document)
+{
+    return text_offset(document, std::max(0, document->characterCount() - 1));
+}
+
+// The text around offsets [from, to), with offsets for its `offset`.
+DocumentStretch text_stretch(const QTextDocument *document, int from, int to, int before,
+                             int after)
+{
+    DocumentStretch stretch;
+    const int last = text_length(document);
+    const int begin = int(std::clamp<qint64>(qint64(from) - before, 0, last));
+    const int end = int(std::clamp<qint64>(qint64(to) + after, begin, last));
+    stretch.text = text_between(document, document_position(document, begin),
+                                document_position(document, end));
+    stretch.offset = begin;
+    return stretch;
+}
+
+// Reads the text around offsets [from, to) and runs `search` on the stretch,
 // telling it whether the text goes on past the stretch; while the answer is
 // NeedsMoreText, reads further and runs it again, unless `deadline` passed.
 FindStatus search_around(const QTextDocument *document, int from, int to,
                          const QDeadlineTimer &deadline,
                          const std::function<FindStatus(const DocumentStretch &, bool)> &search)
 {
-    const int last = std::max(0, document->characterCount() - 1);
+    const int last = text_length(document);
     for (int after = CONTEXT_AFTER;; after = std::min(READ_AHEAD_LIMIT, after * 8)) {
-        const DocumentStretch stretch =
-            document_stretch(document, from, to, CONTEXT_BEFORE, after);
+        const DocumentStretch stretch = text_stretch(document, from, to, CONTEXT_BEFORE, after);
         const bool goes_on = stretch.offset + stretch.text.size() < last;
         const FindStatus status = search(stretch, goes_on);
         if (status != FindStatus::NeedsMoreText || !goes_on || after >= READ_AHEAD_LIMIT
@@ -55,7 +75,8 @@ FindStatus search_around(const QTextDocument *document, int from, int to,
     }
 }
 
-// Where the marks' walk starts for a visible part starting at `from`.
+// Where the marks' walk starts (a text offset) for a visible part starting
+// at offset `from`.
 int walk_start(const QTextDocument *document, int from, const QVector<int> &resume_points)
 {
     const auto after = std::upper_bound(resume_points.begin(), resume_points.end(), from);
@@ -66,48 +87,50 @@ int walk_start(const QTextDocument *document, int from, const QVector<int> &resu
         return 0;
     // The earliest line start in reach: matches that run over line breaks
     // fall in step again within a few lines.
-    const QTextBlock block = document->findBlock(floor);
-    if (block.position() == floor)
+    const QTextBlock block = line_head(document, line_number(document->findBlock(
+                                                     document_position(document, floor))));
+    const int head = text_offset(document, block.position());
+    if (head == floor)
         return floor;
-    const QTextBlock next = block.next();
-    return next.isValid() && next.position() <= from ? next.position() : floor;
+    const QTextBlock next = line_head(document, line_number(block) + 1);
+    const int next_head = text_offset(document, next.position());
+    return next.isValid() && next_head > floor && next_head <= from ? next_head : floor;
+}
+
+// A range of text offsets as document positions.
+FindRange in_document(const QTextDocument *document, int start, int length)
+{
+    const int from = document_position(document, start);
+    return {from, document_position(document, start + length) - from};
 }
 
 }  // namespace
-
-DocumentStretch document_stretch(const QTextDocument *document, int from, int to, int before,
-                                 int after)
-{
-    DocumentStretch stretch;
-    if (!document)
-        return stretch;
-    const int last = std::max(0, document->characterCount() - 1);
-    const int begin = int(std::clamp<qint64>(qint64(from) - before, 0, last));
-    const int end = int(std::clamp<qint64>(qint64(to) + after, begin, last));
-    QTextCursor cursor(const_cast<QTextDocument *>(document));
-    cursor.setPosition(begin);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    stretch.text = cursor.selectedText();
-    paragraph_ends_to_line_feeds(stretch.text);
-    stretch.offset = begin;
-    return stretch;
-}
 
 FindHit match_at_selection(const QTextDocument *document, const FindQuery &query, int start,
                            int end)
 {
     if (!document || query.is_empty() || !query.is_valid() || end < start)
         return FindHit();
+    // Matching works on the text; a long line's seams take no offset.
+    const int from = text_offset(document, start);
+    const int to = text_offset(document, end);
     FindHit hit;
     const auto settle = [&](const DocumentStretch &stretch, bool goes_on) {
-        hit = query.match_exactly(stretch.text, start - stretch.offset, end - start, goes_on);
+        hit = query.match_exactly(stretch.text, from - stretch.offset, to - from, goes_on);
         if (hit.found())
             hit.start += stretch.offset;
         return hit.status;
     };
-    search_around(document, start, end, QDeadlineTimer(QDeadlineTimer::Forever), settle);
+    search_around(document, from, to, QDeadlineTimer(QDeadlineTimer::Forever), settle);
     // Undecided within the read-ahead limit: not known to be a match.
-    return hit.status == FindStatus::NeedsMoreText ? FindHit() : hit;
+    if (hit.status == FindStatus::NeedsMoreText)
+        return FindHit();
+    if (hit.found()) {
+        const FindRange range = in_document(document, hit.start, hit.length);
+        hit.start = range.start;
+        hit.length = range.length;
+    }
+    return hit;
 }
 
 QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query,
@@ -118,6 +141,9 @@ QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuer
     FindStatus result = FindStatus::NotFound;
     if (document && cap > 0) {
         const QDeadlineTimer deadline(MARKS_BUDGET_MS);
+        // The walk runs in text offsets, as the count's does.
+        from = text_offset(document, from);
+        to = text_offset(document, to);
         const int walk_from = walk_start(document, from, resume_points);
         result = search_around(
             document, walk_from, to, deadline, [&](const DocumentStretch &stretch, bool goes_on) {
@@ -140,6 +166,8 @@ QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuer
         ranges.clear();
     else if (result == FindStatus::NotFound && !ranges.isEmpty())
         result = FindStatus::Found;
+    for (FindRange &range : ranges)
+        range = in_document(document, range.start, range.length);
     if (status)
         *status = result;
     return ranges;

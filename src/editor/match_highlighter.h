@@ -17,15 +17,11 @@ class QTextDocument;
 
 // A stretch of a document's text, line breaks as '\n', that starts at
 // document position `offset`.
+// A stretch of a document's text and the text offset it starts at.
 struct DocumentStretch {
     QString text;
     int offset = 0;
 };
-
-// The text of [from, to) with up to `before` characters in front and `after`
-// behind it, for matching with context; clamped to the document.
-DocumentStretch document_stretch(const QTextDocument *document, int from, int to, int before,
-                                 int after);
 
 // The matches that a walk over the whole text of `document` finds and that
 // reach into [from, to) (an empty one: that lies there), at most `cap`, read

@@ -1,10 +1,12 @@
 // WrappedTextLayout: edits inside one block of wrapping text.
 #include "editor/wrapped_text_layout.h"
 
+#include <QFontMetricsF>
 #include <QMetaMethod>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVector>
 #include <QtMath>
 
@@ -19,6 +21,9 @@ struct LineSpan {
 
 // Longer blocks keep no glyphs: they would hold tens of bytes a character.
 constexpr int LONGEST_KEPT_BLOCK = 10000;
+// Longer blocks are not laid out as part of an edit, which could hold the
+// window for seconds; they are laid out when shown, if they are still there.
+constexpr int LONGEST_LAID_OUT_AT_ONCE = 16 * 1024;
 
 // Lays `layout` out again in lines of `width`, as the toolkit does.
 void lay_out_lines(QTextLayout *layout, qreal width, qreal margin)
@@ -51,7 +56,10 @@ WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocume
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
+    hold_long_blocks(from, added);
     follow_kept_block(from, removed, added);
+    if (leave_long_block(from, removed, added))
+        return;
     if (lay_out_within_block(from, removed, added))
         return;
     // An edit across blocks can join the one keeping its glyphs to others,
@@ -59,6 +67,59 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
     drop_kept_glyphs(false);
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
+}
+
+void WrappedTextLayout::hold_long_blocks(int from, int added)
+{
+    // Only the blocks at either end of the change can have grown long, or
+    // a block that came in whole with it.
+    QTextDocument *doc = document();
+    const auto long_at = [doc](int position) {
+        return doc->findBlock(position).length() > LONGEST_LAID_OUT_AT_ONCE;
+    };
+    if (holding_long_blocks_ || (added <= LONGEST_LAID_OUT_AT_ONCE && !long_at(from) && !long_at(from + added)))
+        return;
+    holding_long_blocks_ = true;
+    QTimer::singleShot(0, this, [this] {
+        holding_long_blocks_ = false;
+        // A long block still there is laid out when it is shown.
+        emit update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+    });
+}
+
+QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    // The view asks where blocks are as soon as it hears of the change
+    // (the scroll range wants the last page), before anyone could cut one.
+    if (holding_long_blocks_ && block.length() > LONGEST_LAID_OUT_AT_ONCE
+        && block.layout()->lineCount() == 0) {
+        const qreal margin = document()->documentMargin();
+        return QRectF(0., 0., document()->textWidth(),
+                      QFontMetricsF(document()->defaultFont()).height() + 2 * margin);
+    }
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+}
+
+bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
+{
+    QTextDocument *doc = document();
+    // The toolkit lays out at once only an edit inside one block that leaves
+    // the number of blocks as it last saw it (one, before any edit).
+    if (doc->blockCount() != (blocks_seen_ < 0 ? 1 : blocks_seen_))
+        return false;
+    QTextBlock block = doc->findBlock(from);
+    if (!block.isValid() || block.length() <= LONGEST_LAID_OUT_AT_ONCE
+        || block != doc->findBlock(qMax(0, from + removed + added - 1)))
+        return false;
+    // As the toolkit treats an edit across blocks: the block's lines are
+    // dropped, and it counts as one line until it is laid out again.
+    drop_kept_glyphs(false);
+    block.clearLayout();
+    block.setLineCount(block.isVisible() ? 1 : 0);
+    blocks_seen_ = doc->blockCount();
+    emit documentSizeChanged(documentSize());
+    emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+    return true;
 }
 
 bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)

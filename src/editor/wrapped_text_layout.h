@@ -10,7 +10,10 @@
 // line only sizes the horizontal scroll bar, which a wrapping editor never
 // shows, so while lines wrap an edit inside one block lays out just that
 // block, as the toolkit would but without the search. Any other change goes
-// through the toolkit unchanged.
+// through the toolkit unchanged, except one that leaves a single block very
+// long: the toolkit would lay all of it out there and then, which for a
+// block without break opportunities takes seconds to minutes. Its layout
+// waits until the event loop turns, by when the editor has cut it up.
 //
 // The toolkit also drops a block's shaped glyphs once it is laid out, and
 // shapes the text again for every line it paints and every cursor position
@@ -21,6 +24,7 @@ class WrappedTextLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
     explicit WrappedTextLayout(QTextDocument *document);
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
 
 signals:
     // After an edit that left its block's height alone, only screen lines
@@ -32,6 +36,11 @@ protected:
     void documentChanged(int from, int removed, int added) override;
 
 private:
+    // From a change that may leave a very long block until the event loop
+    // turns, such blocks are not laid out: the editor cuts them meanwhile.
+    void hold_long_blocks(int from, int added);
+    // An edit that leaves one block very long: its layout waits.
+    bool leave_long_block(int from, int removed, int added);
     bool lay_out_within_block(int from, int removed, int added);
     void keep_glyphs_of(const QTextBlock &block);
     // Where the block keeping its glyphs starts after a change.
@@ -51,4 +60,5 @@ private:
     // The block count as the toolkit's layout last saw it: an edit that
     // changes it must go through the toolkit.
     int blocks_seen_ = -1;
+    bool holding_long_blocks_ = false;
 };

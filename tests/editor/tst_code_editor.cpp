@@ -163,6 +163,48 @@ private slots:
         QVERIFY(pattern_at(second.top + second.height - 1));
     }
 
+    // A line held in several blocks is numbered once, and the lines after it
+    // keep their numbers.
+    void long_line_gets_one_number()
+    {
+        probe(window).show_line_pattern() = true;
+        QString line(20000, QLatin1Char('x'));
+        CodeEditor *editor = shown_editor(line + "\nnext");
+        QVERIFY(editor);
+        QTextDocument *doc = editor->document();
+        QCOMPARE(doc->blockCount(), 3);  // the line in two blocks
+        const int line_height = QFontMetrics(editor->font()).height();
+        const auto gutter_ink = [&](int from, int to) {
+            const QImage gutter = editor->line_number_area()->grab().toImage();
+            const QRgb background = gutter.pixel(1, gutter.height() - 2);
+            return any_in(inked_rows(gutter, background, 0, gutter.width()), from, to);
+        };
+        // Where the first block ends and the second begins: no number beside
+        // the second, nor a pattern line under the first.
+        const QTextBlock second = doc->firstBlock().next();
+        editor->verticalScrollBar()->setValue(doc->firstBlock().layout()->lineCount() - 2);
+        QCoreApplication::processEvents();
+        BlockSpan span = EditorProbe::span(editor, second);
+        QVERIFY2(span.top > line_height, qPrintable(QString::number(span.top)));
+        QVERIFY(!gutter_ink(span.top, span.top + line_height));
+        const QImage view = editor->viewport()->grab().toImage();
+        const int x = view.width() - 2;
+        QCOMPARE(view.pixel(x, span.top - 1), view.pixel(x, span.top - 3));
+
+        // The next line is number 2, drawn as a two-line text draws it.
+        editor->moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        span = EditorProbe::span(editor, doc->lastBlock());
+        const QImage ours = editor->line_number_area()->grab().toImage().copy(
+            0, span.top, editor->line_number_area()->width(), line_height);
+        editor->setPlainText(QStringLiteral("x\nnext"));
+        QCoreApplication::processEvents();
+        span = EditorProbe::span(editor, doc->lastBlock());
+        const QImage two = editor->line_number_area()->grab().toImage().copy(
+            0, span.top, editor->line_number_area()->width(), line_height);
+        QCOMPARE(ours, two);
+    }
+
     // Typing repaints a strip of one line; what it paints must match the
     // same part of a repaint of the whole gutter.
     void gutter_part_repaint_matches_whole_data()

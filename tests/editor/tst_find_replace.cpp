@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "app/simple_editor.h"
+#include "documents/line_segments.h"
 #include "editor/code_editor.h"
 #include "editor/find_match.h"
 #include "editor/find_replace_panel.h"
@@ -720,6 +721,39 @@ private slots:
         QVERIFY(panel()->find_input->toolTip().isEmpty());
     }
 
+    // A long line is held in pieces; find and replace see it whole.
+    void long_line_is_searched_whole_data()
+    {
+        QTest::addColumn<bool>("match_case");
+        QTest::addColumn<bool>("whole_word");
+        QTest::addColumn<bool>("regex");
+        QTest::newRow("plain, case") << true << false << false;
+        QTest::newRow("plain, no case") << false << false << false;
+        QTest::newRow("whole word") << false << true << false;
+        QTest::newRow("pattern") << true << false << true;
+    }
+    void long_line_is_searched_whole()
+    {
+        QFETCH(bool, match_case);
+        QFETCH(bool, whole_word);
+        QFETCH(bool, regex);
+        // The needle spans where the line is cut (after 8192 characters).
+        QString line = QString(40000, QLatin1Char('a'));
+        line.replace(8187, 8, QStringLiteral(".NEEDLE."));
+        CodeEditor *editor = editor_with("first\n" + line + "\nlast");
+        QVERIFY(editor);
+        window->show();
+        panel()->show_for_editor(false);
+        set_search(regex ? QStringLiteral("NEE[D]LE") : QStringLiteral("NEEDLE"), QStringLiteral("pin"),
+                   match_case);
+        panel()->whole_word_chk->setChecked(whole_word);
+        panel()->regex_chk->setChecked(regex);
+        QVERIFY(panel()->find_next());
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("NEED\u2029LE"));
+        panel()->replace_all();
+        QCOMPARE(editor->document_text(), "first\n" + QString(line).replace("NEEDLE", "pin") + "\nlast");
+    }
+
     void runaway_pattern_gives_up_with_a_mark()
     {
         // Nested repeats on a long line that ends wrongly: without the
@@ -740,7 +774,7 @@ private slots:
         QVERIFY(panel()->field_error().contains(QLatin1String("gave up")));
         QCOMPARE(panel()->find_input->toolTip(), panel()->field_error());
         panel()->replace_all();
-        QCOMPARE(editor->toPlainText(), line);
+        QCOMPARE(editor->document_text(), line);
         QVERIFY(!answerer.fired());
         QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("Gave up"));
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
@@ -1025,10 +1059,13 @@ private slots:
 
         QTRY_COMPARE(panel()->count_label->text(), count);
         QTRY_VERIFY(!panel()->highlighter()->is_pending());
+        // In offsets of the text: a long line is held in several blocks.
         QStringList shown;
+        const QTextDocument *document = editor->document();
         for (const QTextEdit::ExtraSelection &mark : editor->extraSelections()) {
-            shown << QStringLiteral("%1+%2").arg(mark.cursor.selectionStart())
-                         .arg(mark.cursor.selectionEnd() - mark.cursor.selectionStart());
+            const int start = text_offset(document, mark.cursor.selectionStart());
+            shown << QStringLiteral("%1+%2").arg(start).arg(
+                text_offset(document, mark.cursor.selectionEnd()) - start);
         }
         QCOMPARE(shown, marks);
     }
