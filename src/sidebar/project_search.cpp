@@ -1098,8 +1098,10 @@ bool ProjectSearch::Run::run_ripgrep()
                 search_bytes(query, path, buffer, bytes_needed.get());
         });
     }));
-    // On Linux this is SCHED_IDLE: the walk takes no time from rg.
-    walker->start(QThread::IdlePriority);
+    // At the priority of rg: it now searches files of its own, and at idle
+    // priority any other program on the machine held it back for seconds
+    // (a first search in a tree took 1.5 times as long on a busy machine).
+    walker->start();
 
     RgFile file;
     QByteArray errors;
@@ -1127,9 +1129,6 @@ bool ProjectSearch::Run::run_ripgrep()
             break;
         }
     }
-    // The walk may be behind rg: it now has the cores to itself.
-    if (walker->isRunning())
-        walker->setPriority(QThread::NormalPriority);
     if (cancelled())
         finish(QStringLiteral("ripgrep"));
     walker->wait();
