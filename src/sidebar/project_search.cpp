@@ -643,12 +643,17 @@ struct ProjectSearch::Run {
         const QString rel = relative(path);
         int line = 1;
         QString piece;
-        while (!stopping() && next(piece)) {
+        QString following;
+        if (!next(piece))
+            return;
+        while (!stopping()) {
             FindStatus status = FindStatus::NotFound;
             QVector<ProjectMatch> found = matches_in_text(query, path, rel, piece, line, &status);
-            if (!add(found) || status == FindStatus::GaveUp)
+            if (!add(found) || status == FindStatus::GaveUp || !next(following))
                 return;
+            // Counted only when another piece follows: most files are one.
             line += piece.count(QLatin1Char('\n'));
+            piece.swap(following);
         }
     }
 
