@@ -337,6 +337,47 @@ private slots:
                  QStringLiteral("sample.txt:%1:%2").arg(first_number, first_line));
     }
 
+    // A file of many pieces: line numbers run on from one to the next,
+    // whichever way its lines end and whatever its encoding.
+    void lines_run_on_through_a_large_file_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("line_end");
+        QTest::addColumn<QString>("codec");
+        for (const auto &[name, end, codec] :
+             {std::tuple{"LF", "\n", "UTF-8"}, std::tuple{"CR", "\r", "UTF-8"},
+              std::tuple{"CR LF", "\r\n", "UTF-8"},
+              std::tuple{"Windows-1251, CR LF", "\r\n", "windows-1251"}}) {
+            add_backend_rows(name, [&](QTestData &row) {
+                row << QString::fromLatin1(end) << QString::fromLatin1(codec);
+            });
+        }
+    }
+    void lines_run_on_through_a_large_file()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, line_end);
+        QFETCH(QString, codec);
+        skip_without_rg(backend);
+        const int lines = 150000;
+        const QList<int> marked = {3, 70001, lines};
+        QString text;
+        for (int i = 1; i <= lines; ++i) {
+            text += marked.contains(i) ? QStringLiteral("в строке alpha")
+                                       : QStringLiteral("строка текста");
+            text += line_end;
+        }
+        const QByteArray bytes = encoded(text, qPrintable(codec));
+        QVERIFY(bytes.size() > 2 * 1024 * 1024);  // pieces of half a megabyte
+        QCOMPARE(decode_detected(bytes).encoding.codec_name(), codec.toLatin1());
+        write_all(root + "/large/big.txt", bytes);
+        ProjectSearch engine;
+        engine.set_backend(backend_named(backend));
+        const Outcome outcome = search(engine, request_for(root + "/large", "alpha", "c"));
+        QCOMPARE(outcome.matches,
+                 (QStringList{"big.txt:150000:9+5", "big.txt:3:9+5", "big.txt:70001:9+5"}));
+    }
+
     // A minified file: one 4 MB line with 200,000 matches, listed up to the
     // cap, each row showing a stretch of the line around its match.
     void a_long_line_with_many_matches_data() { skips_and_reports_data(); }
