@@ -877,6 +877,7 @@ struct ProjectSearch::Run {
 
     void go();
     void run_builtin();
+    void walk_beside_ripgrep();
     bool run_ripgrep();
     void parse_rg_line(const QByteArray &json, RgFile &file);
     void finish(const QString &backend, const QString &error = QString());
@@ -1046,6 +1047,83 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json, RgFile &file)
     }
 }
 
+// The walk beside rg: counts the files, reads each one rg has not already
+// been found to read right, and hands those it would misread to helper
+// threads that search them as the editor shows them.
+void ProjectSearch::Run::walk_beside_ripgrep()
+{
+    std::unique_ptr<QByteArrayMatcher> bytes_needed;
+    if (!request.query.options().regex && request.query.options().case_sensitive)
+        bytes_needed = std::make_unique<QByteArrayMatcher>(request.query.needle().toUtf8());
+
+    std::mutex queue_mutex;
+    std::condition_variable queue_changed;
+    std::deque<std::pair<QString, QByteArray>> queue;
+    qint64 queued_bytes = 0;
+    bool walk_done = false;
+    auto helper = [&] {
+        const FindQuery query(request.query.needle(), request.query.options());
+        for (;;) {
+            std::pair<QString, QByteArray> file;
+            {
+                std::unique_lock<std::mutex> lock(queue_mutex);
+                queue_changed.wait(lock, [&] { return !queue.empty() || walk_done || stopping(); });
+                if (stopping() || queue.empty())
+                    return;
+                file = std::move(queue.front());
+                queue.pop_front();
+                queued_bytes -= file.second.size();
+            }
+            queue_changed.notify_all();
+            search_bytes(query, file.first, file.second, bytes_needed.get());
+        }
+    };
+    // A tree in another encoding is all theirs: as many as the built-in
+    // engine's workers.
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int i = std::max(1, QThread::idealThreadCount()); i > 0; --i) {
+        helpers.emplace_back(QThread::create(helper));
+        helpers.back()->start();
+    }
+
+    QByteArray buffer;
+    walk([&](const QString &path, const FileStamp &stamp) {
+        count_file();
+        std::optional<Owner> known = known_owner(path);
+        if (!known)
+            known = remembered->owner(path, stamp);
+        if (known && *known != Owner::BuiltIn) {
+            decide(path, *known);
+            return;  // rg reads it as the editor does
+        }
+        QString error;
+        // What cannot be read here, rg cannot read either, and says so.
+        if (read_file(path, stamp.size, MAX_FILE_SIZE, buffer, error) != ReadStatus::Ok)
+            return;
+        const Owner owner = decide(path, owner_of(buffer));
+        remembered->remember(path, stamp, owner);
+        if (owner != Owner::BuiltIn)
+            return;
+        std::unique_lock<std::mutex> lock(queue_mutex);
+        // The walk reads ahead of the helpers by a few large files at most.
+        queue_changed.wait(lock, [&] { return queued_bytes < 4 * MAX_FILE_SIZE || stopping(); });
+        queued_bytes += buffer.size();
+        queue.emplace_back(path, std::move(buffer));
+        buffer = QByteArray();
+        lock.unlock();
+        queue_changed.notify_all();
+    });
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        walk_done = true;
+    }
+    queue_changed.notify_all();
+    for (auto &thread : helpers) {
+        while (!thread->wait(RG_POLL_MS))
+            queue_changed.notify_all();  // a cancel must wake those waiting
+    }
+}
+
 bool ProjectSearch::Run::run_ripgrep()
 {
     const FindQuery &query = request.query;
@@ -1075,34 +1153,9 @@ bool ProjectSearch::Run::run_ripgrep()
         return false;
 
     // A walk of our own gives the count of files searched and what was
-    // skipped, which rg's output does not tell. It reads each file to find
-    // those that rg would misread (another encoding, a byte-order mark, CR
-    // line ends) and searches them with the editor's decoder.
-    std::unique_ptr<QThread> walker(QThread::create([this] {
-        const FindQuery query(request.query.needle(), request.query.options());
-        std::unique_ptr<QByteArrayMatcher> bytes_needed;
-        if (!query.options().regex && query.options().case_sensitive)
-            bytes_needed = std::make_unique<QByteArrayMatcher>(query.needle().toUtf8());
-        QByteArray buffer;
-        walk([&](const QString &path, const FileStamp &stamp) {
-            count_file();
-            std::optional<Owner> known = known_owner(path);
-            if (!known)
-                known = remembered->owner(path, stamp);
-            if (known && *known != Owner::BuiltIn) {
-                decide(path, *known);
-                return;  // rg reads it as the editor does
-            }
-            QString error;
-            // What cannot be read here, rg cannot read either, and says so.
-            if (read_file(path, stamp.size, MAX_FILE_SIZE, buffer, error) != ReadStatus::Ok)
-                return;
-            const Owner owner = decide(path, owner_of(buffer));
-            remembered->remember(path, stamp, owner);
-            if (owner == Owner::BuiltIn)
-                search_bytes(query, path, buffer, bytes_needed.get());
-        });
-    }));
+    // skipped, which rg's output does not tell, and finds the files rg would
+    // misread (another encoding, a byte-order mark, CR line ends).
+    std::unique_ptr<QThread> walker(QThread::create([this] { walk_beside_ripgrep(); }));
     // At the priority of rg: it now searches files of its own, and at idle
     // priority any other program on the machine held it back for seconds
     // (a first search in a tree took 1.5 times as long on a busy machine).
