@@ -43,11 +43,11 @@ FindOptions options_of(const QString &flags)
     return options;
 }
 
-Timing run_engine(ProjectSearch::Backend backend, const QString &tree, const QString &query,
+// One search through `engine`, which may have searched the tree before, as the
+// panel's engine does.
+Timing run_engine(ProjectSearch &engine, const QString &tree, const QString &query,
                   const QString &flags)
 {
-    ProjectSearch engine;
-    engine.set_backend(backend);
     Timing timing;
     QElapsedTimer clock;
     QEventLoop loop;
@@ -68,6 +68,16 @@ Timing run_engine(ProjectSearch::Backend backend, const QString &tree, const QSt
     engine.start(request);
     loop.exec();
     return timing;
+}
+
+// A search through an engine of its own: the first in the tree since the
+// program started.
+Timing run_fresh_engine(ProjectSearch::Backend backend, const QString &tree, const QString &query,
+                        const QString &flags)
+{
+    ProjectSearch engine;
+    engine.set_backend(backend);
+    return run_engine(engine, tree, query, flags);
 }
 
 // A program's time to its first output byte and to its exit.
@@ -133,25 +143,37 @@ void bench_tree(const QString &tree, const QString &query, const QString &flags,
     if (!options.case_sensitive)
         grep_args << "-i";
     grep_args << "--" << query << tree;
-    QVector<Timing> ours_rg, ours_builtin, rg_alone, grep;
-    run_engine(ProjectSearch::Backend::BuiltIn, tree, query, flags);  // warms the page cache
+    QVector<Timing> ours_rg, ours_rg_first, ours_builtin, rg_alone, grep;
+    // The ripgrep engine's walk reads every file the first time, to find
+    // those rg would misread; later searches read only the files that changed.
+    ProjectSearch rg_engine;
+    rg_engine.set_backend(ProjectSearch::Backend::Ripgrep);
+    ProjectSearch builtin_engine;
+    builtin_engine.set_backend(ProjectSearch::Backend::BuiltIn);
+    run_engine(builtin_engine, tree, query, flags);  // warms the page cache
+    if (!rg.isEmpty())
+        run_engine(rg_engine, tree, query, flags);
     for (int i = 0; i < runs; ++i) {
         if (!rg.isEmpty()) {
-            ours_rg << run_engine(ProjectSearch::Backend::Ripgrep, tree, query, flags);
+            ours_rg << run_engine(rg_engine, tree, query, flags);
+            ours_rg_first << run_fresh_engine(ProjectSearch::Backend::Ripgrep, tree, query, flags);
             rg_alone << run_program(rg, rg_args);
         }
-        ours_builtin << run_engine(ProjectSearch::Backend::BuiltIn, tree, query, flags);
+        ours_builtin << run_engine(builtin_engine, tree, query, flags);
         grep << run_program(QStringLiteral("grep"), grep_args);
     }
     if (!rg.isEmpty()) {
         report("ours, ripgrep engine", ours_rg);
+        report("  first in the tree", ours_rg_first);
         report("rg alone", rg_alone);
     }
     report("ours, built-in engine", ours_builtin);
     report("grep -rn", grep);
     if (!rg.isEmpty()) {
-        std::printf("  last result / rg alone: ripgrep engine %.2f, built-in %.2f, grep %.2f\n",
+        std::printf("  last result / rg alone: ripgrep engine %.2f (first in the tree %.2f), "
+                    "built-in %.2f, grep %.2f\n",
                     median_last(ours_rg) / median_last(rg_alone),
+                    median_last(ours_rg_first) / median_last(rg_alone),
                     median_last(ours_builtin) / median_last(rg_alone),
                     median_last(grep) / median_last(rg_alone));
     }

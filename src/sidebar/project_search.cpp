@@ -1,8 +1,13 @@
 // Project search: a folder walk shared by two engines, ripgrep run as a
-// child process and a built-in one on worker threads.
+// child process and a built-in one on worker threads, both reading files as
+// the editor decodes them.
 #include "sidebar/project_search.h"
 
+#include "documents/text_encoding.h"
+#include "settings/text_io.h"
+
 #include <QByteArrayMatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,14 +25,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -43,6 +51,18 @@ constexpr int CONTEXT_BEFORE = 100;
 // Batches go to the GUI thread at most this often (the first one at once).
 constexpr int FLUSH_MS = 40;
 constexpr int FLUSH_SIZE = 500;
+
+// Large files and tabs are checked, decoded and searched this many bytes or
+// characters at a time (up to the next line break), so that a cancel or the
+// cap takes effect within a millisecond or two, and a file's first results go
+// out before its end.
+constexpr int PIECE = 512 * 1024;
+
+// Matches of a file that ripgrep reports go out this many at a time.
+constexpr int RG_BATCH = 256;
+
+// How often the ripgrep engine looks at the cancel flag while rg is silent.
+constexpr int RG_POLL_MS = 5;
 
 bool has_vcs_component(const QString &relative)
 {
@@ -72,6 +92,242 @@ ProjectMatch make_match(const QString &path, const QString &relative, int line,
     match.line_text = line_text.mid(from, to - from).toString();
     match.text_offset = from;
     return match;
+}
+
+// A UTF-16 or UTF-32 byte-order mark, which text full of NUL bytes follows.
+bool starts_with_wide_bom(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+           || bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
+}
+
+// Any byte-order mark the editor reads: UTF-8, UTF-16 or UTF-32.
+bool starts_with_bom(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || starts_with_wide_bom(bytes);
+}
+
+bool has_nul(const QByteArray &bytes)
+{
+    return std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr;
+}
+
+// A CR that is not the first half of a CR LF.
+bool has_lone_cr(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p))))) {
+        if (p + 1 == end || p[1] != '\n')
+            return true;
+        p += 2;
+    }
+    return false;
+}
+
+// first_invalid_utf8 finding none, with ASCII passed over 32 bytes at a time:
+// most files hold nothing else, and most of them are looked at only for this.
+bool is_valid_utf8(const char *data, qint64 size)
+{
+    qint64 i = 0;
+    for (; i + 32 <= size; i += 32) {
+        quint64 words[4];
+        std::memcpy(words, data + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+            break;
+    }
+    return first_invalid_utf8(data + i, size - i) < 0;
+}
+
+// Which engine searches a file when rg runs. rg takes the files it reads as
+// the editor does, so that its lines are the editor's lines: UTF-8 with no
+// byte-order mark whose lines end in LF or CR LF (rg counts LFs), and binary
+// ones, which both engines leave out. The built-in engine takes the rest
+// (other encodings, byte-order marks, CR line ends) with the editor's decoder.
+enum class Owner : quint8 { RgText, RgBinary, BuiltIn };
+
+Owner owner_of(const QByteArray &bytes)
+{
+    if (starts_with_bom(bytes))
+        return Owner::BuiltIn;
+    if (has_nul(bytes))
+        return Owner::RgBinary;
+    if (has_lone_cr(bytes) || !is_valid_utf8(bytes.constData(), bytes.size()))
+        return Owner::BuiltIn;
+    return Owner::RgText;
+}
+
+// Where a piece of a text that starts at `from` ends: after the line break
+// that follows PIECE units (never between the CR and LF of one), or at the end.
+template <typename Unit>
+int piece_end(const Unit *data, int size, int from)
+{
+    int i = from + std::min(PIECE, size - from);
+    for (; i < size; ++i) {
+        if (data[i] == '\n')
+            return i + 1;
+        if (data[i] == '\r')
+            return i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    return size;
+}
+
+// What the walk learns of a file without reading it. Its content is taken to
+// be unchanged while all of this stays the same.
+struct FileStamp {
+    qint64 size = 0;
+    qint64 modified_ns = 0;
+    qint64 changed_ns = 0;  // status change: any write moves it too
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified_ns == other.modified_ns
+               && changed_ns == other.changed_ns && inode == other.inode
+               && device == other.device;
+    }
+};
+
+// Remembered stamps younger than this may hide a change made within the
+// file system's time resolution.
+constexpr qint64 SETTLED_NS = 3'000'000'000;
+// Beyond this many files the memory goes back to the system.
+constexpr int MAX_REMEMBERED_FILES = 200000;
+
+#ifdef Q_OS_UNIX
+FileStamp stamp_of(const struct stat &info)
+{
+    constexpr qint64 NS = 1'000'000'000;
+    FileStamp stamp;
+    stamp.size = info.st_size;
+    stamp.modified_ns = qint64(info.st_mtim.tv_sec) * NS + info.st_mtim.tv_nsec;
+    stamp.changed_ns = qint64(info.st_ctim.tv_sec) * NS + info.st_ctim.tv_nsec;
+    stamp.inode = info.st_ino;
+    stamp.device = info.st_dev;
+    return stamp;
+}
+#else
+FileStamp stamp_of(const QFileInfo &info)
+{
+    FileStamp stamp;
+    stamp.size = info.size();
+    stamp.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    stamp.changed_ns = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
+    return stamp;
+}
+#endif
+
+std::optional<FileStamp> stamp_of(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return stamp_of(info);
+#else
+    const QFileInfo info(path);
+    return info.exists() ? std::optional<FileStamp>(stamp_of(info)) : std::nullopt;
+#endif
+}
+
+enum class ReadStatus { Ok, TooLarge, Failed };
+
+// Reads a whole file into `buffer`, whose storage is kept from one file to the
+// next; `size` is what a look at the file just found. More than `limit` bytes
+// is TooLarge: the file grew since.
+ReadStatus read_file(const QString &path, qint64 size, qint64 limit, QByteArray &buffer,
+                     QString &error)
+{
+#ifdef Q_OS_UNIX
+    // Three system calls for a file whose size is known: the ripgrep engine
+    // reads every file beside rg to tell which ones rg would misread.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = qt_error_string(errno);
+        return ReadStatus::Failed;
+    }
+    // One byte more than expected tells a file that grew.
+    buffer.resize(int(std::min(size, limit) + 1));
+    qint64 done = 0;
+    for (;;) {
+        if (done == buffer.size()) {
+            if (done > limit)
+                break;
+            buffer.resize(int(std::min(limit + 1, std::max<qint64>(done * 2, 64 * 1024))));
+        }
+        const ssize_t n = ::read(fd, buffer.data() + done, size_t(buffer.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = qt_error_string(errno);
+            ::close(fd);
+            return ReadStatus::Failed;
+        }
+        done += n;
+        // A regular file reads short only at its end: one read of the size
+        // found, and no more, says that nothing follows.
+        if (n == 0 || (done == size && done < buffer.size()))
+            break;
+    }
+    ::close(fd);
+    buffer.resize(int(done));
+#else
+    Q_UNUSED(size)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return ReadStatus::Failed;
+    }
+    buffer = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return ReadStatus::Failed;
+    }
+#endif
+    return buffer.size() > limit ? ReadStatus::TooLarge : ReadStatus::Ok;
+}
+
+// Coordinator threads outlive the engine that started them. Those still
+// running when the application ends are stopped and waited for then, before
+// the toolkit's globals they use go away. Touched on the GUI thread only.
+struct Coordinator {
+    QThread *thread = nullptr;
+    std::function<void()> stop;
+};
+
+std::vector<Coordinator> &coordinators()
+{
+    static std::vector<Coordinator> running;
+    return running;
+}
+
+void end_coordinators()
+{
+    std::vector<Coordinator> running;
+    running.swap(coordinators());
+    for (const Coordinator &c : running)
+        c.stop();
+    for (const Coordinator &c : running) {
+        c.thread->wait();
+        delete c.thread;
+    }
+}
+
+void add_coordinator(QThread *thread, std::function<void()> stop)
+{
+    static bool hooked = false;
+    if (!hooked) {
+        qAddPostRoutine(end_coordinators);
+        hooked = true;
+    }
+    coordinators().push_back({thread, std::move(stop)});
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        auto &running = coordinators();
+        running.erase(std::remove_if(running.begin(), running.end(),
+                                     [thread](const Coordinator &c) { return c.thread == thread; }),
+                      running.end());
+        thread->deleteLater();
+    });
 }
 
 }  // namespace
@@ -167,8 +423,54 @@ FindStatus search_lines(const QString &text, const FindQuery &query,
 
 // ---- one search -------------------------------------------------------------
 
+// Where a search's signals go. The engine leaves it as it is destroyed, so a
+// search still winding down posts nothing to freed memory; events already
+// posted go with the engine.
+struct ProjectSearch::Outlet {
+    std::mutex mutex;
+    ProjectSearch *engine = nullptr;
+};
+
+// The files found to be rg's, kept from one search to the next, so that the
+// ripgrep engine's walk reads again only those that changed since (and those
+// it searches itself).
+struct ProjectSearch::Remembered {
+    std::mutex mutex;
+    QHash<QString, std::pair<FileStamp, Owner>> files;
+
+    std::optional<Owner> owner(const QString &path, const FileStamp &stamp)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = files.constFind(path);
+        if (known == files.cend() || !(known->first == stamp))
+            return std::nullopt;
+        return known->second;
+    }
+
+    void remember(const QString &path, const FileStamp &stamp, Owner owner)
+    {
+        // A file written just now may change again within the time stamps'
+        // resolution without them showing it.
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        const bool settled = std::max(stamp.modified_ns, stamp.changed_ns) < now - SETTLED_NS;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (owner == Owner::BuiltIn || !settled) {
+            files.remove(path);
+            return;
+        }
+        if (files.size() >= MAX_REMEMBERED_FILES && !files.contains(path))
+            files.clear();
+        files.insert(path, {stamp, owner});
+    }
+};
+
+// Everything one search uses, shared by its threads: they hold it until they
+// end, whether or not the engine is still there.
 struct ProjectSearch::Run {
-    ProjectSearch *owner = nullptr;
+    std::shared_ptr<Outlet> outlet;
+    std::shared_ptr<Remembered> remembered;
     quint64 generation = 0;
     ProjectSearchRequest request;
     QString root;  // cleaned, absolute
@@ -185,6 +487,8 @@ struct ProjectSearch::Run {
     std::atomic_int too_large{0};
 
     std::mutex mutex;
+    bool closed = false;  // `finished` is posted: nothing more goes out
+    int delivered = 0;
     QVector<ProjectMatch> pending;
     QStringList unreadable;
     QStringList gave_up;
@@ -192,13 +496,35 @@ struct ProjectSearch::Run {
     QElapsedTimer since_progress;
     bool flushed_once = false;
 
-    std::unique_ptr<QThread> coordinator;
+    // Which engine takes each file when rg runs. The first to look at a file
+    // (the walk beside rg, or rg's report of a match) decides for both.
+    std::mutex owners_mutex;
+    QHash<QString, Owner> owners;
 
     bool stopping() const { return cancel.load(std::memory_order_relaxed); }
+    // Stopped by cancel(), not by the cap: the summary need not wait for the
+    // threads to end.
+    bool cancelled() const { return stopping() && !capped.load(); }
 
     QString relative(const QString &path) const
     {
         return path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1));
+    }
+
+    QString absolute(const QString &relative_path) const
+    {
+        return root.endsWith(QLatin1Char('/')) ? root + relative_path
+                                               : root + QLatin1Char('/') + relative_path;
+    }
+
+    // Called with `mutex` held, so that nothing posted overtakes `finished`.
+    template <typename Deliver>
+    void post_locked(Deliver deliver)
+    {
+        std::lock_guard<std::mutex> lock(outlet->mutex);
+        if (ProjectSearch *engine = outlet->engine)
+            QMetaObject::invokeMethod(
+                engine, [engine, deliver] { deliver(engine); }, Qt::QueuedConnection);
     }
 
     void note_unreadable(const QString &relative_path, const QString &reason)
@@ -213,10 +539,11 @@ struct ProjectSearch::Run {
     void note_gave_up(const QString &relative_path)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        gave_up << relative_path;
+        if (!gave_up.contains(relative_path))
+            gave_up << relative_path;
     }
 
-    // Takes a file's matches; false once the cap is reached.
+    // Takes matches; false once the cap is reached.
     bool add(QVector<ProjectMatch> &found)
     {
         if (found.isEmpty())
@@ -233,6 +560,9 @@ struct ProjectSearch::Run {
             cancel = true;
         }
         std::lock_guard<std::mutex> lock(mutex);
+        if (closed)
+            return false;
+        delivered += found.size();
         pending += found;
         if (!flushed_once || pending.size() >= FLUSH_SIZE || since_flush.elapsed() >= FLUSH_MS)
             flush_locked();
@@ -247,11 +577,8 @@ struct ProjectSearch::Run {
             return;
         QVector<ProjectMatch> batch;
         batch.swap(pending);
-        ProjectSearch *target = owner;
         const quint64 gen = generation;
-        QMetaObject::invokeMethod(
-            owner, [target, gen, batch] { target->deliver_matches(gen, batch); },
-            Qt::QueuedConnection);
+        post_locked([gen, batch](ProjectSearch *engine) { engine->deliver_matches(gen, batch); });
     }
 
     // Progress, and matches found before a long stretch without any, go out
@@ -259,13 +586,13 @@ struct ProjectSearch::Run {
     void post_if_due()
     {
         std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-        if (!lock.owns_lock())
+        if (!lock.owns_lock() || closed)
             return;
         if (!pending.isEmpty() && since_flush.elapsed() >= FLUSH_MS)
             flush_locked();
         if (since_progress.elapsed() >= FLUSH_MS) {
             since_progress.restart();
-            post_progress();
+            post_progress_locked();
         }
     }
 
@@ -275,24 +602,21 @@ struct ProjectSearch::Run {
         post_if_due();
     }
 
-    void post_progress()
+    void post_progress_locked()
     {
-        ProjectSearch *target = owner;
         const quint64 gen = generation;
         const int count = files.load();
-        QMetaObject::invokeMethod(
-            owner, [target, gen, count] { target->deliver_progress(gen, count); },
-            Qt::QueuedConnection);
+        post_locked([gen, count](ProjectSearch *engine) { engine->deliver_progress(gen, count); });
     }
 
     // Matches of `text`, whose first line is `first_line` of the file.
     QVector<ProjectMatch> matches_in_text(const FindQuery &query, const QString &path,
                                           const QString &rel, const QString &text,
-                                          int first_line)
+                                          int first_line, FindStatus *status = nullptr)
     {
         QVector<ProjectMatch> found;
         int last_line = 0;
-        const FindStatus status = search_lines(
+        const FindStatus result = search_lines(
             text, query, [&](int line, int start, int end, int column, int length) {
                 const bool first_on_line = line != last_line;
                 last_line = line;
@@ -303,15 +627,132 @@ struct ProjectSearch::Run {
                 // Far past the cap there is no point in collecting more.
                 return !stopping() && found.size() <= cap;
             });
-        if (status == FindStatus::GaveUp)
+        if (result == FindStatus::GaveUp)
             note_gave_up(rel);
+        if (status)
+            *status = result;
         return found;
+    }
+
+    // Searches a text that `next` hands over a piece of whole lines at a time
+    // (false at the end), so that a cancel and the cap are seen within a
+    // large file and its first matches go out early.
+    void search_pieces(const FindQuery &query, const QString &path,
+                       const std::function<bool(QString &piece)> &next)
+    {
+        const QString rel = relative(path);
+        int line = 1;
+        QString piece;
+        QString following;
+        if (!next(piece))
+            return;
+        while (!stopping()) {
+            FindStatus status = FindStatus::NotFound;
+            QVector<ProjectMatch> found = matches_in_text(query, path, rel, piece, line, &status);
+            if (!add(found) || status == FindStatus::GaveUp || !next(following))
+                return;
+            // Counted only when another piece follows: most files are one.
+            line += piece.count(QLatin1Char('\n'));
+            piece.swap(following);
+        }
     }
 
     void search_text(const FindQuery &query, const QString &path, const QString &text)
     {
-        QVector<ProjectMatch> found = matches_in_text(query, path, relative(path), text, 1);
-        add(found);
+        const auto *const units = reinterpret_cast<const ushort *>(text.constData());
+        int from = 0;
+        search_pieces(query, path, [&](QString &piece) {
+            if (from >= text.size())
+                return false;
+            const int to = piece_end(units, text.size(), from);
+            piece = from == 0 && to == text.size() ? text : text.mid(from, to - from);
+            from = to;
+            return true;
+        });
+    }
+
+    // Whether the bytes are UTF-8 throughout, looked at a piece at a time;
+    // nothing once cancelled meanwhile.
+    std::optional<bool> is_utf8(const QByteArray &bytes) const
+    {
+        const char *const data = bytes.constData();
+        for (int from = 0; from < bytes.size();) {
+            if (stopping())
+                return std::nullopt;
+            const int to = piece_end(data, bytes.size(), from);
+            if (!is_valid_utf8(data + from, to - from))
+                return false;
+            from = to;
+        }
+        return true;
+    }
+
+    // A file's bytes, searched as the editor shows them.
+    void search_bytes(const FindQuery &query, const QString &path, const QByteArray &bytes,
+                      const QByteArrayMatcher *bytes_needed)
+    {
+        if (has_nul(bytes)) {
+            // UTF-16 and UTF-32 text is full of NUL bytes; anything else
+            // holding one is binary.
+            if (starts_with_wide_bom(bytes)) {
+                const DecodedText decoded = decode_detected(bytes);
+                if (decoded.encoding.is_wide()) {
+                    search_text(query, path, decoded.text);
+                    return;
+                }
+            }
+            binary.fetch_add(1);
+            return;
+        }
+        std::optional<bool> utf8;
+        if (bytes_needed && bytes_needed->indexIn(bytes) < 0) {
+            // Case-sensitive plain text is looked for in the bytes first:
+            // in a UTF-8 file that does not hold them it cannot be found.
+            utf8 = is_utf8(bytes);
+            if (!utf8 || *utf8)
+                return;
+        }
+        if (!utf8)
+            utf8 = is_utf8(bytes);
+        if (!utf8)
+            return;
+        if (!*utf8) {
+            search_text(query, path, decode_detected(bytes).text);
+            return;
+        }
+        // What the editor's decoder does with valid UTF-8, a piece at a
+        // time: each piece ends after a line break, which no UTF-8 sequence
+        // holds.
+        const char *const data = bytes.constData();
+        int from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        search_pieces(query, path, [&](QString &piece) {
+            if (from >= bytes.size())
+                return false;
+            const int to = piece_end(data, bytes.size(), from);
+            piece = decode_valid_utf8(data + from, to - from);
+            from = to;
+            return true;
+        });
+    }
+
+    // Reads and searches one file of the size the walk found; `buffer` is
+    // the thread's own.
+    void search_file(const FindQuery &query, const QString &path, qint64 size,
+                     const QByteArrayMatcher *bytes_needed, QByteArray &buffer)
+    {
+        QString error;
+        switch (read_file(path, size, MAX_FILE_SIZE, buffer, error)) {
+        case ReadStatus::Failed:
+            note_unreadable(relative(path), error);
+            return;
+        case ReadStatus::TooLarge:
+            too_large.fetch_add(1);
+            return;
+        case ReadStatus::Ok:
+            break;
+        }
+        count_file();
+        search_bytes(query, path, buffer, bytes_needed);
     }
 
     void search_open_tabs()
@@ -327,18 +768,37 @@ struct ProjectSearch::Run {
         }
     }
 
+    // The engine that searches a file when rg runs: `owner`, unless another
+    // thread decided first.
+    Owner decide(const QString &path, Owner owner)
+    {
+        std::lock_guard<std::mutex> lock(owners_mutex);
+        const auto known = owners.constFind(path);
+        if (known != owners.cend())
+            return *known;
+        owners.insert(path, owner);
+        return owner;
+    }
+
+    std::optional<Owner> known_owner(const QString &path)
+    {
+        std::lock_guard<std::mutex> lock(owners_mutex);
+        const auto known = owners.constFind(path);
+        return known != owners.cend() ? std::optional<Owner>(*known) : std::nullopt;
+    }
+
     // Every regular file below the root that is not a link, not under a
     // version-control folder and not an open tab; folders it cannot list
     // are noted.
-    void walk(const std::function<void(const QString &path, qint64 size)> &on_file)
+    void walk(const std::function<void(const QString &path, const FileStamp &stamp)> &on_file)
     {
-        auto accept_file = [&](const QString &path, qint64 size) {
+        auto accept_file = [&](const QString &path, const FileStamp &stamp) {
             if (tab_paths.contains(path))
                 return;
-            if (size > MAX_FILE_SIZE)
+            if (stamp.size > MAX_FILE_SIZE)
                 too_large.fetch_add(1);
             else
-                on_file(path, size);
+                on_file(path, stamp);
         };
 #ifdef Q_OS_UNIX
         // readdir's entry types spare a stat for all but regular files; this
@@ -378,7 +838,7 @@ struct ProjectSearch::Run {
                 if (type == DT_DIR)
                     folders.push_back(prefix + name);
                 else if (type == DT_REG && have_info)
-                    accept_file(QFile::decodeName(prefix + name), info.st_size);
+                    accept_file(QFile::decodeName(prefix + name), stamp_of(info));
             }
             closedir(dir);
         }
@@ -401,58 +861,57 @@ struct ProjectSearch::Run {
                 if (info.isDir())
                     folders << info.filePath();
                 else if (info.isFile())
-                    accept_file(info.filePath(), info.size());
+                    accept_file(info.filePath(), stamp_of(info));
             }
         }
 #endif
     }
 
+    // A file rg reports matches in, between its "begin" and "end".
+    struct RgFile {
+        enum Kind { Skipped, Text, MaybeBinary } kind = Skipped;
+        QString path;
+        QString rel;
+        QVector<ProjectMatch> held;
+    };
+
+    void go();
     void run_builtin();
+    void walk_beside_ripgrep();
     bool run_ripgrep();
-    void search_file(const FindQuery &query, const QString &path,
-                     const QByteArrayMatcher *bytes_needed);
-    void parse_rg_line(const QByteArray &json, QVector<ProjectMatch> &file_matches);
-    void finish(const QString &backend, const QString &error);
+    void parse_rg_line(const QByteArray &json, RgFile &file);
+    void finish(const QString &backend, const QString &error = QString());
 };
 
-void ProjectSearch::Run::search_file(const FindQuery &query, const QString &path,
-                                     const QByteArrayMatcher *bytes_needed)
+void ProjectSearch::Run::go()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        note_unreadable(relative(path), file.errorString());
+    if (!request.query.is_valid() || request.query.is_empty() || root.isEmpty()) {
+        QString error;
+        if (root.isEmpty())
+            error = QStringLiteral("No such folder: %1").arg(request.root);
+        else if (!request.query.is_valid())
+            error = request.query.error_text();
+        finish(QString(), error);
         return;
     }
-    const QByteArray data = file.read(MAX_FILE_SIZE + 1);
-    if (file.error() != QFileDevice::NoError) {
-        note_unreadable(relative(path), file.errorString());
+    search_open_tabs();
+    if (stopping()) {
+        finish(rg.isEmpty() ? QStringLiteral("built-in") : QStringLiteral("ripgrep"));
         return;
     }
-    if (data.size() > MAX_FILE_SIZE) {
-        too_large.fetch_add(1);
+    if (!rg.isEmpty() && run_ripgrep()) {
+        finish(QStringLiteral("ripgrep"));
         return;
     }
-    count_file();
-    if (std::memchr(data.constData(), 0, size_t(data.size()))) {
-        binary.fetch_add(1);
-        return;
-    }
-    // Case-sensitive plain text is looked for in the bytes first: most files
-    // do not hold it and need no decoding.
-    if (bytes_needed && bytes_needed->indexIn(data) < 0)
-        return;
-    int skip = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    QString text = QString::fromUtf8(data.constData() + skip, data.size() - skip);
-    if (text.contains(QLatin1Char('\r')))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    search_text(query, path, text);
+    run_builtin();
+    finish(QStringLiteral("built-in"));
 }
 
 void ProjectSearch::Run::run_builtin()
 {
     std::mutex queue_mutex;
     std::condition_variable queue_ready;
-    std::deque<QString> queue;
+    std::deque<std::pair<QString, qint64>> queue;  // path, size
     bool walk_done = false;
 
     std::unique_ptr<QByteArrayMatcher> bytes_needed;
@@ -464,17 +923,18 @@ void ProjectSearch::Run::run_builtin()
         // Copies of a query share one compiled pattern, which is reentrant,
         // not thread-safe: each worker compiles its own.
         const FindQuery query(request.query.needle(), request.query.options());
+        QByteArray buffer;
         for (;;) {
-            QString path;
+            std::pair<QString, qint64> file;
             {
                 std::unique_lock<std::mutex> lock(queue_mutex);
                 queue_ready.wait(lock, [&] { return !queue.empty() || walk_done || stopping(); });
                 if (stopping() || queue.empty())
                     return;
-                path = std::move(queue.front());
+                file = std::move(queue.front());
                 queue.pop_front();
             }
-            search_file(query, path, bytes_needed.get());
+            search_file(query, file.first, file.second, bytes_needed.get(), buffer);
         }
     };
     const int count = std::max(1, QThread::idealThreadCount());
@@ -483,10 +943,15 @@ void ProjectSearch::Run::run_builtin()
         workers.emplace_back(QThread::create(worker));
         workers.back()->start();
     }
-    walk([&](const QString &path, qint64) {
+    // After an rg that ran no search, the files searched beside it are done.
+    walk([&](const QString &path, const FileStamp &stamp) {
+        if (known_owner(path) == Owner::BuiltIn) {
+            count_file();
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(queue_mutex);
-            queue.push_back(path);
+            queue.emplace_back(path, stamp.size);
         }
         queue_ready.notify_one();
     });
@@ -496,14 +961,18 @@ void ProjectSearch::Run::run_builtin()
     }
     queue_ready.notify_all();
     for (auto &thread : workers) {
-        // A cancel while a worker sleeps on the queue must wake it.
-        while (!thread->wait(20))
+        // A cancel while a worker sleeps on the queue must wake it. The
+        // summary of a cancelled search goes out at once; the workers end
+        // within a piece of a file.
+        while (!thread->wait(RG_POLL_MS)) {
             queue_ready.notify_all();
+            if (cancelled())
+                finish(QStringLiteral("built-in"));
+        }
     }
 }
 
-void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
-                                       QVector<ProjectMatch> &file_matches)
+void ProjectSearch::Run::parse_rg_line(const QByteArray &json, RgFile &file)
 {
     const QJsonObject message = QJsonDocument::fromJson(json).object();
     const QString type = message.value(QLatin1String("type")).toString();
@@ -514,17 +983,42 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
             return QByteArray::fromBase64(field.value(QLatin1String("bytes")).toString().toLatin1());
         return field.value(QLatin1String("text")).toString().toUtf8();
     };
-    auto path_of = [&]() {
-        QString rel = QDir::fromNativeSeparators(
+    if (type == QLatin1String("begin")) {
+        file = RgFile();
+        file.rel = QDir::fromNativeSeparators(
             QFile::decodeName(bytes_of(data.value(QLatin1String("path")).toObject())));
-        if (rel.startsWith(QLatin1String("./")))
-            rel = rel.mid(2);
-        return rel;
-    };
-    if (type == QLatin1String("match")) {
-        const QString rel = path_of();
-        const QString path = root + QLatin1Char('/') + rel;
-        if (tab_paths.contains(path))
+        if (file.rel.startsWith(QLatin1String("./")))
+            file.rel = file.rel.mid(2);
+        file.path = absolute(file.rel);
+        // Open tabs are searched in their text.
+        if (tab_paths.contains(file.path))
+            return;
+        std::optional<Owner> owner_now = known_owner(file.path);
+        if (!owner_now) {
+            // Taken before the bytes: a change meanwhile shows next time.
+            const std::optional<FileStamp> stamp = stamp_of(file.path);
+            if (stamp)
+                owner_now = remembered->owner(file.path, *stamp);
+            QByteArray bytes;
+            QString error;
+            if (owner_now) {
+                owner_now = decide(file.path, *owner_now);
+            } else if (stamp && read_file(file.path, stamp->size, MAX_FILE_SIZE, bytes, error)
+                                    == ReadStatus::Ok) {
+                owner_now = decide(file.path, owner_of(bytes));
+                remembered->remember(file.path, *stamp, *owner_now);
+            } else {
+                owner_now = decide(file.path, Owner::RgBinary);  // rg's to report
+            }
+        }
+        // rg marks a file binary at its end, when it met a NUL byte on the
+        // way; until then only a file known to hold none may go out. Files
+        // rg misreads are searched beside it.
+        file.kind = *owner_now == Owner::RgText     ? RgFile::Text
+                    : *owner_now == Owner::RgBinary ? RgFile::MaybeBinary
+                                                    : RgFile::Skipped;
+    } else if (type == QLatin1String("match")) {
+        if (file.kind == RgFile::Skipped)
             return;
         QByteArray line = bytes_of(data.value(QLatin1String("lines")).toObject());
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -533,18 +1027,100 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json,
         // both engines agree on case folding, empty matches and columns.
         const int number = data.value(QLatin1String("line_number")).toInt();
         // The line break keeps an empty line a line.
-        file_matches +=
-            matches_in_text(request.query, path, rel, QString::fromUtf8(line + '\n'), number);
+        file.held += matches_in_text(request.query, file.path, file.rel,
+                                     QString::fromUtf8(line + '\n'), number);
+        if (file.kind == RgFile::Text && file.held.size() >= RG_BATCH) {
+            add(file.held);
+            file.held.clear();
+        }
     } else if (type == QLatin1String("end")) {
-        // rg marks a file binary when it meets a NUL byte; none of its
-        // matches count, as with the built-in search.
+        if (file.kind == RgFile::Skipped)
+            return;
+        // None of a binary file's matches count, as with the built-in search.
         if (!data.value(QLatin1String("binary_offset")).isNull()) {
             binary.fetch_add(1);
-            file_matches.clear();
+            file.held.clear();
             return;
         }
-        add(file_matches);
-        file_matches.clear();
+        add(file.held);
+        file.held.clear();
+    }
+}
+
+// The walk beside rg: counts the files, reads each one rg has not already
+// been found to read right, and hands those it would misread to helper
+// threads that search them as the editor shows them.
+void ProjectSearch::Run::walk_beside_ripgrep()
+{
+    std::unique_ptr<QByteArrayMatcher> bytes_needed;
+    if (!request.query.options().regex && request.query.options().case_sensitive)
+        bytes_needed = std::make_unique<QByteArrayMatcher>(request.query.needle().toUtf8());
+
+    std::mutex queue_mutex;
+    std::condition_variable queue_changed;
+    std::deque<std::pair<QString, QByteArray>> queue;
+    qint64 queued_bytes = 0;
+    bool walk_done = false;
+    auto helper = [&] {
+        const FindQuery query(request.query.needle(), request.query.options());
+        for (;;) {
+            std::pair<QString, QByteArray> file;
+            {
+                std::unique_lock<std::mutex> lock(queue_mutex);
+                queue_changed.wait(lock, [&] { return !queue.empty() || walk_done || stopping(); });
+                if (stopping() || queue.empty())
+                    return;
+                file = std::move(queue.front());
+                queue.pop_front();
+                queued_bytes -= file.second.size();
+            }
+            queue_changed.notify_all();
+            search_bytes(query, file.first, file.second, bytes_needed.get());
+        }
+    };
+    // A tree in another encoding is all theirs: as many as the built-in
+    // engine's workers.
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int i = std::max(1, QThread::idealThreadCount()); i > 0; --i) {
+        helpers.emplace_back(QThread::create(helper));
+        helpers.back()->start();
+    }
+
+    QByteArray buffer;
+    walk([&](const QString &path, const FileStamp &stamp) {
+        count_file();
+        std::optional<Owner> known = known_owner(path);
+        if (!known)
+            known = remembered->owner(path, stamp);
+        if (known && *known != Owner::BuiltIn) {
+            decide(path, *known);
+            return;  // rg reads it as the editor does
+        }
+        QString error;
+        // What cannot be read here, rg cannot read either, and says so.
+        if (read_file(path, stamp.size, MAX_FILE_SIZE, buffer, error) != ReadStatus::Ok)
+            return;
+        const Owner owner = decide(path, owner_of(buffer));
+        remembered->remember(path, stamp, owner);
+        if (owner != Owner::BuiltIn)
+            return;
+        std::unique_lock<std::mutex> lock(queue_mutex);
+        // The walk reads ahead of the helpers by a few large files at most.
+        queue_changed.wait(lock, [&] { return queued_bytes < 4 * MAX_FILE_SIZE || stopping(); });
+        queued_bytes += buffer.size();
+        queue.emplace_back(path, std::move(buffer));
+        buffer = QByteArray();
+        lock.unlock();
+        queue_changed.notify_all();
+    });
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        walk_done = true;
+    }
+    queue_changed.notify_all();
+    for (auto &thread : helpers) {
+        while (!thread->wait(RG_POLL_MS))
+            queue_changed.notify_all();  // a cancel must wake those waiting
     }
 }
 
@@ -577,14 +1153,15 @@ bool ProjectSearch::Run::run_ripgrep()
         return false;
 
     // A walk of our own gives the count of files searched and what was
-    // skipped, which rg's output does not tell.
-    std::unique_ptr<QThread> walker(QThread::create([this] {
-        walk([this](const QString &, qint64) { count_file(); });
-    }));
-    // On Linux this is SCHED_IDLE: the walk takes no time from rg.
-    walker->start(QThread::IdlePriority);
+    // skipped, which rg's output does not tell, and finds the files rg would
+    // misread (another encoding, a byte-order mark, CR line ends).
+    std::unique_ptr<QThread> walker(QThread::create([this] { walk_beside_ripgrep(); }));
+    // At the priority of rg: it now searches files of its own, and at idle
+    // priority any other program on the machine held it back for seconds
+    // (a first search in a tree took 1.5 times as long on a busy machine).
+    walker->start();
 
-    QVector<ProjectMatch> file_matches;
+    RgFile file;
     QByteArray errors;
     for (;;) {
         if (stopping()) {
@@ -592,9 +1169,9 @@ bool ProjectSearch::Run::run_ripgrep()
             process.waitForFinished(2000);
             break;
         }
-        const bool more = process.waitForReadyRead(30);
+        const bool more = process.waitForReadyRead(RG_POLL_MS);
         while (process.canReadLine() && !stopping())
-            parse_rg_line(process.readLine(), file_matches);
+            parse_rg_line(process.readLine(), file);
         post_if_due();
         if (errors.size() < 64 * 1024)
             errors += process.readAllStandardError();
@@ -604,16 +1181,19 @@ bool ProjectSearch::Run::run_ripgrep()
             while (!stopping() && !process.atEnd()) {
                 const QByteArray rest = process.readLine();
                 if (!rest.isEmpty())
-                    parse_rg_line(rest, file_matches);
+                    parse_rg_line(rest, file);
             }
             errors += process.readAllStandardError();
             break;
         }
     }
+    if (cancelled())
+        finish(QStringLiteral("ripgrep"));
     walker->wait();
     if (!rg_spoke && !stopping()) {
         // An rg that ran no search (one built without PCRE2, say): the
-        // built-in engine starts again from nothing.
+        // built-in engine starts again from nothing, but for the files the
+        // walk searched.
         files = 0;
         too_large = 0;
         std::lock_guard<std::mutex> lock(mutex);
@@ -639,38 +1219,41 @@ bool ProjectSearch::Run::run_ripgrep()
     return true;
 }
 
+// Posts the summary, once: later calls, and whatever the threads still find,
+// go nowhere.
 void ProjectSearch::Run::finish(const QString &backend, const QString &error)
 {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (closed)
+        return;
+    flush_locked();
     ProjectSearchSummary summary;
     summary.backend = backend;
     summary.error = error;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        flush_locked();
-        summary.unreadable = unreadable;
-        summary.unreadable.sort();
-        for (const QString &rel : gave_up)
-            summary.unreadable << QStringLiteral("%1: the pattern gave up").arg(rel);
-    }
+    summary.unreadable = unreadable;
+    summary.unreadable.sort();
+    for (const QString &rel : qAsConst(gave_up))
+        summary.unreadable << QStringLiteral("%1: the pattern gave up").arg(rel);
     summary.files_searched = files.load();
-    summary.matches = std::min(matches.load(), cap);
+    summary.matches = delivered;
     summary.binary_files = binary.load();
     summary.too_large_files = too_large.load();
     summary.capped = capped.load();
-    summary.cancelled = cancel.load() && !summary.capped;
-    ProjectSearch *target = owner;
+    summary.cancelled = cancelled();
+    post_progress_locked();
     const quint64 gen = generation;
-    post_progress();
-    QMetaObject::invokeMethod(
-        owner, [target, gen, summary] { target->deliver_finished(gen, summary); },
-        Qt::QueuedConnection);
+    post_locked([gen, summary](ProjectSearch *engine) { engine->deliver_finished(gen, summary); });
+    closed = true;
 }
 
 // ---- ProjectSearch ------------------------------------------------------------
 
 ProjectSearch::ProjectSearch(QObject *parent)
-    : QObject(parent)
+    : QObject(parent),
+      outlet_(std::make_shared<Outlet>()),
+      remembered_(std::make_shared<Remembered>())
 {
+    outlet_->engine = this;
     qRegisterMetaType<ProjectMatch>();
     qRegisterMetaType<QVector<ProjectMatch>>();
     qRegisterMetaType<ProjectSearchSummary>();
@@ -678,7 +1261,9 @@ ProjectSearch::ProjectSearch(QObject *parent)
 
 ProjectSearch::~ProjectSearch()
 {
-    stop_and_wait();
+    cancel();
+    std::lock_guard<std::mutex> lock(outlet_->mutex);
+    outlet_->engine = nullptr;
 }
 
 QString ProjectSearch::ripgrep_program()
@@ -696,16 +1281,6 @@ void ProjectSearch::set_match_cap(int cap)
     cap_ = std::max(1, cap);
 }
 
-void ProjectSearch::stop_and_wait()
-{
-    if (!run_)
-        return;
-    run_->cancel = true;
-    if (run_->coordinator)
-        run_->coordinator->wait();
-    run_.reset();
-}
-
 void ProjectSearch::cancel()
 {
     if (run_)
@@ -714,11 +1289,14 @@ void ProjectSearch::cancel()
 
 void ProjectSearch::start(const ProjectSearchRequest &request)
 {
-    stop_and_wait();
+    // The search before winds down on its own threads; its signals stop
+    // here, as the generation moves on.
+    cancel();
     ++generation_;
     running_ = true;
     auto run = std::make_shared<Run>();
-    run->owner = this;
+    run->outlet = outlet_;
+    run->remembered = remembered_;
     run->generation = generation_;
     run->request = request;
     // Compiled anew: the caller's query shares its pattern and stays in use here.
@@ -727,46 +1305,34 @@ void ProjectSearch::start(const ProjectSearchRequest &request)
     run->since_flush.start();
     run->since_progress.start();
     const QFileInfo root_info(request.root);
-    run->root = QDir::cleanPath(root_info.absoluteFilePath());
+    if (!request.root.isEmpty() && root_info.isDir())
+        run->root = QDir::cleanPath(root_info.absoluteFilePath());
     if (backend_ != Backend::BuiltIn)
         run->rg = ripgrep_program();
     if (backend_ == Backend::Ripgrep && run->rg.isEmpty())
         run->rg = QStringLiteral("rg");  // fails to start, then the built-in serves
 
-    QString error;
-    if (request.root.isEmpty() || !root_info.isDir())
-        error = QStringLiteral("No such folder: %1").arg(request.root);
-    else if (!request.query.is_valid())
-        error = request.query.error_text();
-
+    const QString under_root = run->absolute(QString());
     for (auto it = request.open_texts.cbegin(); it != request.open_texts.cend(); ++it) {
+        if (run->root.isEmpty())
+            break;
         const QString path = QDir::cleanPath(QFileInfo(it.key()).absoluteFilePath());
-        if (path.startsWith(run->root + QLatin1Char('/'))
-            && !has_vcs_component(run->relative(path)))
+        if (path.startsWith(under_root) && !has_vcs_component(run->relative(path)))
             run->tab_paths.insert(path);
     }
 
-    Run *raw = run.get();
-    raw->coordinator.reset(QThread::create([raw, error] {
-        if (!error.isEmpty() || raw->request.query.is_empty()) {
-            raw->finish(QString(), error);
-            return;
-        }
-        raw->search_open_tabs();
-        if (!raw->rg.isEmpty() && raw->run_ripgrep()) {
-            raw->finish(QStringLiteral("ripgrep"), QString());
-            return;
-        }
-        raw->run_builtin();
-        raw->finish(QStringLiteral("built-in"), QString());
-    }));
-    run_ = run;
-    raw->coordinator->start();
+    QThread *coordinator = QThread::create([run] { run->go(); });
+    add_coordinator(coordinator, [weak = std::weak_ptr<Run>(run)] {
+        if (const auto alive = weak.lock())
+            alive->cancel = true;
+    });
+    run_ = std::move(run);
+    coordinator->start();
 }
 
 void ProjectSearch::deliver_matches(quint64 generation, const QVector<ProjectMatch> &batch)
 {
-    if (generation == generation_)
+    if (generation == generation_ && running_)
         emit matches_found(batch);
 }
 
@@ -778,7 +1344,7 @@ void ProjectSearch::deliver_progress(quint64 generation, int files)
 
 void ProjectSearch::deliver_finished(quint64 generation, const ProjectSearchSummary &summary)
 {
-    if (generation != generation_)
+    if (generation != generation_ || !running_)
         return;
     running_ = false;
     emit finished(summary);

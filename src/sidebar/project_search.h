@@ -51,10 +51,14 @@ bool is_version_control_name(const QString &name);
 FindStatus search_lines(const QString &text, const FindQuery &query,
                         const std::function<bool(int, int, int, int, int)> &on_match);
 
-// Runs one search at a time; starting another cancels the one before, whose
-// signals then stop. An empty match is listed only when it comes first on
-// its line, so that ^$ finds empty lines without listing every position. Results arrive in batches, in the GUI thread, while the
-// search goes on.
+// Runs one search at a time; starting another cancels the one before without
+// waiting for it, and nothing of that one arrives after. Files are read as the
+// editor opens them: in their detected encoding, CR LF, CR and LF all ending a
+// line, so a match comes with the line and column the editor shows for it. An
+// empty match is listed only when it comes first on its line, so that ^$
+// finds empty lines without listing every position. Results arrive in
+// batches, in the GUI thread, while the search goes on, also from within a
+// large file.
 class ProjectSearch : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +67,8 @@ public:
     static constexpr qint64 MAX_FILE_SIZE = 10 * 1024 * 1024;
 
     explicit ProjectSearch(QObject *parent = nullptr);
-    // Cancels and waits for the workers.
+    // Cancels without waiting: the search's threads own what they use, wind
+    // down on their own and signal nothing more.
     ~ProjectSearch() override;
 
     // The ripgrep program found on PATH, or empty.
@@ -74,9 +79,11 @@ public:
     // The number of matches after which a search stops (MATCH_CAP by default).
     void set_match_cap(int cap);
 
-    // Starts searching; `finished` follows, also for a bad request.
+    // Starts searching; `finished` follows, also for a bad request. A search
+    // still running is cancelled, not waited for.
     void start(const ProjectSearchRequest &request);
-    // Asks the running search to stop; returns at once, `finished` follows.
+    // Asks the running search to stop; returns at once, `finished` follows
+    // within milliseconds, even in the middle of a large file.
     void cancel();
     bool is_running() const { return running_; }
 
@@ -88,7 +95,8 @@ signals:
 
 private:
     struct Run;
-    void stop_and_wait();
+    struct Outlet;
+    struct Remembered;
     void deliver_matches(quint64 generation, const QVector<ProjectMatch> &batch);
     void deliver_progress(quint64 generation, int files);
     void deliver_finished(quint64 generation, const ProjectSearchSummary &summary);
@@ -97,6 +105,8 @@ private:
     int cap_ = MATCH_CAP;
     quint64 generation_ = 0;
     bool running_ = false;
+    std::shared_ptr<Outlet> outlet_;
+    std::shared_ptr<Remembered> remembered_;
     std::shared_ptr<Run> run_;
 };
 

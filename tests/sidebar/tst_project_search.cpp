@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <unistd.h>
 
+#include "documents/text_encoding.h"
 #include "sidebar/project_search.h"
 #include "support/test_home.h"
 
@@ -84,6 +86,25 @@ void build_tree(const QString &root)
 
 const QStringList BACKENDS = {QStringLiteral("ripgrep"), QStringLiteral("built-in")};
 
+// `text` in the codec, after the byte-order mark `bom`.
+QByteArray encoded(const QString &text, const char *codec, const QByteArray &bom = QByteArray())
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return bom
+           + QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &state);
+}
+
+// A folder where a search for the pattern takes a second or more: a small
+// file with a match, found at once, and a large one of long words the
+// pattern tries hard on. Each worker takes one of them.
+ProjectSearchRequest slow_request(const QString &folder)
+{
+    write_all(folder + "/match.txt", "go gox\n");
+    write_all(folder + "/words.txt",
+              (QByteArray(200, 'a') + ' ' + QByteArray(150, 'b') + '\n').repeated(10000));
+    return request_for(folder, "(\\w+)\\s\\1x", "rc");
+}
+
 }  // namespace
 
 class TestProjectSearch : public QObject {
@@ -107,6 +128,16 @@ class TestProjectSearch : public QObject {
             row << backend;
             fill(row);
         }
+    }
+
+    // A folder whose rg runs no search: one built without PCRE2 says so and stops.
+    QString failing_rg_folder()
+    {
+        const QString bin = home->path() + "/bin";
+        write_all(bin + "/rg",
+                  "#!/bin/sh\necho 'PCRE2 is not available in this build' >&2\nexit 2\n");
+        QFile::setPermissions(bin + "/rg", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return bin;
     }
 
     void skip_without_rg(const QString &backend)
@@ -220,6 +251,131 @@ private slots:
         QVERIFY(outcome.summary.error.isEmpty());
         QCOMPARE(outcome.matches, expected);
         QCOMPARE(outcome.summary.matches, expected.size());
+    }
+
+    // Files in the encodings and with the line ends the editor opens: each
+    // match at the line and column the editor shows, on the line it shows.
+    void finds_what_the_editor_shows_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");  // the editor's name for it: checks the fixture
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QStringList>("expected");  // "line:column+length"
+        QTest::addColumn<QString>("first_line");    // the line of the first match
+
+        const QString russian = QStringLiteral(
+            "Первая строка текста.\nВо второй строке есть слово поиск, и его надо найти.\n");
+        const QString russian_line =
+            QStringLiteral("Во второй строке есть слово поиск, и его надо найти.");
+        const QString french =
+            QStringLiteral("Le café est très bon.\nUne crème brûlée, s'il vous plaît.\n");
+        const QString wide = QStringLiteral("first line\nsecond line with ünïcode alpha\n");
+        auto row = [&](const char *name, const QByteArray &bytes, const QString &encoding,
+                       const QString &needle, const QString &flags, const QStringList &expected,
+                       const QString &first_line) {
+            add_backend_rows(name, [&](QTestData &data) {
+                data << bytes << encoding << needle << flags << expected << first_line;
+            });
+        };
+        row("Windows-1251, text", encoded(russian, "windows-1251"), "Windows-1251",
+            QStringLiteral("поиск"), "c", {"2:28+5"}, russian_line);
+        row("Windows-1251, case blind", encoded(russian, "windows-1251"), "Windows-1251",
+            QStringLiteral("ПОИСК"), "", {"2:28+5"}, russian_line);
+        row("Windows-1251, pattern", encoded(russian, "windows-1251"), "Windows-1251",
+            QStringLiteral("\\bпо\\w+"), "r", {"2:28+5"}, russian_line);
+        row("Windows-1252 accents", encoded(french, "windows-1252"), "Windows-1252",
+            QStringLiteral("brûlée"), "c", {"2:10+6"},
+            QStringLiteral("Une crème brûlée, s'il vous plaît."));
+        row("UTF-16 LE with BOM", encoded(wide, "UTF-16LE", "\xFF\xFE"), "UTF-16 LE BOM",
+            QStringLiteral("ünïcode"), "", {"2:17+7"},
+            QStringLiteral("second line with ünïcode alpha"));
+        row("UTF-16 BE with BOM", encoded(wide, "UTF-16BE", "\xFE\xFF"), "UTF-16 BE BOM",
+            QStringLiteral("ünïcode alpha"), "c", {"2:17+13"},
+            QStringLiteral("second line with ünïcode alpha"));
+        row("UTF-32 LE with BOM", encoded(wide, "UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)),
+            "UTF-32 LE BOM", "alpha", "w", {"2:25+5"},
+            QStringLiteral("second line with ünïcode alpha"));
+        row("UTF-8 with BOM", "\xEF\xBB\xBF" "alpha first\nthen alpha\n", "UTF-8 BOM", "alpha",
+            "c", {"1:0+5", "2:5+5"}, "alpha first");
+        row("CR line ends", "one\rtwo alpha\rthree\ralpha four\r", "UTF-8", "alpha", "c",
+            {"2:4+5", "4:0+5"}, "two alpha");
+        row("CR line ends, a pattern anchored at both", "x\ralpha\ralpha \r", "UTF-8",
+            "^alpha$", "r", {"2:0+5"}, "alpha");
+        row("CR LF line ends", "one\r\ntwo alpha\r\n", "UTF-8", "alpha", "c", {"2:4+5"},
+            "two alpha");
+        row("mixed line ends", "a\r\nb\rc\nd alpha\re\n\ralpha", "UTF-8", "alpha", "",
+            {"4:2+5", "7:0+5"}, "d alpha");
+    }
+    void finds_what_the_editor_shows()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, needle);
+        QFETCH(QString, flags);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, first_line);
+        skip_without_rg(backend);
+        QCOMPARE(decode_detected(bytes).encoding.display_name(), encoding);
+        const QString folder = root + "/encoded";
+        write_all(folder + "/sample.txt", bytes);
+        ProjectSearch engine;
+        engine.set_backend(backend_named(backend));
+        const Outcome outcome = search(engine, request_for(folder, needle, flags));
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.summary.backend, backend);
+        QCOMPARE(outcome.summary.binary_files, 0);
+        QStringList wanted;
+        for (const QString &match : expected)
+            wanted << "sample.txt:" + match;
+        wanted.sort();
+        QCOMPARE(outcome.matches, wanted);
+        const QString first_number = expected.first().section(':', 0, 0);
+        QCOMPARE(outcome.lines.value(0),
+                 QStringLiteral("sample.txt:%1:%2").arg(first_number, first_line));
+    }
+
+    // A file of many pieces: line numbers run on from one to the next,
+    // whichever way its lines end and whatever its encoding.
+    void lines_run_on_through_a_large_file_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("line_end");
+        QTest::addColumn<QString>("codec");
+        for (const auto &[name, end, codec] :
+             {std::tuple{"LF", "\n", "UTF-8"}, std::tuple{"CR", "\r", "UTF-8"},
+              std::tuple{"CR LF", "\r\n", "UTF-8"},
+              std::tuple{"Windows-1251, CR LF", "\r\n", "windows-1251"}}) {
+            add_backend_rows(name, [&](QTestData &row) {
+                row << QString::fromLatin1(end) << QString::fromLatin1(codec);
+            });
+        }
+    }
+    void lines_run_on_through_a_large_file()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, line_end);
+        QFETCH(QString, codec);
+        skip_without_rg(backend);
+        const int lines = 150000;
+        const QList<int> marked = {3, 70001, lines};
+        QString text;
+        for (int i = 1; i <= lines; ++i) {
+            text += marked.contains(i) ? QStringLiteral("в строке alpha")
+                                       : QStringLiteral("строка текста");
+            text += line_end;
+        }
+        const QByteArray bytes = encoded(text, qPrintable(codec));
+        QVERIFY(bytes.size() > 2 * 1024 * 1024);  // pieces of half a megabyte
+        QCOMPARE(decode_detected(bytes).encoding.codec_name(), codec.toLatin1());
+        write_all(root + "/large/big.txt", bytes);
+        ProjectSearch engine;
+        engine.set_backend(backend_named(backend));
+        const Outcome outcome = search(engine, request_for(root + "/large", "alpha", "c"));
+        QCOMPARE(outcome.matches,
+                 (QStringList{"big.txt:150000:9+5", "big.txt:3:9+5", "big.txt:70001:9+5"}));
     }
 
     // A minified file: one 4 MB line with 200,000 matches, listed up to the
@@ -403,6 +559,91 @@ private slots:
         QVERIFY(!more.wait(200));
     }
 
+    // Stopped within a large file: no more than its first pieces' matches are
+    // taken, and nothing arrives after the summary.
+    void a_cancel_takes_effect_inside_a_large_file_data() { skips_and_reports_data(); }
+    void a_cancel_takes_effect_inside_a_large_file()
+    {
+        QFETCH(QString, backend);
+        skip_without_rg(backend);
+        const int lines = 800000;
+        write_all(root + "/large/big.log", QByteArray("alpha line\n").repeated(lines));
+        ProjectSearch engine;
+        engine.set_backend(backend_named(backend));
+        engine.set_match_cap(lines * 2);
+        QSignalSpy finished(&engine, &ProjectSearch::finished);
+        int received = 0;
+        qint64 cancel_ms = -1;
+        connect(&engine, &ProjectSearch::matches_found, this,
+                [&](const QVector<ProjectMatch> &batch) {
+                    received += batch.size();
+                    if (cancel_ms >= 0)
+                        return;
+                    QElapsedTimer timer;
+                    timer.start();
+                    engine.cancel();
+                    cancel_ms = timer.elapsed();
+                });
+        engine.start(request_for(root + "/large", "alpha", "c"));
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(cancel_ms >= 0 && cancel_ms < 50, qPrintable(QString::number(cancel_ms)));
+        const auto summary = finished.first().first().value<ProjectSearchSummary>();
+        QVERIFY(summary.cancelled);
+        QVERIFY2(summary.matches < lines / 2, qPrintable(QString::number(summary.matches)));
+        QCOMPARE(received, summary.matches);
+        QVERIFY(!finished.wait(300));
+        QCOMPARE(received, summary.matches);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    // The old search is told to stop, not waited for: start() returns while
+    // it is still inside a file that takes a second or more, and none of its
+    // results arrive afterwards.
+    void a_new_search_does_not_wait_for_the_old_one()
+    {
+        ProjectSearch engine;
+        engine.set_backend(Backend::BuiltIn);
+        QSignalSpy batches(&engine, &ProjectSearch::matches_found);
+        engine.start(slow_request(root + "/slow"));
+        QVERIFY(batches.wait(20000));
+        batches.clear();
+        QSignalSpy finished(&engine, &ProjectSearch::finished);
+        QElapsedTimer timer;
+        timer.start();
+        engine.start(request_for(root, "nothing here", "c"));
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(finished.wait(20000));
+        const auto summary = finished.first().first().value<ProjectSearchSummary>();
+        QCOMPARE(summary.matches, 1);
+        QVERIFY(!summary.cancelled);
+        QVERIFY(!finished.wait(300));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(batches.size(), 1);
+        const auto batch = batches.first().first().value<QVector<ProjectMatch>>();
+        QCOMPARE(batch.size(), 1);
+        QCOMPARE(batch.first().relative_path, QStringLiteral("sub/deeper/c.md"));
+    }
+
+    // The engine goes at once; its search's threads wind down on their own
+    // while the event loop runs, and post nothing to it.
+    void destroying_a_running_search_does_not_wait()
+    {
+        auto engine = std::make_unique<ProjectSearch>();
+        engine->set_backend(Backend::BuiltIn);
+        QSignalSpy batches(engine.get(), &ProjectSearch::matches_found);
+        engine->start(slow_request(root + "/slow"));
+        QVERIFY(batches.wait(20000));
+        QElapsedTimer timer;
+        timer.start();
+        engine.reset();
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        ProjectSearch other;
+        const Outcome outcome = search(other, request_for(root, "nothing here", "c"));
+        QCOMPARE(outcome.matches, QStringList{"sub/deeper/c.md:1:0+12"});
+        QSignalSpy more(&other, &ProjectSearch::finished);
+        QVERIFY(!more.wait(1000));
+    }
+
     void unreadable_folder_is_reported_data() { skips_and_reports_data(); }
     void unreadable_folder_is_reported()
     {
@@ -471,17 +712,33 @@ private slots:
     // stops) hands over to the built-in engine, counting nothing twice.
     void an_rg_that_fails_hands_over()
     {
-        const QString bin = home->path() + "/bin";
-        write_all(bin + "/rg", "#!/bin/sh\necho 'PCRE2 is not available in this build' >&2\nexit 2\n");
-        QFile::setPermissions(bin + "/rg", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QByteArray old_path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin));
+        qputenv("PATH", QFile::encodeName(failing_rg_folder()));
         ProjectSearch engine;
         const Outcome outcome = search(engine, request_for(root, "Alpha", "rc"));
         qputenv("PATH", old_path);
         QCOMPARE(outcome.summary.backend, QStringLiteral("built-in"));
         QCOMPARE(outcome.matches, QStringList{"a.txt:3:0+5"});
         QCOMPARE(outcome.summary.files_searched, 8);
+    }
+
+    // The files rg would misread, searched beside it, are not searched again
+    // when the built-in engine takes over.
+    void an_rg_that_fails_hands_over_without_repeats()
+    {
+        write_all(root + "/cr.txt", "x\rAlpha\r");
+        write_all(root + "/cp1252.txt", encoded(QStringLiteral("Alpha café\n"), "windows-1252"));
+        const QByteArray old_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(failing_rg_folder()));
+        ProjectSearch engine;
+        const Outcome outcome = search(engine, request_for(root, "Alpha", "rc"));
+        qputenv("PATH", old_path);
+        QCOMPARE(outcome.summary.backend, QStringLiteral("built-in"));
+        QCOMPARE(outcome.matches,
+                 (QStringList{"a.txt:3:0+5", "cp1252.txt:1:0+5", "cr.txt:2:0+5"}));
+        QCOMPARE(outcome.summary.matches, 3);
+        QCOMPARE(outcome.summary.files_searched, 10);
+        QCOMPARE(outcome.summary.binary_files, 2);
     }
 
     void results_come_in_batches_while_searching()
