@@ -43,6 +43,10 @@ void SimpleEditor::create_search_widgets()
         const Document *document = document_of(editor);
         return document && document->is_loading();
     };
+    find_panel->untouched_preview = [](const CodeEditor *editor) {
+        const Document *document = document_of(editor);
+        return document && document->is_preview();
+    };
     find_panel->say_loading = [this](const CodeEditor *editor) {
         refuse_while_loading(document_of(editor));
     };

@@ -361,7 +361,7 @@ void FindReplacePanel::replace_all()
             cursor.select(QTextCursor::Document);
             cursor.insertText(result);
             cursor.endEditBlock();
-        } else {
+        } else if (!untouched_preview || !untouched_preview(editor)) {
             editor->document()->setModified(true);
         }
         cursor.movePosition(QTextCursor::Start);

@@ -34,6 +34,9 @@ public:
     // so; the window sets both. Such a document is neither searched nor counted.
     std::function<bool(const CodeEditor *)> editor_loading;
     std::function<void(const CodeEditor *)> say_loading;
+    // Whether the editor shows an untouched preview: a Replace All that
+    // changes nothing leaves it as it is, unmodified.
+    std::function<bool(const CodeEditor *)> untouched_preview;
     // The bar's widgets, left to right (also Tab's order).
     QLineEdit *find_input = nullptr;
     QLabel *count_label = nullptr;  // "N of M", "? of M", "No results", "…"

@@ -311,10 +311,20 @@ private slots:
             QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
         });
         script.add(ModalAnswerer::click(QStringLiteral("Yes")));
-        if (!answer.isEmpty())
-            script.add(ModalAnswerer::click(answer));
+        // The question about the other tab's unsaved text names its file,
+        // although the untitled tab is the one in front.
+        QString about;
+        if (!answer.isEmpty()) {
+            script.add([&about, answer](QWidget *dialog) {
+                if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("confirm_about")))
+                    about = label->text();
+                ModalAnswerer::click(answer)(dialog);
+            });
+        }
         window->save_as();
         QCOMPARE(script.answered(), answer.isEmpty() ? 2 : 3);
+        if (!answer.isEmpty())
+            QCOMPARE(about, QStringLiteral("b.txt"));
         if (saved) {
             QCOMPARE(probe(window).tabs()->count(), 1);
             QCOMPARE(read_all(at("b.txt")), QByteArray("new text"));
@@ -323,6 +333,70 @@ private slots:
             QCOMPARE(probe(window).tabs()->count(), 2);
             QCOMPARE(read_all(at("b.txt")), QByteArray("bee"));
         }
+    }
+
+    // Save As takes the tab to its new file: the watch and the tooltip.
+    void save_as_moves_the_tab_with_the_file()
+    {
+        write_all(at("a.txt"), "text");
+        window->open_file(at("a.txt"));
+        ModalScript script;
+        script.add([this](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>()->setText(at("c.txt"));
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+        });
+        window->save_as();
+        QCOMPARE(read_all(at("c.txt")), QByteArray("text"));
+        QCOMPARE(probe(window).tabs()->tabToolTip(0), at("c.txt"));
+        QVERIFY(QFile::remove(at("c.txt")));
+        QTRY_VERIFY(current()->gone_from_disk());
+        QCOMPARE(probe(window).tabs()->tabToolTip(0), at("c.txt") + "\nDeleted or moved away on disk");
+    }
+
+    // A note in the status bar lasts as long as its cause, and speaks for
+    // the tab in front.
+    void status_notes_follow_their_cause()
+    {
+        write_all(at("a.txt"), "alpha");
+        write_all(at("b.txt"), "beta");
+        window->open_file(at("a.txt"));
+        window->open_file(at("b.txt"));
+        probe(window).tabs()->setCurrentIndex(0);
+        window->current_editor()->insertPlainText(QStringLiteral("mine "));
+        const QString changed = QStringLiteral("a.txt changed on disk; Save asks before overwriting it.");
+        write_outside(at("a.txt"), "theirs");
+        QTRY_COMPARE(status_message(), changed);
+
+        // Another tab in front: not its note.
+        probe(window).tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(status_message(), QString());
+        probe(window).tabs()->setCurrentIndex(0);
+        QTRY_COMPARE(status_message(), changed);
+
+        // Reload from Disk ends it.
+        ModalAnswerer yes;
+        yes.arm(ModalAnswerer::click(QStringLiteral("Yes")));
+        window->reload_from_disk();
+        QVERIFY(yes.fired());
+        QCOMPARE(current()->text(), QStringLiteral("theirs"));
+        QCOMPARE(status_message(), QString());
+
+        // So does a Save over the change.
+        window->current_editor()->insertPlainText(QStringLiteral("mine "));
+        write_outside(at("a.txt"), "theirs again");
+        QTRY_COMPARE(status_message(), changed);
+        ModalAnswerer overwrite;
+        overwrite.arm(ModalAnswerer::click(QStringLiteral("Yes")));
+        window->save_current_file();
+        QVERIFY(overwrite.fired());
+        QCOMPARE(status_message(), QString());
+
+        // A file still opening: its note goes with its tab.
+        write_all(at("large.txt"), QByteArray(4 * 1024 * 1024, 'x'));
+        window->open_file(at("large.txt"));
+        QVERIFY(status_message().startsWith(QStringLiteral("Opening large.txt")));
+        window->close_tab(probe(window).tabs()->currentIndex());
+        QCOMPARE(status_message(), QString());
     }
 
     void command_line_files_open_after_the_restore()

@@ -200,6 +200,9 @@ private slots:
         QVERIFY(!document->snapshot_pending());
         QVERIFY(!editor->document()->isUndoAvailable());
         QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("big.txt"));
+        // The cursor is where the view is: at the top.
+        QCOMPARE(editor->textCursor().position(), 0);
+        QTRY_VERIFY(probe(window).status_label()->text().startsWith(QStringLiteral("LN 1  Col 1  ")));
         QDir snapshots(TEMP_DIR);
         QVERIFY(snapshots.entryList(QDir::Files).isEmpty());
 

@@ -152,6 +152,22 @@ private slots:
         QCOMPARE(probe(window).document(window->current_editor())->path(), path);
     }
 
+    // Closing a tab with Ctrl+W leaves the keyboard in the tab now shown.
+    void the_keyboard_moves_on_with_the_tabs()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->new_file();
+        QTest::keyClicks(window->current_editor(), QStringLiteral("first"));
+        window->new_file();
+        QTRY_VERIFY(window->current_editor()->hasFocus());
+        QTest::keyClick(window->current_editor(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(titles(), QStringList{"Untitled*"});
+        QTRY_VERIFY(window->current_editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" and more"));
+        QCOMPARE(window->current_editor()->document_text(), QStringLiteral("first and more"));
+    }
+
     void open_reads_text_and_registers()
     {
         const QString path = make_file("mixed.txt", "one\r\ntwo\rthree\nfour");

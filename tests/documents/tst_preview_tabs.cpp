@@ -2,6 +2,7 @@
 // when other tabs open, close, switch or move.
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -10,7 +11,10 @@
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/document.h"
+#include "documents/document_manager.h"
 #include "editor/code_editor.h"
+#include "editor/find_replace_panel.h"
 #include "documents/user_file_reader.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
@@ -244,6 +248,63 @@ private slots:
         QCOMPARE(probe(window).tabs()->count(), 0);
         QCOMPARE(window->documents().count(), 0);
         QCOMPARE(window->preview_tab(), -1);
+    }
+
+    // The program putting text in (a large file's pieces, a reload, another
+    // encoding) is no use of a preview, nor of another tab's.
+    void only_use_ends_a_preview()
+    {
+        write_all(home->file("large.txt"), QByteArray(2 * 1024 * 1024, 'x') + "\nend");
+        click("large.txt");
+        Document *large = probe(window).document_at(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!large->is_loading(), 30000);
+        QVERIFY(large->text().endsWith("end"));
+        QVERIFY(untouched_preview_at(0));
+        click("a.txt");
+        QCOMPARE(titles(), QStringList{"a.txt"});
+
+        // A tab that was once a preview, used and saved since, takes in an
+        // outside change while another preview is current.
+        QTest::keyClicks(editor(0), "used ");
+        window->save_current_file();
+        QCOMPARE(titles(), QStringList{"a.txt"});
+        click("b.txt");
+        QVERIFY(untouched_preview_at(1));
+        write_all(home->file("a.txt"), "changed elsewhere");
+        QTRY_COMPARE(probe(window).document_at(0)->text(), QStringLiteral("changed elsewhere"));
+        QVERIFY(untouched_preview_at(1));
+        // The preview's own file changes, and another encoding is chosen.
+        write_all(home->file("b.txt"), "beta, changed");
+        QTRY_COMPARE(probe(window).document_at(1)->text(), QStringLiteral("beta, changed"));
+        window->reopen_with_encoding(TextEncoding::named("ISO-8859-15"));
+        QVERIFY(untouched_preview_at(1));
+    }
+
+    // An untouched preview holds no change of the user's: it is never
+    // modified, and another tab replaces it without a question.
+    void untouched_preview_is_never_modified()
+    {
+        click("a.txt");
+        FindReplacePanel *bar = probe(window).find_panel();
+        bar->show_for_editor(false);
+        bar->find_input->setText(QStringLiteral("no such text"));
+        bar->replace_all();
+        QVERIFY(!probe(window).document_at(0)->is_modified());
+        QVERIFY(untouched_preview_at(0));
+
+        ModalAnswerer answerer;
+        answerer.arm(ModalAnswerer::click(QStringLiteral("Yes")));
+        window->delete_item(probe(window).model()->index(home->file("a.txt")));
+        QVERIFY(answerer.fired());
+        QVERIFY(!QFileInfo::exists(home->file("a.txt")));
+        QCOMPARE(probe(window).document_at(0)->disk_state(), DiskState::Gone);
+        QVERIFY(!probe(window).document_at(0)->is_modified());
+
+        ModalAnswerer none;
+        none.arm(ModalAnswerer::reject());
+        click("b.txt");
+        QCOMPARE(titles(), QStringList{"b.txt"});
+        QVERIFY(!none.fired());
     }
 
     void dragged_tabs_keep_the_preview()
