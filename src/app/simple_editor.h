@@ -299,8 +299,6 @@ private:
     void show_encoding_menu();
     void show_line_ending_menu();
 
-    // ---- 16. Files on disk ------------------------------------------------
-    void open_new_file_at(const QString &path);
 
     // ---- State, in the order the constructor sets it ----------------------
     QString default_folder;

@@ -17,6 +17,7 @@
 #include "documents/document_loader.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
+#include "documents/whole_text.h"
 #include "documents/line_segments.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
@@ -143,11 +144,7 @@ void Document::replace_text(const QString &text)
 {
     const ProgramEdit program(this);
     emit text_replacing();
-    QTextCursor cursor(text_);
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
+    replace_whole_text(text_, text);
     emit text_replaced();
 }
 

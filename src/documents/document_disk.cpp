@@ -17,12 +17,7 @@ void SimpleEditor::reload_from_disk()
     Document *document = document_of(current_editor());
     if (!document || document->path().isEmpty() || refuse_while_loading(document))
         return;
-    if (!QFileInfo(document->path()).isFile()) {
-        show_message(this, QStringLiteral("Reload Failed"),
-                     QStringLiteral("%1: No such file").arg(document->path()));
-        return;
-    }
-    if (document->is_modified()) {
+    if (document->is_modified() && QFileInfo(document->path()).isFile()) {
         const QString answer = custom_confirm_about(
             this, QStringLiteral("Reload"),
             QStringLiteral("Drop the unsaved changes of %1 and reload it from disk?")
@@ -40,23 +35,24 @@ void SimpleEditor::follow_moved_path(const QString &from, const QString &to)
     documents_->follow_move(from, to);
 }
 
-void SimpleEditor::open_new_file_at(const QString &path)
-{
-    Document *document = documents_->new_file_at(path);
-    show_and_focus(document);
-    documents_->clear_preview();
-    update_status_bar();
-}
-
 void SimpleEditor::open_from_command_line(const QStringList &files, const QString &folder)
 {
     if (!folder.isEmpty())
         use_project_folder(folder);
     for (const QString &path : files) {
-        if (QFileInfo::exists(path) || documents_->find_by_path(path))
+        if (documents_->find_by_path(path)) {
             open_file(path);
-        else
-            open_new_file_at(path);
+            continue;
+        }
+        QString notice;
+        Document *document = documents_->open_or_new(path, &notice);
+        if (!document)
+            continue;
+        show_and_focus(document);
+        documents_->clear_preview();
+        update_status_bar();
+        if (!notice.isEmpty())
+            show_message(this, QStringLiteral("Special Characters"), notice);
     }
 }
 

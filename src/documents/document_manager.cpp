@@ -220,6 +220,15 @@ Document *DocumentManager::new_file_at(const QString &path)
     return document;
 }
 
+Document *DocumentManager::open_or_new(const QString &path, QString *notice)
+{
+    if (Document *existing = find_by_path(path))
+        return existing;
+    if (QFileInfo::exists(path))
+        return open(path, false, DocumentFacts(), notice);
+    return new_file_at(path);
+}
+
 Document *DocumentManager::open(const QString &path, bool preview, const DocumentFacts &facts,
                                 QString *notice)
 {
@@ -481,6 +490,10 @@ bool DocumentManager::reload(Document *document, bool asked)
 {
     if (!document || document->is_loading() || document->path().isEmpty())
         return false;
+    if (asked && !QFileInfo(document->path()).isFile()) {
+        tell(QStringLiteral("Reload Failed"), QStringLiteral("%1: No such file").arg(document->path()));
+        return false;
+    }
     const QPointer<Document> guard(document);
     const QString path = document->path();
     const FileIdentity before = read_file_identity(path);

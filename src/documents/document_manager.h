@@ -90,6 +90,10 @@ public:
     Document *new_untitled();
     // A file that does not exist yet: empty, created by its first save.
     Document *new_file_at(const QString &path);
+    // A file named on the command line: the document already open on it,
+    // or the file read, or, when nothing is there yet, a new file bound to
+    // the path. `notice` as for open().
+    Document *open_or_new(const QString &path, QString *notice = nullptr);
     // The document of `path`: the one open already, or a new one read from
     // the file (large files in the background). Null when the file could not
     // be read (the user was told) or the user declined. `facts` are what was

@@ -15,6 +15,7 @@
 #include "app/simple_editor.h"
 #include "dialogs/message_box.h"
 #include "editor/code_editor.h"
+#include "documents/whole_text.h"
 #include "editor/find_switches.h"
 #include "documents/line_segments.h"
 #include "editor/match_count.h"
@@ -354,18 +355,12 @@ void FindReplacePanel::replace_all()
     if (!switches.whole_word && !switches.regex && !in_selection) {
         const QString result = replace_all_literal(text, needle, replace_input->text(),
                                                    switches.case_sensitive);
-        QTextCursor cursor(editor->document());
-        if (result != text) {
-            // One edit, so that one Undo brings the whole text back.
-            cursor.beginEditBlock();
-            cursor.select(QTextCursor::Document);
-            cursor.insertText(result);
-            cursor.endEditBlock();
-        } else if (!untouched_preview || !untouched_preview(editor)) {
+        // One edit, so that one Undo brings the whole text back.
+        if (result != text)
+            replace_whole_text(editor->document(), result);
+        else if (!untouched_preview || !untouched_preview(editor))
             editor->document()->setModified(true);
-        }
-        cursor.movePosition(QTextCursor::Start);
-        editor->setTextCursor(cursor);
+        editor->setTextCursor(QTextCursor(editor->document()));
         return;
     }
 
