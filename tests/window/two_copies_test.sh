@@ -55,6 +55,12 @@ poll 15 snapshot_holds "typed in the first" || die "the first copy wrote no snap
 
 start_copy second
 use second
+# No tab shows the first copy's buffer: with no editor, copying leaves the
+# clipboard as it was.
+printf 'nothing copied' | xclip -selection clipboard
+got=$(editor_text)
+[[ $got == "nothing copied" ]] && pass "the second copy left the first one's buffer alone" \
+  || fail "the second copy shows '$got'"
 new_tab
 click_editor
 type_text "typed in the second"
