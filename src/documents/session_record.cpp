@@ -71,8 +71,13 @@ SessionLists build_session_record(const QVector<SessionEntry> &entries, bool del
     for (const SessionEntry &entry : entries) {
         if (!entry.path.isEmpty() && QFileInfo(entry.path).isFile())
             lists.open_files.append(entry.path);
-        if (entry.shadow.isEmpty() || !QFileInfo(entry.shadow).isFile())
+        if (entry.shadow.isEmpty())
             continue;
+        if (!QFileInfo(entry.shadow).isFile()) {
+            if (entry.pending)
+                lists.shadow_files.append({entry.path, entry.shadow});
+            continue;
+        }
         switch (probe_snapshot_text(entry.shadow)) {
         case SnapshotText::HasText:
             lists.shadow_files.append({entry.path, entry.shadow});

@@ -11,6 +11,10 @@
 struct SessionEntry {
     QString path;
     QString shadow;
+    // Unsaved text is on its way to the shadow snapshot, which may not exist
+    // yet: recorded all the same, so that a crash right after the write
+    // finds it named (a start skips a snapshot that is not there).
+    bool pending = false;
 };
 
 // Nothing but white space (spaces, tabs, line ends and the other Unicode

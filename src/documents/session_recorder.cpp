@@ -48,7 +48,8 @@ SessionLists SessionRecorder::current_record(bool delete_blank) const
     QVector<SessionEntry> entries;
     QSet<QString> ours;
     for (const Document *document : documents_->documents()) {
-        entries.append({document->path(), document->shadow_path()});
+        entries.append({document->path(), document->shadow_path(),
+                        !delete_blank && document->is_modified()});
         if (!document->snapshot_path().isEmpty())
             ours.insert(document->snapshot_path());
     }

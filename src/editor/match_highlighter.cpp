@@ -30,10 +30,6 @@ constexpr int READ_AHEAD_LIMIT = 1 << 20;
 // at most SCAN_BACK above it.
 constexpr int RESUME_REACH = 1 << 20;
 constexpr int SCAN_BACK = 4096;
-// A pattern that reads far at every position (a(?=.*x) on a long line) may
-// not hold up the GUI thread longer than this per screen; the matches it
-// settled by then are marked, the rest are not.
-constexpr int MARKS_BUDGET_MS = 100;
 constexpr int DEBOUNCE_MS = 30;
 constexpr int MARK_ALPHA = 70;
 
@@ -135,12 +131,14 @@ FindHit match_at_selection(const QTextDocument *document, const FindQuery &query
 
 QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query,
                                    int from, int to, int cap,
-                                   const QVector<int> &resume_points, FindStatus *status)
+                                   const QVector<int> &resume_points, FindStatus *status,
+                                   int budget_ms)
 {
     QVector<FindRange> ranges;
     FindStatus result = FindStatus::NotFound;
     if (document && cap > 0) {
-        const QDeadlineTimer deadline(MARKS_BUDGET_MS);
+        const QDeadlineTimer deadline(budget_ms < 0 ? QDeadlineTimer::Forever
+                                                    : QDeadlineTimer(budget_ms));
         // The walk runs in text offsets, as the count's does.
         from = text_offset(document, from);
         to = text_offset(document, to);
@@ -257,7 +255,9 @@ void MatchHighlighter::clear()
 
 bool MatchHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (editor_ && watched == editor_->viewport() && event->type() == QEvent::Resize)
+    // The type first: while the editor is torn down its viewport still sends
+    // events, and the editor must not be looked at then.
+    if (event->type() == QEvent::Resize && editor_ && watched == editor_->viewport())
         schedule();
     return QObject::eventFilter(watched, event);
 }

@@ -188,7 +188,7 @@ private slots:
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
         QPropertyAnimation *fade = nullptr;
-        QObject *target = nullptr;
+        bool target_is_widget = false;
         QByteArray property;
         QVariant start, end;
         int duration = 0;
@@ -199,7 +199,7 @@ private slots:
             const auto animations = dialog->findChildren<QPropertyAnimation *>();
             if (animations.size() == 1) {
                 fade = animations.first();
-                target = fade->targetObject();
+                target_is_widget = fade->targetObject() && fade->targetObject()->isWidgetType();
                 property = fade->propertyName();
                 start = fade->startValue();
                 end = fade->endValue();
@@ -213,8 +213,8 @@ private slots:
         qApp->removeEventFilter(&watcher);
         QVERIFY(answerer.fired());
         QCOMPARE(watcher.opacities.value(0, -1.0), 0.0);
-        QVERIFY(fade);
-        QVERIFY(target && target->isWidgetType());
+        QVERIFY(fade);  // gone with the dialog by now: only compared with null
+        QVERIFY(target_is_widget);
         QCOMPARE(property, QByteArray("windowOpacity"));
         QCOMPARE(start.toDouble(), 0.0);
         QCOMPARE(end.toDouble(), 1.0);

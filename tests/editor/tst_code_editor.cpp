@@ -28,14 +28,17 @@ struct BlockSpan {
     int height;
 };
 
-// Where a block sits in viewport coordinates; protected members made public.
+// Where a block sits in viewport coordinates, through the editor's protected
+// members (reached as members of the base class, which any editor is).
 class EditorProbe : public CodeEditor {
 public:
     static BlockSpan span(CodeEditor *editor, const QTextBlock &block)
     {
-        auto *probe = static_cast<EditorProbe *>(editor);
-        return {int(probe->blockBoundingGeometry(block).translated(probe->contentOffset()).top()),
-                int(probe->blockBoundingRect(block).height())};
+        const auto geometry = &EditorProbe::blockBoundingGeometry;
+        const auto offset = &EditorProbe::contentOffset;
+        const auto rect = &EditorProbe::blockBoundingRect;
+        return {int((editor->*geometry)(block).translated((editor->*offset)()).top()),
+                int((editor->*rect)(block).height())};
     }
 };
 

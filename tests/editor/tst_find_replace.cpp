@@ -1017,7 +1017,7 @@ private slots:
         for (const QVector<int> &points : resume_points) {
             FindStatus shown = FindStatus::NotFound;
             const QStringList marks =
-                spans(visible_matches(&document, query, from, to, 2000, points, &shown));
+                spans(visible_matches(&document, query, from, to, 2000, points, &shown, -1));
             if (walked == FindStatus::GaveUp) {
                 QCOMPARE(shown, FindStatus::GaveUp);
                 QCOMPARE(marks, QStringList());

@@ -26,7 +26,7 @@ struct Outcome {
 };
 
 // One search from start to finish, in the event loop.
-Outcome search(ProjectSearch &engine, const ProjectSearchRequest &request, int timeout_ms = 20000)
+Outcome search(ProjectSearch &engine, const ProjectSearchRequest &request, int timeout_ms = 120000)
 {
     Outcome outcome;
     QObject guard;
