@@ -32,14 +32,18 @@
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
-#include "themes/theme_catalogue.h"
-#include "themes/theme_style.h"
+#include "themes/theme_controller.h"
 
 QFont SimpleEditor::_base_font() { return base_font(); }
 
 QFont SimpleEditor::_status_font() { return status_font(); }
 
+// The theme controller is made here, ahead of the body, because two names
+// the document layer reads refer into it; it holds nothing until load().
 SimpleEditor::SimpleEditor()
+    : theme_(new ThemeController(this)),
+      dark_mode(theme_->dark_mode()),
+      _current_theme_key(theme_->current_theme_key())
 {
 #ifdef SCRIBOLT_BENCH_PROBE
     install_bench_probe();
@@ -61,14 +65,9 @@ SimpleEditor::SimpleEditor()
     documents_ = new DocumentManager(this);
     session_ = new SessionRecorder(documents_, this);
     session_->set_keeping(settings.resume_on_launch());
-    dark_mode = settings.dark_mode();
+    theme_->load(settings.theme(), settings.dark_mode());
+    connect_theme();
     _sidebar_target_width = 260;
-
-    ensure_themes_dir();
-    _custom_theme = load_or_create_custom_theme();
-    _current_theme_key = settings.theme();
-    _applied_theme = _resolve_theme(_current_theme_key);
-    _theme_preview_mode.reset();
 
     setup_tree();
 
@@ -92,8 +91,6 @@ SimpleEditor::SimpleEditor()
     connect(zoom_out, &QPushButton::clicked, this, [this] { adjust_zoom(-10); });
     connect(zoom_in, &QPushButton::clicked, this, [this] { adjust_zoom(+10); });
     connect(new_tab_button, &QPushButton::clicked, this, [this] { new_file(); });
-
-    base_button_style = base_button_style_text();
 
     button_bar = new QWidget;
     button_bar->setObjectName(QStringLiteral("button_bar"));
@@ -158,7 +155,8 @@ SimpleEditor::SimpleEditor()
 
     QTimer::singleShot(0, this, [this] { _sync_sidebar_state(); });
 
-    apply_theme(json(sstr(_current_theme_key)), dark_mode, false);
+    theme_->set_styled_widgets(button_bar, status_bar, tree);
+    apply_theme(json(sstr(theme_->current_theme_key())), theme_->dark_mode(), false);
 
 
     _install_dpi_watchers();

@@ -11,6 +11,7 @@
 #include "documents/session_recorder.h"
 #include "app/status_line.h"
 #include "editor/code_editor.h"
+#include "themes/theme_controller.h"
 
 class WindowProbe {
 public:
@@ -48,12 +49,12 @@ public:
     bool &resume_on_launch() const { return w_.session_->keeping_; }
     bool &start_with_new_file() const { return w_.start_with_new_file; }
     bool preview_interacted() const { return w_.documents_->preview_was_used(); }
-    bool &dark_mode() const { return w_.dark_mode; }
+    bool &dark_mode() const { return w_.theme_->dark_mode_; }
     int &sidebar_target_width() const { return w_._sidebar_target_width; }
-    json &custom_theme() const { return w_._custom_theme; }
-    QString &current_theme_key() const { return w_._current_theme_key; }
-    json &applied_theme() const { return w_._applied_theme; }
-    std::optional<bool> &theme_preview_mode() const { return w_._theme_preview_mode; }
+    json &custom_theme() const { return w_.theme_->custom_theme_; }
+    QString &current_theme_key() const { return w_.theme_->current_theme_key_; }
+    json &applied_theme() const { return w_.theme_->applied_theme_; }
+    std::optional<bool> &theme_preview_mode() const { return w_.theme_->preview_mode_; }
 
     // Documents.
     Document *document(const CodeEditor *editor) const { return w_.document_of(editor); }
