@@ -32,6 +32,7 @@
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
+#include "sidebar/project_sidebar.h"
 #include "themes/theme_controller.h"
 
 QFont SimpleEditor::_base_font() { return base_font(); }
@@ -67,9 +68,10 @@ SimpleEditor::SimpleEditor()
     session_->set_keeping(settings.resume_on_launch());
     theme_->load(settings.theme(), settings.dark_mode());
     connect_theme();
-    _sidebar_target_width = 260;
 
-    setup_tree();
+    sidebar_ = new ProjectSidebar(this, [this] { return default_folder; });
+    model = sidebar_->model();
+    connect_sidebar();
 
     tabs = new QTabWidget;
     tabs->setTabsClosable(true);
@@ -107,9 +109,10 @@ SimpleEditor::SimpleEditor()
     bar_layout->addWidget(new_tab_button);
 
     _splitter = new QSplitter(Qt::Horizontal);
-    _splitter->addWidget(tree);
+    _splitter->addWidget(sidebar_->tree());
     _splitter->addWidget(tabs);
-    _splitter->setSizes({_sidebar_target_width, 740});
+    _splitter->setSizes({sidebar_->target_width(), 740});
+    sidebar_->set_splitter(_splitter);
 
     central_layout_ = new QVBoxLayout;
 
@@ -127,17 +130,7 @@ SimpleEditor::SimpleEditor()
     status_bar = new QStatusBar;
     setStatusBar(status_bar);
     status_bar->setFont(_status_font());
-    sidebar_btn = new QPushButton;
-    sidebar_btn->setObjectName(QStringLiteral("sidebar_btn"));
-    sidebar_btn->setFixedSize(40, 24);
-    connect(sidebar_btn, &QPushButton::clicked, this, [this] { toggle_sidebar_animated(); });
-    // The window-wide button rule sets a minimum height and padding that would
-    // stretch this 40 x 24 button and the whole status bar with it.
-    sidebar_btn->setStyleSheet(QStringLiteral(
-        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"
-        " min-height: 0px; padding: 0px;"));
-    _update_sidebar_btn_text();
-    status_bar->addWidget(sidebar_btn);
+    status_bar->addWidget(sidebar_->make_toggle_button());
     status_line_ = new StatusLine(status_bar, documents_, this);
     connect(status_line_, &StatusLine::encoding_clicked, this, [this] { show_encoding_menu(); });
     connect(status_line_, &StatusLine::line_ending_clicked, this, [this] { show_line_ending_menu(); });
@@ -155,7 +148,7 @@ SimpleEditor::SimpleEditor()
 
     QTimer::singleShot(0, this, [this] { _sync_sidebar_state(); });
 
-    theme_->set_styled_widgets(button_bar, status_bar, tree);
+    theme_->set_styled_widgets(button_bar, status_bar, sidebar_->tree());
     apply_theme(json(sstr(theme_->current_theme_key())), theme_->dark_mode(), false);
 
 

@@ -11,8 +11,8 @@
 //   6. Theme state and lookups ................... src/themes/theme_window.cpp
 //   7. Theme application and dark mode ........... src/themes/theme_window.cpp
 //   8. Theme editor (window side) ................ src/themes/theme_window.cpp
-//   9. Project tree and file operations .......... src/sidebar/project_tree.cpp
-//  10. Sidebar collapse .......................... src/sidebar/sidebar_collapse.cpp
+//   9. Project tree and file operations .......... src/sidebar/sidebar_window.cpp
+//  10. Sidebar collapse .......................... src/sidebar/sidebar_window.cpp
 //  11. Find commands: bar, project, go to line ... src/editor/find_commands.cpp
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
@@ -26,8 +26,9 @@
 // its questions), the session record (src/documents/session_recorder.h), the
 // status line (src/app/status_line.h), the theme controller (theme state,
 // styling the window, dark mode and the theme editor's window side:
-// src/themes/theme_controller.h; sections 6 to 8 delegate to it), and the
-// find widgets: the find bar
+// src/themes/theme_controller.h), the project sidebar (the tree, its file
+// operations and its collapse: src/sidebar/project_sidebar.h; sections 6 to
+// 10 delegate to these two), and the find widgets: the find bar
 // (src/editor/find_replace_panel.h, with its count and on-screen marks in
 // src/editor/match_count.h and src/editor/match_highlighter.h), the
 // find-in-project panel (src/sidebar/project_search_panel.h) and the
@@ -59,6 +60,7 @@ class FindReplacePanel;
 class SessionRecorder;
 class StatusLine;
 class ProjectSearchPanel;
+class ProjectSidebar;
 struct ProjectMatch;
 class StatusText;
 class ThemeController;
@@ -68,13 +70,11 @@ class QFileSystemModel;
 class QKeySequence;
 class QLabel;
 class QMenuBar;
-class QPropertyAnimation;
 class QPushButton;
 class QScreen;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QTreeView;
 class QVBoxLayout;
 class QWidget;
 
@@ -142,7 +142,7 @@ public:
     void _theme_apply_callback(const json &record, bool preview_mode_light = true,
                                bool save = false);
 
-    // ---- 9. Project tree (sidebar/project_tree.cpp) ----------------------
+    // ---- 9. Project tree (sidebar/sidebar_window.cpp) --------------------
     void show_tree_context_menu(const QPoint &point);
     void open_in_explorer(const QModelIndex &index);
     void new_file_from_tree(const QModelIndex &index);
@@ -151,7 +151,7 @@ public:
     void delete_item(const QModelIndex &index);
     void set_project_folder();
 
-    // ---- 10. Sidebar collapse (sidebar/sidebar_collapse.cpp) -------------
+    // ---- 10. Sidebar collapse (sidebar/sidebar_window.cpp) ---------------
     void _update_sidebar_btn_text();
     void _sync_sidebar_state();
     void toggle_sidebar_animated();
@@ -277,7 +277,8 @@ private:
     void connect_theme();
 
     // ---- 9. Project tree --------------------------------------------------
-    void setup_tree();
+    // The window's answers to the sidebar's signals.
+    void connect_sidebar();
     void reroot_tree();
     // Makes `folder` the project folder and remembers it.
     void use_project_folder(const QString &folder);
@@ -312,6 +313,7 @@ private:
     // ---- State, in the order the constructor sets it ----------------------
     // Made first, before the constructor's body: two names below refer into it.
     ThemeController *theme_ = nullptr;
+    // The project folder; the sidebar roots the tree here.
     QString default_folder;
     int zoom_level = 100;
     bool show_line_numbers = true;
@@ -322,8 +324,7 @@ private:
     std::unique_ptr<DocumentQuestions> questions_;
     // The editor of each open document, for the way back from a document.
     QHash<const Document *, CodeEditor *> editors_;
-    int _sidebar_target_width = 260;
-    QPointer<QPropertyAnimation> _last_anim;
+    ProjectSidebar *sidebar_ = nullptr;
 
     // The closing record (documents/session.cpp) reads the theme choice by
     // these names; they are the theme controller's state, not the window's.
@@ -331,8 +332,8 @@ private:
     const QString &_current_theme_key;
 
     // ---- Widgets, owned by the window for its whole life ------------------
+    // The sidebar's model, for the tree's click (documents/preview_tabs.cpp).
     QFileSystemModel *model = nullptr;
-    QTreeView *tree = nullptr;
     QTabWidget *tabs = nullptr;
     QPushButton *save_button = nullptr;
     QPushButton *folder_button = nullptr;
@@ -346,7 +347,6 @@ private:
     QMenuBar *menu_bar = nullptr;
     QStatusBar *status_bar = nullptr;
     StatusLine *status_line_ = nullptr;
-    QPushButton *sidebar_btn = nullptr;
     FindReplacePanel *find_panel = nullptr;
     ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;
