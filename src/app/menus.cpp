@@ -19,6 +19,7 @@
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
+#include "themes/theme_controller.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ void SimpleEditor::add_themes_menu(QMenu *options_menu)
     auto *theme_group = new QActionGroup(this);
     theme_group->setExclusive(true);
     const auto add_theme = [&](const QString &key, const QString &label) {
-        QAction *entry = checkable(label, _current_theme_key == key, this,
+        QAction *entry = checkable(label, theme_->current_theme_key() == key, this,
                                    [this, key](bool) { set_theme_family(key); });
         theme_group->addAction(entry);
         themes_menu->addAction(entry);

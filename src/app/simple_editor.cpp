@@ -32,14 +32,19 @@
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "settings/settings_store.h"
-#include "themes/theme_catalogue.h"
-#include "themes/theme_style.h"
+#include "sidebar/project_sidebar.h"
+#include "themes/theme_controller.h"
 
 QFont SimpleEditor::_base_font() { return base_font(); }
 
 QFont SimpleEditor::_status_font() { return status_font(); }
 
+// The theme controller is made here, ahead of the body, because two names
+// the document layer reads refer into it; it holds nothing until load().
 SimpleEditor::SimpleEditor()
+    : theme_(new ThemeController(this)),
+      dark_mode(theme_->dark_mode()),
+      _current_theme_key(theme_->current_theme_key())
 {
 #ifdef SCRIBOLT_BENCH_PROBE
     install_bench_probe();
@@ -61,16 +66,12 @@ SimpleEditor::SimpleEditor()
     documents_ = new DocumentManager(this);
     session_ = new SessionRecorder(documents_, this);
     session_->set_keeping(settings.resume_on_launch());
-    dark_mode = settings.dark_mode();
-    _sidebar_target_width = 260;
+    theme_->load(settings.theme(), settings.dark_mode());
+    connect_theme();
 
-    ensure_themes_dir();
-    _custom_theme = load_or_create_custom_theme();
-    _current_theme_key = settings.theme();
-    _applied_theme = _resolve_theme(_current_theme_key);
-    _theme_preview_mode.reset();
-
-    setup_tree();
+    sidebar_ = new ProjectSidebar(this, [this] { return default_folder; });
+    model = sidebar_->model();
+    connect_sidebar();
 
     tabs = new QTabWidget;
     tabs->setTabsClosable(true);
@@ -93,8 +94,6 @@ SimpleEditor::SimpleEditor()
     connect(zoom_in, &QPushButton::clicked, this, [this] { adjust_zoom(+10); });
     connect(new_tab_button, &QPushButton::clicked, this, [this] { new_file(); });
 
-    base_button_style = base_button_style_text();
-
     button_bar = new QWidget;
     button_bar->setObjectName(QStringLiteral("button_bar"));
     button_bar->setFixedHeight(52);
@@ -110,9 +109,10 @@ SimpleEditor::SimpleEditor()
     bar_layout->addWidget(new_tab_button);
 
     _splitter = new QSplitter(Qt::Horizontal);
-    _splitter->addWidget(tree);
+    _splitter->addWidget(sidebar_->tree());
     _splitter->addWidget(tabs);
-    _splitter->setSizes({_sidebar_target_width, 740});
+    _splitter->setSizes({sidebar_->target_width(), 740});
+    sidebar_->set_splitter(_splitter);
 
     central_layout_ = new QVBoxLayout;
 
@@ -130,17 +130,7 @@ SimpleEditor::SimpleEditor()
     status_bar = new QStatusBar;
     setStatusBar(status_bar);
     status_bar->setFont(_status_font());
-    sidebar_btn = new QPushButton;
-    sidebar_btn->setObjectName(QStringLiteral("sidebar_btn"));
-    sidebar_btn->setFixedSize(40, 24);
-    connect(sidebar_btn, &QPushButton::clicked, this, [this] { toggle_sidebar_animated(); });
-    // The window-wide button rule sets a minimum height and padding that would
-    // stretch this 40 x 24 button and the whole status bar with it.
-    sidebar_btn->setStyleSheet(QStringLiteral(
-        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"
-        " min-height: 0px; padding: 0px;"));
-    _update_sidebar_btn_text();
-    status_bar->addWidget(sidebar_btn);
+    status_bar->addWidget(sidebar_->make_toggle_button());
     status_line_ = new StatusLine(status_bar, documents_, this);
     connect(status_line_, &StatusLine::encoding_clicked, this, [this] { show_encoding_menu(); });
     connect(status_line_, &StatusLine::line_ending_clicked, this, [this] { show_line_ending_menu(); });
@@ -158,7 +148,8 @@ SimpleEditor::SimpleEditor()
 
     QTimer::singleShot(0, this, [this] { _sync_sidebar_state(); });
 
-    apply_theme(json(sstr(_current_theme_key)), dark_mode, false);
+    theme_->set_styled_widgets(button_bar, status_bar, sidebar_->tree());
+    apply_theme(json(sstr(theme_->current_theme_key())), theme_->dark_mode(), false);
 
 
     _install_dpi_watchers();

@@ -8,11 +8,11 @@
 //   3. Document tabs ............................. src/documents/document_tabs.cpp
 //   4. Preview tabs .............................. src/documents/preview_tabs.cpp
 //   5. Session record and resume ................. src/documents/session.cpp
-//   6. Theme state and lookups ................... src/themes/theme_state.cpp
-//   7. Theme application and dark mode ........... src/themes/theme_application.cpp
-//   8. Theme editor (window side) ................ src/themes/theme_editor_window.cpp
-//   9. Project tree and file operations .......... src/sidebar/project_tree.cpp
-//  10. Sidebar collapse .......................... src/sidebar/sidebar_collapse.cpp
+//   6. Theme state and lookups ................... src/themes/theme_window.cpp
+//   7. Theme application and dark mode ........... src/themes/theme_window.cpp
+//   8. Theme editor (window side) ................ src/themes/theme_window.cpp
+//   9. Project tree and file operations .......... src/sidebar/sidebar_window.cpp
+//  10. Sidebar collapse .......................... src/sidebar/sidebar_window.cpp
 //  11. Find commands: bar, project, go to line ... src/editor/find_commands.cpp
 //  12. Menus, shortcuts and option toggles ....... src/app/menus.cpp
 //  13. About dialog .............................. src/app/about_dialog.cpp
@@ -24,7 +24,11 @@
 // the documents (src/documents/document_manager.h: one Document per tab, in
 // tab order; it opens, reloads, follows and closes them and asks the window
 // its questions), the session record (src/documents/session_recorder.h), the
-// status line (src/app/status_line.h), and the find widgets: the find bar
+// status line (src/app/status_line.h), the theme controller (theme state,
+// styling the window, dark mode and the theme editor's window side:
+// src/themes/theme_controller.h), the project sidebar (the tree, its file
+// operations and its collapse: src/sidebar/project_sidebar.h; sections 6 to
+// 10 delegate to these two), and the find widgets: the find bar
 // (src/editor/find_replace_panel.h, with its count and on-screen marks in
 // src/editor/match_count.h and src/editor/match_highlighter.h), the
 // find-in-project panel (src/sidebar/project_search_panel.h) and the
@@ -56,21 +60,21 @@ class FindReplacePanel;
 class SessionRecorder;
 class StatusLine;
 class ProjectSearchPanel;
+class ProjectSidebar;
 struct ProjectMatch;
 class StatusText;
+class ThemeController;
 class QAction;
 class QMenu;
 class QFileSystemModel;
 class QKeySequence;
 class QLabel;
 class QMenuBar;
-class QPropertyAnimation;
 class QPushButton;
 class QScreen;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QTreeView;
 class QVBoxLayout;
 class QWidget;
 
@@ -121,24 +125,24 @@ public:
     // ---- 5. Session record and resume (documents/session.cpp) ------------
     void resume_last_session();
 
-    // ---- 6. Theme state and lookups (themes/theme_state.cpp) -------------
+    // ---- 6. Theme state and lookups (themes/theme_window.cpp) ------------
     json _resolve_theme(const QString &key) const;
     json theme_colors(std::optional<bool> preview_mode_light = std::nullopt) const;
     json _ensure_theme_complete(const json &record) const;
 
-    // ---- 7. Theme application (themes/theme_application.cpp) -------------
+    // ---- 7. Theme application (themes/theme_window.cpp) ------------------
     // family: a theme record (object) or a theme key (string).
     void apply_theme(const json &family, bool dark = false, bool persist_config = false);
     void set_theme_family(const QString &key);
     void toggle_dark_mode_animated();
     void _refresh_after_theme();
 
-    // ---- 8. Theme editor, window side (themes/theme_editor_window.cpp) ---
+    // ---- 8. Theme editor, window side (themes/theme_window.cpp) ----------
     void open_theme_editor();
     void _theme_apply_callback(const json &record, bool preview_mode_light = true,
                                bool save = false);
 
-    // ---- 9. Project tree (sidebar/project_tree.cpp) ----------------------
+    // ---- 9. Project tree (sidebar/sidebar_window.cpp) --------------------
     void show_tree_context_menu(const QPoint &point);
     void open_in_explorer(const QModelIndex &index);
     void new_file_from_tree(const QModelIndex &index);
@@ -147,7 +151,7 @@ public:
     void delete_item(const QModelIndex &index);
     void set_project_folder();
 
-    // ---- 10. Sidebar collapse (sidebar/sidebar_collapse.cpp) -------------
+    // ---- 10. Sidebar collapse (sidebar/sidebar_window.cpp) ---------------
     void _update_sidebar_btn_text();
     void _sync_sidebar_state();
     void toggle_sidebar_animated();
@@ -245,7 +249,6 @@ private:
     // Gutter and row-pattern colours from the theme in force (or previewed).
     void push_editor_colours();
     void configure_editor_look(CodeEditor *editor) const;
-    void set_theme_preview_mode(std::optional<bool> light);
 
     // ---- 3. Document tabs -------------------------------------------------
     // The window's side of the documents: a tab for each one the manager
@@ -269,8 +272,13 @@ private:
     // False keeps the window open.
     bool settle_unsaved_documents(bool unsafe_only);
 
+    // ---- 6. Themes --------------------------------------------------------
+    // The window's answers to the theme controller's signals.
+    void connect_theme();
+
     // ---- 9. Project tree --------------------------------------------------
-    void setup_tree();
+    // The window's answers to the sidebar's signals.
+    void connect_sidebar();
     void reroot_tree();
     // Makes `folder` the project folder and remembers it.
     void use_project_folder(const QString &folder);
@@ -301,6 +309,9 @@ private:
 
 
     // ---- State, in the order the constructor sets it ----------------------
+    // Made first, before the constructor's body: two names below refer into it.
+    ThemeController *theme_ = nullptr;
+    // The project folder; the sidebar roots the tree here.
     QString default_folder;
     int zoom_level = 100;
     bool show_line_numbers = true;
@@ -311,18 +322,16 @@ private:
     std::unique_ptr<DocumentQuestions> questions_;
     // The editor of each open document, for the way back from a document.
     QHash<const Document *, CodeEditor *> editors_;
-    bool dark_mode = false;
-    int _sidebar_target_width = 260;
-    json _custom_theme;
-    QString _current_theme_key;
-    json _applied_theme;
-    std::optional<bool> _theme_preview_mode;
-    QString base_button_style;
-    QPointer<QPropertyAnimation> _last_anim;
+    ProjectSidebar *sidebar_ = nullptr;
+
+    // The closing record (documents/session.cpp) reads the theme choice by
+    // these names; they are the theme controller's state, not the window's.
+    const bool &dark_mode;
+    const QString &_current_theme_key;
 
     // ---- Widgets, owned by the window for its whole life ------------------
+    // The sidebar's model, for the tree's click (documents/preview_tabs.cpp).
     QFileSystemModel *model = nullptr;
-    QTreeView *tree = nullptr;
     QTabWidget *tabs = nullptr;
     QPushButton *save_button = nullptr;
     QPushButton *folder_button = nullptr;
@@ -336,7 +345,6 @@ private:
     QMenuBar *menu_bar = nullptr;
     QStatusBar *status_bar = nullptr;
     StatusLine *status_line_ = nullptr;
-    QPushButton *sidebar_btn = nullptr;
     FindReplacePanel *find_panel = nullptr;
     ProjectSearchPanel *project_search_panel = nullptr;
     QAction *resume_action = nullptr;

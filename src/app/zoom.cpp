@@ -13,6 +13,7 @@
 #include "app/zoom_math.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
+#include "themes/theme_controller.h"
 
 void SimpleEditor::adjust_zoom(int delta_pct)
 {
@@ -122,7 +123,6 @@ void SimpleEditor::_on_dpi_changed(qreal dpi)
     _adjust_global_font_for_dpi(dpi);
     restore_window_fonts();
     _set_zoom_from_dpi(dpi);
-    const json theme = _applied_theme.empty() ? _resolve_theme(_current_theme_key) : _applied_theme;
-    apply_theme(theme, dark_mode, false);
+    theme_->reapply();
     _normalize_fonts();
 }

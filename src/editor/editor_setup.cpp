@@ -8,6 +8,7 @@
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "sidebar/project_search_panel.h"
+#include "themes/theme_controller.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ void SimpleEditor::apply_zoom_to_editor(CodeEditor *editor)
 
 void SimpleEditor::configure_editor_look(CodeEditor *editor) const
 {
-    const json colours = theme_colors(_theme_preview_mode);
+    const std::optional<bool> preview = theme_->preview_mode();
+    const json colours = theme_colors(preview);
     editor->set_gutter_colours(colour_or(colours, "line_number_bg", DEFAULT_GUTTER_BG),
                                colour_or(colours, "line_number_text", DEFAULT_GUTTER_TEXT));
     // The theme editor's preview mode wins over the window's own mode.
-    const bool light = _theme_preview_mode ? *_theme_preview_mode : !dark_mode;
+    const bool light = preview ? *preview : !theme_->dark_mode();
     editor->set_row_pattern_colour(light ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 10));
 }
 
@@ -57,15 +59,9 @@ void SimpleEditor::push_editor_colours()
         editor->viewport()->update();
     });
     // The find marks take the accent as it stands; nothing asks while painting.
-    const QColor accent = colour_or(theme_colors(_theme_preview_mode), "accent", DEFAULT_ACCENT);
+    const QColor accent = colour_or(theme_colors(theme_->preview_mode()), "accent", DEFAULT_ACCENT);
     if (find_panel)
         find_panel->set_highlight_colour(accent);
     if (project_search_panel)
         project_search_panel->set_mark_colour(accent);
-}
-
-void SimpleEditor::set_theme_preview_mode(std::optional<bool> light)
-{
-    _theme_preview_mode = light;
-    push_editor_colours();
 }

@@ -1,5 +1,5 @@
-// Project tree: the folder view beside the tabs and its file operations.
-#include "app/simple_editor.h"
+// Project sidebar: the folder view beside the tabs and its file operations.
+#include "sidebar/project_sidebar.h"
 
 #include <QAction>
 #include <QAtomicPointer>
@@ -15,9 +15,8 @@
 #include <QTreeView>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/fonts.h"
 #include "dialogs/message_box.h"
-#include "documents/document_manager.h"
-#include "settings/settings_store.h"
 #include "sidebar/file_manager.h"
 #include "sidebar/project_model.h"
 #include "sidebar/tree_rules.h"
@@ -84,156 +83,156 @@ TreeIconProvider *icons_of(QFileSystemModel *model)
 
 }  // namespace
 
-void SimpleEditor::setup_tree()
+ProjectSidebar::ProjectSidebar(QWidget *window, std::function<QString()> project_folder)
+    : QObject(window), window_(window), project_folder_(std::move(project_folder))
 {
     ProjectModel *project_model = (new TreeModelOwner(this))->model;
-    model = project_model;
+    model_ = project_model;
     // Tabs follow what the tree renames or moves.
-    connect(project_model, &ProjectModel::item_moved, this,
-            [this](const QString &from, const QString &to) { follow_moved_path(from, to); });
+    connect(project_model, &ProjectModel::item_moved, this, &ProjectSidebar::item_moved);
     connect(project_model, &QFileSystemModel::fileRenamed, this,
             [this](const QString &folder, const QString &old_name, const QString &new_name) {
-                follow_moved_path(QDir(folder).filePath(old_name), QDir(folder).filePath(new_name));
+                emit item_moved(QDir(folder).filePath(old_name), QDir(folder).filePath(new_name));
             });
-    model->setReadOnly(false);
+    model_->setReadOnly(false);
     // Hidden entries stay out of the tree (their rows have no icons).
-    model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
-    icons_of(model)->root(model, default_folder);
+    model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+    const QString folder = project_folder_();
+    icons_of(model_)->root(model_, folder);
 
-    tree = new QTreeView(this);
-    tree->setObjectName(QStringLiteral("tree"));
-    tree->setModel(model);
-    tree->setRootIndex(model->index(default_folder));
-    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree, &QTreeView::customContextMenuRequested, this,
-            [this](const QPoint &point) { show_tree_context_menu(point); });
-    connect(tree, &QTreeView::clicked, this,
-            [this](const QModelIndex &index) { on_tree_clicked(index); });
-    for (int column = 1; column < model->columnCount(); ++column)
-        tree->hideColumn(column);
-    tree->setDragDropMode(QAbstractItemView::DragDrop);
-    tree->setDefaultDropAction(Qt::MoveAction);
-    tree->setDragEnabled(true);
-    tree->setAcceptDrops(true);
-    tree->setDropIndicatorShown(true);
+    tree_ = new QTreeView(window_);
+    tree_->setObjectName(QStringLiteral("tree"));
+    tree_->setModel(model_);
+    tree_->setRootIndex(model_->index(folder));
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint &point) { show_context_menu(point); });
+    connect(tree_, &QTreeView::clicked, this, &ProjectSidebar::item_clicked);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        tree_->hideColumn(column);
+    tree_->setDragDropMode(QAbstractItemView::DragDrop);
+    tree_->setDefaultDropAction(Qt::MoveAction);
+    tree_->setDragEnabled(true);
+    tree_->setAcceptDrops(true);
+    tree_->setDropIndicatorShown(true);
 }
 
-void SimpleEditor::reroot_tree()
+void ProjectSidebar::reroot()
 {
-    icons_of(model)->root(model, default_folder);
-    tree->setRootIndex(model->index(default_folder));
+    const QString folder = project_folder_();
+    icons_of(model_)->root(model_, folder);
+    tree_->setRootIndex(model_->index(folder));
 }
 
-void SimpleEditor::show_tree_context_menu(const QPoint &point)
+void ProjectSidebar::show_context_menu(const QPoint &point)
 {
-    const QModelIndex hit = tree->indexAt(point);
+    const QModelIndex hit = tree_->indexAt(point);
     // Persistent, because the model keeps refreshing while the menu is open;
     // an item removed meanwhile turns invalid and its operation does nothing.
-    const QPersistentModelIndex item(hit.isValid() ? hit : model->index(default_folder));
+    const QPersistentModelIndex item(hit.isValid() ? hit : model_->index(project_folder_()));
 
-    QMenu menu(this);
+    QMenu menu(window_);
     menu.setObjectName(QStringLiteral("tree_context_menu"));
-    menu.setFont(_base_font());
-    auto add = [&](const QString &text, void (SimpleEditor::*operation)(const QModelIndex &)) {
+    menu.setFont(base_font());
+    auto add = [&](const QString &text, void (ProjectSidebar::*operation)(const QModelIndex &)) {
         QAction *action = menu.addAction(text);
         connect(action, &QAction::triggered, this,
                 [this, item, operation] { (this->*operation)(item); });
     };
     if (hit.isValid()) {
-        add(QStringLiteral("Open in Explorer"), &SimpleEditor::open_in_explorer);
-        add(QStringLiteral("New File"), &SimpleEditor::new_file_from_tree);
-        add(QStringLiteral("New Folder"), &SimpleEditor::new_folder_from_tree);
-        add(QStringLiteral("Rename"), &SimpleEditor::rename_item);
-        add(QStringLiteral("Delete"), &SimpleEditor::delete_item);
+        add(QStringLiteral("Open in Explorer"), &ProjectSidebar::open_in_explorer);
+        add(QStringLiteral("New File"), &ProjectSidebar::new_file);
+        add(QStringLiteral("New Folder"), &ProjectSidebar::new_folder);
+        add(QStringLiteral("Rename"), &ProjectSidebar::rename_item);
+        add(QStringLiteral("Delete"), &ProjectSidebar::delete_item);
     } else {
-        add(QStringLiteral("New File"), &SimpleEditor::new_file_from_tree);
-        add(QStringLiteral("New Folder"), &SimpleEditor::new_folder_from_tree);
-        add(QStringLiteral("Open Project Folder in Explorer"), &SimpleEditor::open_in_explorer);
+        add(QStringLiteral("New File"), &ProjectSidebar::new_file);
+        add(QStringLiteral("New Folder"), &ProjectSidebar::new_folder);
+        add(QStringLiteral("Open Project Folder in Explorer"), &ProjectSidebar::open_in_explorer);
     }
-    menu.exec(tree->viewport()->mapToGlobal(point));
+    menu.exec(tree_->viewport()->mapToGlobal(point));
 }
 
-void SimpleEditor::open_in_explorer(const QModelIndex &index)
+void ProjectSidebar::open_in_explorer(const QModelIndex &index)
 {
-    const QString path = item_path(model, index);
+    const QString path = item_path(model_, index);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QString error;
     if (show_folder_in_file_manager(target_folder_of(path), &error))
         return;
 #if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
-    show_message(this, QStringLiteral("Open Explorer Failed"), error);
+    show_message(window_, QStringLiteral("Open Explorer Failed"), error);
 #endif
 }
 
-void SimpleEditor::new_file_from_tree(const QModelIndex &index)
+void ProjectSidebar::new_file(const QModelIndex &index)
 {
-    const QString path = item_path(model, index);
+    const QString path = item_path(model_, index);
     if (path.isEmpty())
         return;
     const QString suggested = join_in_folder(target_folder_of(path), QStringLiteral("newfile.txt"));
     const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("New File"), suggested,
+        window_, QStringLiteral("New File"), suggested,
         QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty())
         return;
     QString error;
     if (!create_file_keeping_contents(with_txt_suffix(chosen), &error)) {
-        show_message(this, QStringLiteral("Create Failed"), error);
+        show_message(window_, QStringLiteral("Create Failed"), error);
         return;
     }
-    reroot_tree();
+    reroot();
 }
 
-void SimpleEditor::new_folder_from_tree(const QModelIndex &index)
+void ProjectSidebar::new_folder(const QModelIndex &index)
 {
-    const QString path = item_path(model, index);
+    const QString path = item_path(model_, index);
     if (path.isEmpty())
         return;
     const QString folder = target_folder_of(path);
     bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("New Folder"),
+    const QString name = QInputDialog::getText(window_, QStringLiteral("New Folder"),
                                                QStringLiteral("Folder Name:"), QLineEdit::Normal,
                                                QString(), &ok);
     if (!ok || name.isEmpty())
         return;
     QString error;
     if (!make_folder_chain(join_in_folder(folder, name), &error)) {
-        show_message(this, QStringLiteral("Create Failed"), error);
+        show_message(window_, QStringLiteral("Create Failed"), error);
         return;
     }
-    reroot_tree();
+    reroot();
 }
 
-void SimpleEditor::delete_item(const QModelIndex &index)
+void ProjectSidebar::delete_item(const QModelIndex &index)
 {
-    const QString path = item_path(model, index);
+    const QString path = item_path(model_, index);
     if (path.isEmpty() || !path_present(path))
         return;
     const QString answer = custom_confirm(
-        this, QStringLiteral("Delete"),
+        window_, QStringLiteral("Delete"),
         QStringLiteral("Are you sure you want to delete '%1'?").arg(path), false);
     if (answer != QLatin1String("yes"))
         return;
     QString error;
     if (!remove_file_or_empty_folder(path, &error)) {
-        show_message(this, QStringLiteral("Delete Failed"), error);
+        show_message(window_, QStringLiteral("Delete Failed"), error);
         return;
     }
-    // An open tab of it keeps its text, modified.
-    documents_->mark_deleted(path);
-    reroot_tree();
+    emit item_deleted(path);
+    reroot();
 }
 
-void SimpleEditor::rename_item(const QModelIndex &index)
+void ProjectSidebar::rename_item(const QModelIndex &index)
 {
-    const QString path = item_path(model, index);
+    const QString path = item_path(model_, index);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
     bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("Rename"),
+    const QString name = QInputDialog::getText(window_, QStringLiteral("Rename"),
                                                QStringLiteral("New Name:"), QLineEdit::Normal,
                                                info.fileName(), &ok);
     if (!ok || name.isEmpty())
@@ -244,24 +243,17 @@ void SimpleEditor::rename_item(const QModelIndex &index)
         return;
     QString error;
     if (!rename_without_replacing(path, target, &error)) {
-        show_message(this, QStringLiteral("Rename Failed"), error);
+        show_message(window_, QStringLiteral("Rename Failed"), error);
         return;
     }
-    follow_moved_path(path, target);
-    reroot_tree();
+    emit item_moved(path, target);
+    reroot();
 }
 
-void SimpleEditor::set_project_folder()
+void ProjectSidebar::choose_project_folder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select Project Folder"), default_folder);
+        window_, QStringLiteral("Select Project Folder"), project_folder_());
     if (!chosen.isEmpty())
-        use_project_folder(chosen);
-}
-
-void SimpleEditor::use_project_folder(const QString &folder)
-{
-    default_folder = folder;
-    update_settings([&folder](Settings &settings) { settings.set_last_folder(folder); });
-    reroot_tree();
+        emit project_folder_chosen(chosen);
 }

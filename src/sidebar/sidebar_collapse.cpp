@@ -1,5 +1,5 @@
-// Sidebar collapse: the status-bar toggle and the tree's width animation.
-#include "app/simple_editor.h"
+// Project sidebar: the status-bar toggle and the tree's width animation.
+#include "sidebar/project_sidebar.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>
@@ -54,43 +54,63 @@ void give_tree_a_share(QSplitter *splitter, int width)
 
 }  // namespace
 
-void SimpleEditor::_update_sidebar_btn_text()
+QPushButton *ProjectSidebar::make_toggle_button()
 {
-    if (!sidebar_btn || !tree)
-        return;
-    sidebar_btn->setText(tree_collapsed(tree, _splitter) ? QStringLiteral("\u25B6\uFE0F")
-                                                         : QStringLiteral("\u25C0\uFE0F"));
+    toggle_button_ = new QPushButton;
+    toggle_button_->setObjectName(QStringLiteral("sidebar_btn"));
+    toggle_button_->setFixedSize(40, 24);
+    connect(toggle_button_, &QPushButton::clicked, this, [this] { toggle_animated(); });
+    // The window-wide button rule sets a minimum height and padding that would
+    // stretch this 40 x 24 button and the whole status bar with it.
+    toggle_button_->setStyleSheet(QStringLiteral(
+        "border: none; background: transparent; font-size: 16px; font-family: 'Segoe UI Emoji';"
+        " min-height: 0px; padding: 0px;"));
+    update_button_text();
+    return toggle_button_;
 }
 
-void SimpleEditor::_sync_sidebar_state()
+void ProjectSidebar::set_splitter(QSplitter *splitter)
 {
-    if (!tree)
+    splitter_ = splitter;
+}
+
+void ProjectSidebar::update_button_text()
+{
+    if (!toggle_button_ || !tree_)
         return;
-    if (const std::optional<int> first = first_splitter_size(_splitter)) {
+    toggle_button_->setText(tree_collapsed(tree_, splitter_) ? QStringLiteral("\u25B6\uFE0F")
+                                                             : QStringLiteral("\u25C0\uFE0F"));
+}
+
+void ProjectSidebar::sync_state()
+{
+    if (!tree_)
+        return;
+    if (const std::optional<int> first = first_splitter_size(splitter_)) {
         if (*first < COLLAPSED_BELOW) {
-            tree->hide();
-            tree->setMaximumWidth(0);
+            tree_->hide();
+            tree_->setMaximumWidth(0);
         } else {
-            tree->show();
-            tree->setMaximumWidth(_sidebar_target_width);
+            tree_->show();
+            tree_->setMaximumWidth(target_width_);
         }
     }
-    _update_sidebar_btn_text();
+    update_button_text();
 }
 
-void SimpleEditor::toggle_sidebar_animated()
+void ProjectSidebar::toggle_animated()
 {
-    if (!tree)
+    if (!tree_)
         return;
-    if (tree_shown(tree, _splitter))
-        animate_sidebar_close();
+    if (tree_shown(tree_, splitter_))
+        animate_close();
     else
-        animate_sidebar_open();
+        animate_open();
 }
 
 namespace {
 
-// The window holds one width animation: a new one stops the old where it
+// The sidebar holds one width animation: a new one stops the old where it
 // stands, and the old one's finishing step must then never run.
 void hold_animation(QPointer<QPropertyAnimation> &held, QPropertyAnimation *next)
 {
@@ -104,54 +124,54 @@ void hold_animation(QPointer<QPropertyAnimation> &held, QPropertyAnimation *next
 
 }  // namespace
 
-void SimpleEditor::animate_sidebar_open(int duration)
+void ProjectSidebar::animate_open(int duration)
 {
-    if (!tree)
+    if (!tree_)
         return;
-    tree->setVisible(true);
-    tree->setMaximumWidth(0);
-    give_tree_a_share(_splitter, _sidebar_target_width);
+    tree_->setVisible(true);
+    tree_->setMaximumWidth(0);
+    give_tree_a_share(splitter_, target_width_);
     if (duration <= 0) {
-        hold_animation(_last_anim, nullptr);
-        tree->setMaximumWidth(_sidebar_target_width);
-        _update_sidebar_btn_text();
+        hold_animation(last_anim_, nullptr);
+        tree_->setMaximumWidth(target_width_);
+        update_button_text();
         return;
     }
-    auto *animation = new QPropertyAnimation(tree, QByteArrayLiteral("maximumWidth"), this);
+    auto *animation = new QPropertyAnimation(tree_, QByteArrayLiteral("maximumWidth"), this);
     animation->setStartValue(0);
-    animation->setEndValue(_sidebar_target_width);
+    animation->setEndValue(target_width_);
     animation->setDuration(duration);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation, &QAbstractAnimation::finished, this, [this] {
-        tree->setMaximumWidth(_sidebar_target_width);
-        _update_sidebar_btn_text();
+        tree_->setMaximumWidth(target_width_);
+        update_button_text();
     });
-    hold_animation(_last_anim, animation);
+    hold_animation(last_anim_, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void SimpleEditor::animate_sidebar_close(int duration)
+void ProjectSidebar::animate_close(int duration)
 {
-    if (!tree)
+    if (!tree_)
         return;
-    const std::optional<int> first = first_splitter_size(_splitter);
-    const int start = first && *first > 0 ? *first : _sidebar_target_width;
+    const std::optional<int> first = first_splitter_size(splitter_);
+    const int start = first && *first > 0 ? *first : target_width_;
     if (duration <= 0) {
-        hold_animation(_last_anim, nullptr);
-        tree->setMaximumWidth(0);
-        tree->hide();
-        _update_sidebar_btn_text();
+        hold_animation(last_anim_, nullptr);
+        tree_->setMaximumWidth(0);
+        tree_->hide();
+        update_button_text();
         return;
     }
-    auto *animation = new QPropertyAnimation(tree, QByteArrayLiteral("maximumWidth"), this);
+    auto *animation = new QPropertyAnimation(tree_, QByteArrayLiteral("maximumWidth"), this);
     animation->setStartValue(start);
     animation->setEndValue(0);
     animation->setDuration(duration);
     animation->setEasingCurve(QEasingCurve::InCubic);
     connect(animation, &QAbstractAnimation::finished, this, [this] {
-        tree->hide();
-        _update_sidebar_btn_text();
+        tree_->hide();
+        update_button_text();
     });
-    hold_animation(_last_anim, animation);
+    hold_animation(last_anim_, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

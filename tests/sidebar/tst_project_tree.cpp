@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest>
@@ -635,6 +636,46 @@ private slots:
         QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("moved.txt*"));
         QCOMPARE(editor->document_text(), text);
         QVERIFY(probe(window).document(editor)->gone_from_disk());
+    }
+
+    // What the tree does of itself reaches the tabs: a click opens the file
+    // as a preview, and a drop on a folder or a rename in place takes the
+    // file's tab along.
+    void tree_actions_reach_the_tabs_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("tab_path");  // the tab's file afterwards
+        QTest::newRow("click: a preview opens") << "click" << "a.txt";
+        QTest::newRow("drop on a folder: the tab follows") << "drop" << "sub/a.txt";
+        QTest::newRow("rename in place: the tab follows") << "rename" << "renamed.txt";
+    }
+    void tree_actions_reach_the_tabs()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, tab_path);
+        QFileSystemModel *model = probe(window).model();
+        QTreeView *tree = probe(window).tree();
+        if (action == QLatin1String("click")) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_VERIFY(tree->visualRect(index_of(QStringLiteral("a.txt"))).isValid());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              tree->visualRect(index_of(QStringLiteral("a.txt"))).center());
+            QCOMPARE(window->preview_tab(), 0);
+        } else {
+            window->open_file(at(QStringLiteral("a.txt")));
+            if (action == QLatin1String("drop")) {
+                std::unique_ptr<QMimeData> dragged(model->mimeData({index_of(QStringLiteral("a.txt"))}));
+                QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1,
+                                            index_of(QStringLiteral("sub"))));
+            } else {
+                QVERIFY(model->setData(index_of(QStringLiteral("a.txt")), QStringLiteral("renamed.txt")));
+            }
+            QVERIFY(!QFile::exists(at(QStringLiteral("a.txt"))));
+        }
+        QCOMPARE(probe(window).tabs()->count(), 1);
+        QCOMPARE(probe(window).document_at(0)->path(), at(tab_path));
+        QCOMPARE(probe(window).tabs()->tabText(0), QFileInfo(tab_path).fileName());
     }
 
     void open_in_file_manager_data()

@@ -11,6 +11,8 @@
 #include "documents/session_recorder.h"
 #include "app/status_line.h"
 #include "editor/code_editor.h"
+#include "sidebar/project_sidebar.h"
+#include "themes/theme_controller.h"
 
 class WindowProbe {
 public:
@@ -19,8 +21,8 @@ public:
 
     // Widgets.
     QTabWidget *tabs() const { return w_.tabs; }
-    QTreeView *tree() const { return w_.tree; }
-    QFileSystemModel *model() const { return w_.model; }
+    QTreeView *tree() const { return w_.sidebar_->tree_; }
+    QFileSystemModel *model() const { return w_.sidebar_->model_; }
     QStatusBar *status_bar() const { return w_.status_bar; }
     StatusText *status_label() const { return w_.status_line_->position_label(); }
     StatusText *selection_label() const { return w_.status_line_->selection_label(); }
@@ -31,14 +33,14 @@ public:
     QPushButton *zoom_in() const { return w_.zoom_in; }
     QPushButton *zoom_out() const { return w_.zoom_out; }
     QPushButton *new_tab_button() const { return w_.new_tab_button; }
-    QPushButton *sidebar_btn() const { return w_.sidebar_btn; }
+    QPushButton *sidebar_btn() const { return w_.sidebar_->toggle_button_; }
     QSplitter *splitter() const { return w_._splitter; }
     QMenuBar *menu_bar() const { return w_.menu_bar; }
     FindReplacePanel *find_panel() const { return w_.find_panel; }
     ProjectSearchPanel *project_search_panel() const { return w_.project_search_panel; }
     QAction *resume_action() const { return w_.resume_action; }
     QAction *newfile_action() const { return w_.newfile_action; }
-    QPropertyAnimation *last_anim() const { return w_._last_anim; }
+    QPropertyAnimation *last_anim() const { return w_.sidebar_->last_anim_; }
 
     // State fields, writable so a test can set up a situation directly.
     QString &default_folder() const { return w_.default_folder; }
@@ -48,12 +50,12 @@ public:
     bool &resume_on_launch() const { return w_.session_->keeping_; }
     bool &start_with_new_file() const { return w_.start_with_new_file; }
     bool preview_interacted() const { return w_.documents_->preview_was_used(); }
-    bool &dark_mode() const { return w_.dark_mode; }
-    int &sidebar_target_width() const { return w_._sidebar_target_width; }
-    json &custom_theme() const { return w_._custom_theme; }
-    QString &current_theme_key() const { return w_._current_theme_key; }
-    json &applied_theme() const { return w_._applied_theme; }
-    std::optional<bool> &theme_preview_mode() const { return w_._theme_preview_mode; }
+    bool &dark_mode() const { return w_.theme_->dark_mode_; }
+    int &sidebar_target_width() const { return w_.sidebar_->target_width_; }
+    json &custom_theme() const { return w_.theme_->custom_theme_; }
+    QString &current_theme_key() const { return w_.theme_->current_theme_key_; }
+    json &applied_theme() const { return w_.theme_->applied_theme_; }
+    std::optional<bool> &theme_preview_mode() const { return w_.theme_->preview_mode_; }
 
     // Documents.
     Document *document(const CodeEditor *editor) const { return w_.document_of(editor); }

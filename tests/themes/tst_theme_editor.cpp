@@ -284,6 +284,20 @@ private slots:
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Custom"));
     }
 
+    // A save marks Custom in the Themes submenu at once, with the editor still
+    // open; leaving the preview mode waits for the event loop.
+    void save_marks_custom_at_once()
+    {
+        SimpleEditor window;
+        window.set_theme_family("retro");
+        QTRY_COMPARE(checked_theme(window), QStringLiteral("Retro"));
+        window._theme_apply_callback(default_custom_theme(), true, true);
+        QCOMPARE(checked_theme(window), QStringLiteral("Custom"));
+        QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
+        QTRY_VERIFY(!probe(window).theme_preview_mode().has_value());
+        QCOMPARE(checked_theme(window), QStringLiteral("Custom"));
+    }
+
     // A write that fails is never reported as saved; the window still uses
     // the colours. Save and Reset alike.
     void failed_write_is_reported_data()
