@@ -39,12 +39,9 @@ QFont SimpleEditor::_base_font() { return base_font(); }
 
 QFont SimpleEditor::_status_font() { return status_font(); }
 
-// The theme controller is made here, ahead of the body, because two names
-// the document layer reads refer into it; it holds nothing until load().
+// The theme controller holds nothing until load().
 SimpleEditor::SimpleEditor()
-    : theme_(new ThemeController(this)),
-      dark_mode(theme_->dark_mode()),
-      _current_theme_key(theme_->current_theme_key())
+    : theme_(new ThemeController(this))
 {
 #ifdef SCRIBOLT_BENCH_PROBE
     install_bench_probe();
@@ -70,7 +67,6 @@ SimpleEditor::SimpleEditor()
     connect_theme();
 
     sidebar_ = new ProjectSidebar(this, [this] { return default_folder; });
-    model = sidebar_->model();
     connect_sidebar();
 
     tabs = new QTabWidget;

@@ -309,7 +309,6 @@ private:
 
 
     // ---- State, in the order the constructor sets it ----------------------
-    // Made first, before the constructor's body: two names below refer into it.
     ThemeController *theme_ = nullptr;
     // The project folder; the sidebar roots the tree here.
     QString default_folder;
@@ -324,14 +323,7 @@ private:
     QHash<const Document *, CodeEditor *> editors_;
     ProjectSidebar *sidebar_ = nullptr;
 
-    // The closing record (documents/session.cpp) reads the theme choice by
-    // these names; they are the theme controller's state, not the window's.
-    const bool &dark_mode;
-    const QString &_current_theme_key;
-
     // ---- Widgets, owned by the window for its whole life ------------------
-    // The sidebar's model, for the tree's click (documents/preview_tabs.cpp).
-    QFileSystemModel *model = nullptr;
     QTabWidget *tabs = nullptr;
     QPushButton *save_button = nullptr;
     QPushButton *folder_button = nullptr;

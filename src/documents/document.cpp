@@ -408,8 +408,6 @@ void Document::on_modification_changed(bool modified)
             schedule_snapshot();
         else if (snapshot_path_.isEmpty())
             snapshot_path_ = new_snapshot_path(snapshot_kind());
-        // The record names the snapshot before its first write.
-        emit snapshot_changed();
         return;
     }
     // Back to what the file (or an empty buffer) holds: nothing to keep.

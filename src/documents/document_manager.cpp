@@ -179,6 +179,10 @@ Document *DocumentManager::append(bool preview)
         preview_used_ = false;
     documents_.append(document);
     connect(document, &Document::snapshot_changed, this, &DocumentManager::record_changed);
+    // The record names a snapshot from the first edit on, before its first
+    // write (the document, connected first, has named it by now).
+    connect(document->text_document(), &QTextDocument::modificationChanged, this,
+            &DocumentManager::record_changed);
     connect(document, &Document::path_changed, this, [this, document](const QString &old) {
         if (!old.isEmpty() && !find_by_path(old))
             watcher_->unwatch(old);

@@ -10,6 +10,7 @@
 #include "documents/document.h"
 #include "documents/document_manager.h"
 #include "editor/code_editor.h"
+#include "sidebar/project_sidebar.h"
 
 // The preview is known by its document, so dragging tabs around never makes
 // the position name another tab.
@@ -21,9 +22,7 @@ int SimpleEditor::preview_tab() const
 
 void SimpleEditor::on_tree_clicked(const QModelIndex &index)
 {
-    if (!model)
-        return;
-    const QString path = model->filePath(index);
+    const QString path = sidebar_->model()->filePath(index);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     const int shown = _find_tab_index_by_path(path);

@@ -12,6 +12,7 @@
 #include "documents/session_recorder.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
+#include "themes/theme_controller.h"
 
 bool SimpleEditor::settle_unsaved_documents(bool unsafe_only)
 {
@@ -56,8 +57,8 @@ void SimpleEditor::closeEvent(QCloseEvent *event)
             settings.set_default_zoom(zoom_level_to_store());
             settings.set_show_line_numbers(show_line_numbers);
             settings.set_show_line_pattern(show_line_pattern);
-            settings.set_theme(_current_theme_key);
-            settings.set_dark_mode(dark_mode);
+            settings.set_theme(theme_->current_theme_key());
+            settings.set_dark_mode(theme_->dark_mode());
             settings.set_resume_on_launch(session_->is_keeping());
             settings.set_start_with_new_file(start_with_new_file);
         });
