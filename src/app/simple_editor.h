@@ -267,10 +267,9 @@ private:
     void preview_on_tab_changed(int position);
 
     // ---- 5. Session -------------------------------------------------------
-    // Asks about each modified document (with `unsafe_only`, only those whose
-    // latest text no snapshot holds); "No" drops its text, snapshot and all.
-    // False keeps the window open.
-    bool settle_unsaved_documents(bool unsafe_only);
+    // Asks about each of the documents in turn, showing it; "No" drops its
+    // text, snapshot and all. False keeps the window open.
+    bool settle_unsaved_documents(const QVector<Document *> &unsaved);
 
     // ---- 6. Themes --------------------------------------------------------
     // The window's answers to the theme controller's signals.

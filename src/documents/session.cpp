@@ -14,15 +14,12 @@
 #include "settings/settings_store.h"
 #include "themes/theme_controller.h"
 
-bool SimpleEditor::settle_unsaved_documents(bool unsafe_only)
+bool SimpleEditor::settle_unsaved_documents(const QVector<Document *> &unsaved)
 {
-    QVector<QPointer<Document>> modified;
-    for (Document *document : documents_->documents()) {
-        // With hot exit, only text that no snapshot holds needs a question.
-        if (document->is_modified() && !(unsafe_only && document->text_is_safe()))
-            modified.append(document);
-    }
-    for (const QPointer<Document> &document : modified) {
+    QVector<QPointer<Document>> asking;
+    for (Document *document : unsaved)
+        asking.append(document);
+    for (const QPointer<Document> &document : asking) {
         // The question's event loop may have closed it meanwhile.
         if (!document || !editor_of(document))
             continue;
@@ -51,7 +48,7 @@ bool SimpleEditor::settle_unsaved_documents(bool unsafe_only)
 void SimpleEditor::closeEvent(QCloseEvent *event)
 {
     const bool closing = session_->close_session(
-        [this](bool unsafe_only) { return settle_unsaved_documents(unsafe_only); },
+        [this](const QVector<Document *> &unsaved) { return settle_unsaved_documents(unsaved); },
         [this](Settings &settings) {
             settings.set_last_folder(default_folder);
             settings.set_default_zoom(zoom_level_to_store());

@@ -197,12 +197,18 @@ Document *SessionRecorder::restore()
     return current;
 }
 
-bool SessionRecorder::close_session(const std::function<bool(bool unsafe_only)> &settle,
+bool SessionRecorder::close_session(const Settle &settle,
                                     const std::function<void(Settings &)> &window_settings)
 {
     // Whatever was typed since the last snapshot goes to disk first.
     documents_->flush_snapshots();
-    if (settle && !settle(keeping_))
+    QVector<Document *> unsaved;
+    for (Document *document : documents_->documents()) {
+        // With hot exit, only text that no snapshot holds needs a question.
+        if (document->is_modified() && !(keeping_ && document->text_is_safe()))
+            unsaved.append(document);
+    }
+    if (settle && !unsaved.isEmpty() && !settle(unsaved))
         return false;
     SessionLists record;
     if (keeping_)

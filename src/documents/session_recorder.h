@@ -52,10 +52,12 @@ public:
     void refresh();
 
     // The window closes: every pending snapshot is written, `settle` deals
-    // with the documents whose text is not safe (or, with resume off, with
-    // every modified document; it returns false to keep the window open),
-    // and the record is written together with the window's own settings.
-    bool close_session(const std::function<bool(bool unsafe_only)> &settle,
+    // with the documents that need a question (with resume on, those whose
+    // latest text no snapshot holds; with it off, every modified one) and
+    // returns false to keep the window open, and the record is written
+    // together with the window's own settings.
+    using Settle = std::function<bool(const QVector<Document *> &unsaved)>;
+    bool close_session(const Settle &settle,
                        const std::function<void(Settings &)> &window_settings);
 
 signals:

@@ -39,7 +39,10 @@ struct Copy {
     SessionRecorder session{&documents};
     ScriptedQuestions questions;
     Copy() { documents.set_questions(&questions); }
-    bool close() { return session.close_session([](bool) { return true; }, nullptr); }
+    bool close()
+    {
+        return session.close_session([](const QVector<Document *> &) { return true; }, nullptr);
+    }
 };
 
 void type(Document *document, const QString &text)
