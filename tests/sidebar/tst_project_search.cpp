@@ -26,7 +26,7 @@ struct Outcome {
 };
 
 // One search from start to finish, in the event loop.
-Outcome search(ProjectSearch &engine, const ProjectSearchRequest &request, int timeout_ms = 120000)
+Outcome search(ProjectSearch &engine, const ProjectSearchRequest &request, int timeout_ms = 300000)
 {
     Outcome outcome;
     QObject guard;
@@ -395,9 +395,12 @@ private slots:
         QCOMPARE(outcome.matches.size(), ProjectSearch::MATCH_CAP);
         // Work per match that grew with the line would take seconds here. rg's
         // own output for the line (20 MB of JSON) sets its time, not our code,
-        // which both engines share.
+        // which both engines share. A sanitizer's build is many times slower
+        // throughout, which says nothing about this.
+#if !defined(__SANITIZE_ADDRESS__)
         if (backend == QStringLiteral("built-in"))
             QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+#endif
         for (const QString &line : outcome.lines)
             QVERIFY(line.size() < 500);
     }
