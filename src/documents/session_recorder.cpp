@@ -17,6 +17,8 @@ SessionRecorder::SessionRecorder(DocumentManager *documents, QObject *parent)
       documents_(documents),
       registry_(APP_DATA_DIR + QStringLiteral("/copies"))
 {
+    // The program's own state is the user's alone.
+    make_private_dir(APP_DATA_DIR);
     registry_.claim();
     connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_refresh(); });
 }

@@ -18,7 +18,7 @@ extern QString APP_DATA_DIR;
 QString home_directory();
 
 // Computes the paths above and creates the two private folders (owner-only);
-// the application-data folder is made when something is first written there.
+// the application-data folder is made (owner-only) by the session recorder.
 // Safe to call again after HOME changes.
 void init_state_paths();
 
