@@ -106,6 +106,16 @@ int left_margin(CodeEditor *editor)
     return editor->viewport()->geometry().left() - editor->frameWidth();
 }
 
+// ">one two" in `editor`, typed in two undo steps after its first text.
+void give_two_steps_of_history(CodeEditor *editor)
+{
+    editor->setPlainText(QStringLiteral("one"));
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral(" two"));
+    editor->moveCursor(QTextCursor::Start);
+    editor->insertPlainText(QStringLiteral(">"));
+}
+
 }  // namespace
 
 class TestMenus : public QObject {
@@ -295,11 +305,7 @@ private slots:
         SimpleEditor window;
         window.new_file();
         CodeEditor *editor = window.current_editor();
-        editor->setPlainText(QStringLiteral("one"));
-        editor->moveCursor(QTextCursor::End);
-        editor->insertPlainText(QStringLiteral(" two"));
-        editor->moveCursor(QTextCursor::Start);
-        editor->insertPlainText(QStringLiteral(">"));
+        give_two_steps_of_history(editor);
         if (keys == QKeySequence(QKeySequence::Cut)) {
             editor->moveCursor(QTextCursor::Start);
             editor->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
@@ -327,11 +333,7 @@ private slots:
         SimpleEditor window;
         window.new_file();
         CodeEditor *editor = window.current_editor();
-        editor->setPlainText(QStringLiteral("one"));
-        editor->moveCursor(QTextCursor::End);
-        editor->insertPlainText(QStringLiteral(" two"));
-        editor->moveCursor(QTextCursor::Start);
-        editor->insertPlainText(QStringLiteral(">"));
+        give_two_steps_of_history(editor);
         show_active(window);
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());

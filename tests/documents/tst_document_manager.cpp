@@ -10,8 +10,6 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include <functional>
-
 #include "documents/document.h"
 #include "documents/document_loader.h"
 #include "documents/document_manager.h"
@@ -20,35 +18,12 @@
 #include "documents/session_record.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
+#include "support/scripted_questions.h"
 #include "support/test_home.h"
 
 Q_DECLARE_METATYPE(std::optional<LineEnding>)
 
 namespace {
-
-// Answers the manager's questions from a list (yes when it runs out, or as
-// set), and remembers every one of them.
-class ScriptedQuestions : public DocumentQuestions {
-public:
-    struct Asked {
-        QString title, text, about;
-    };
-    QList<bool> answers;
-    bool otherwise = true;
-    // Runs while a question is open, as the user might act meanwhile.
-    std::function<void()> meanwhile;
-    QList<Asked> asked;
-    QStringList told;
-
-    bool confirm(const QString &title, const QString &text, const QString &about) override
-    {
-        asked.append({title, text, about});
-        if (meanwhile)
-            meanwhile();
-        return answers.isEmpty() ? otherwise : answers.takeFirst();
-    }
-    void tell(const QString &title, const QString &text) override { told.append(title + ": " + text); }
-};
 
 void type(Document *document, const QString &text)
 {

@@ -16,22 +16,10 @@
 #include "documents/session_state.h"
 #include "settings/settings_store.h"
 #include "settings/state_paths.h"
+#include "support/scripted_questions.h"
 #include "support/test_home.h"
 
 namespace {
-
-class ScriptedQuestions : public DocumentQuestions {
-public:
-    QList<bool> answers;
-    bool otherwise = true;
-    QStringList asked;  // title: text
-    bool confirm(const QString &title, const QString &text, const QString &) override
-    {
-        asked.append(title + ": " + text);
-        return answers.isEmpty() ? otherwise : answers.takeFirst();
-    }
-    void tell(const QString &, const QString &) override {}
-};
 
 // One running copy of the program, as far as documents go.
 struct Copy {
@@ -139,7 +127,7 @@ private slots:
         QCOMPARE(document->text(), QStringLiteral("original mine more"));
         next.questions.otherwise = false;
         QVERIFY(!next.documents.save(document, document->path(), "Save Failed"));
-        QCOMPARE(next.questions.asked,
+        QCOMPARE(next.questions.questions(),
                  QStringList{"File Changed: a.txt changed on disk since it was opened.\n"
                              "Overwrite it with this text?"});
         QCOMPARE(read_all(at("a.txt")), QByteArray("theirs"));
@@ -162,7 +150,7 @@ private slots:
             copy.questions.otherwise = false;
             copy.session.restore();
             QCOMPARE(copy.documents.count(), 0);
-            QCOMPARE(copy.questions.asked,
+            QCOMPARE(copy.questions.questions(),
                      QStringList{"Open File: a.txt looks like a binary file; open anyway?"});
             QVERIFY(copy.close());
         }
