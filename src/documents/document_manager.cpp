@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <memory>
 
@@ -43,15 +44,21 @@ QString character_text(char32_t c)
     return shown.at(0).isPrint() ? QStringLiteral("\"%1\" (%2)").arg(shown, hex) : hex;
 }
 
+}  // namespace
+
 // A file's bytes decoded as an open decodes them: detected, or in the
 // encoding the user chose while that reads them exactly.
-struct FileRead {
+struct DocumentManager::FileRead {
     bool ok = false;
     QString error;
     DecodedText decoded;
     bool looks_binary = false;
     std::optional<LineEnding> line_ending;
 };
+
+namespace {
+
+using FileRead = DocumentManager::FileRead;
 
 FileRead read_for_document(const QString &path, const std::optional<TextEncoding> &preferred,
                            bool force)
@@ -498,12 +505,47 @@ bool DocumentManager::reload(Document *document, bool asked)
         tell(QStringLiteral("Reload Failed"), QStringLiteral("%1: No such file").arg(document->path()));
         return false;
     }
+    const QString path = document->path();
+    const std::optional<TextEncoding> preferred =
+        document->encoding_chosen() ? document->encoding() : std::optional<TextEncoding>();
+    const FileIdentity before = read_file_identity(path);
+    if (before.size >= background_threshold()) {
+        // A large file is read and decoded on a worker; what it read is
+        // taken in when it is done, if it still may be.
+        Reading &reading = readings_[document];
+        reading.asked = reading.asked || asked;
+        if (reading.watcher)
+            return false;
+        reading.watcher = new QFutureWatcher<FileRead>(document);
+        emit note(document, QStringLiteral("Reading %1 again (%2)...")
+                                .arg(path_base_name(path), size_text(before.size)));
+        connect(reading.watcher, &QFutureWatcher<FileRead>::finished, this, [this, document, before] {
+            if (!readings_.contains(document))
+                return;  // closed meanwhile
+            Reading done = readings_.take(document);
+            const FileRead file = done.watcher->result();
+            done.watcher->deleteLater();
+            emit note(document, QString());
+            // Typed into meanwhile: the user's text stays, and the file is
+            // another program's now.
+            if (!done.asked && document->is_modified()) {
+                document->set_disk_state(DiskState::Changed);
+                return;
+            }
+            take_in(document, file, before, done.asked);
+        });
+        reading.watcher->setFuture(QtConcurrent::run(
+            [path, preferred] { return read_for_document(path, preferred, false); }));
+        return false;
+    }
+    return take_in(document, read_for_document(path, preferred, false), before, asked);
+}
+
+bool DocumentManager::take_in(Document *document, const FileRead &file, const FileIdentity &before,
+                              bool asked)
+{
     const QPointer<Document> guard(document);
     const QString path = document->path();
-    const FileIdentity before = read_file_identity(path);
-    const FileRead file = read_for_document(
-        path, document->encoding_chosen() ? document->encoding() : std::optional<TextEncoding>(),
-        false);
     if (!file.ok) {
         emit note(document, file.error);
         return false;
@@ -680,6 +722,9 @@ void DocumentManager::remove(Document *document, bool keep_snapshot)
     emit removing(document);
     documents_.removeOne(document);
     delete rechecks_.take(document).timer;
+    // A read under way finishes unheard; its watcher goes with the document.
+    if (const Reading reading = readings_.take(document); reading.watcher)
+        reading.watcher->disconnect(this);
     if (!document->path().isEmpty() && !find_by_path(document->path()))
         watcher_->unwatch(document->path());
     if (keep_snapshot)

@@ -2,6 +2,7 @@
 // and what happens when their files change on disk. Widget-free.
 #pragma once
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -178,6 +179,12 @@ private:
     bool ask(const QString &title, const QString &text, const QString &about);
     void tell(const QString &title, const QString &text);
     bool confirm_binary(const QString &name);
+public:
+    struct FileRead;
+
+private:
+    // Takes what was read of the document's file in, after the questions.
+    bool take_in(Document *document, const FileRead &file, const FileIdentity &before, bool asked);
     // Settles a read that overlapped a write: checked (or, `reload`, read)
     // again once the file has been left alone for a while.
     void recheck_later(Document *document, bool reload = false);
@@ -192,6 +199,12 @@ private:
         bool reload = false;
     };
     QHash<Document *, Recheck> rechecks_;
+    // Large files being read again on a worker.
+    struct Reading {
+        QFutureWatcher<FileRead> *watcher = nullptr;
+        bool asked = false;
+    };
+    QHash<Document *, Reading> readings_;
     int settle_ms_ = 250;
     bool preview_used_ = false;
     bool clearing_preview_ = false;

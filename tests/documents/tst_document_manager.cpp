@@ -166,6 +166,33 @@ private slots:
         QVERIFY(questions.asked.isEmpty());
     }
 
+    // A large file is read again on a worker: the window goes on meanwhile,
+    // and typing meanwhile is never overwritten.
+    void large_files_are_read_again_on_a_worker()
+    {
+        const QByteArray bulk(DocumentLoader::THRESHOLD_BYTES, 'a');
+        write_all(at("big.txt"), bulk + "\nfirst");
+        Document *document = manager->open(at("big.txt"));
+        QSignalSpy loaded(document, &Document::loaded);
+        QVERIFY(loaded.wait(30000));
+        write_all(at("big.txt"), bulk + "\nsecond");
+        QVERIFY(!manager->reload(document));  // not yet
+        QVERIFY(document->text().endsWith("first"));
+        QTRY_VERIFY_WITH_TIMEOUT(document->text().endsWith("second"), 30000);
+        QVERIFY(!document->is_modified());
+        QCOMPARE(document->disk_state(), DiskState::Unchanged);
+        document->text_document()->undo();
+        QVERIFY(document->text().endsWith("first"));
+        document->text_document()->redo();
+
+        write_all(at("big.txt"), bulk + "\nthird one");
+        manager->reload(document);
+        type(document, "!");
+        QTRY_COMPARE_WITH_TIMEOUT(document->disk_state(), DiskState::Changed, 30000);
+        QVERIFY(document->text().endsWith("second!"));
+        QVERIFY(document->is_modified());
+    }
+
     // Taken in, an outside change goes through the same decoding and
     // questions as an open.
     void outside_changes_are_read_like_an_open_data()
