@@ -68,8 +68,9 @@ void SimpleEditor::closeEvent(QCloseEvent *event)
 
 void SimpleEditor::resume_last_session()
 {
-    Document *current = session_->restore();
-    if (CodeEditor *editor = editor_of(current))
-        tabs->setCurrentIndex(tabs->indexOf(editor));
+    // The last file that was open is shown, with the keyboard, as opening
+    // it does.
+    if (Document *current = session_->restore())
+        show_and_focus(current);
     update_status_bar();
 }

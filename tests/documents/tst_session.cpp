@@ -386,6 +386,21 @@ private slots:
             QVERIFY2(!QFileInfo::exists(at(name)), qPrintable(name));
     }
 
+    // The last file that was open is shown with the keyboard in it, so that
+    // typing right after a start goes into it.
+    void the_last_open_file_has_the_keyboard()
+    {
+        write_all(at("a.txt"), "alpha");
+        write_all(at("b.txt"), "beta");
+        write_record(true, "[\"@H/a.txt\", \"@H/b.txt\"]", "[]");
+        auto window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(titles(*window), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(probe(window).tabs()->currentIndex(), 1);
+        QTRY_VERIFY(window->current_editor()->hasFocus());
+    }
+
     void restored_tabs_keep_their_snapshots()
     {
         write_all(at("a.txt"), "on disk");
