@@ -54,10 +54,10 @@ double time_ms(const std::function<void()> &work)
 }
 
 struct Figures {
-    double open_ms = 0;       // read + detect + decode
-    double read_ms = 0;       // read_user_file alone
-    double validate_ms = 0;   // the UTF-8 check, up to the first invalid byte
-    double detector_ms = 0;   // the detector on its sample
+    double open_ms = 0;      // read + detect + decode
+    double read_ms = 0;      // read_user_file alone
+    double validate_ms = 0;  // the UTF-8 check, up to the first invalid byte
+    double detector_ms = 0;  // the detector on its sample
     QString encoding;
     qint64 size = 0;
 };
@@ -106,8 +106,8 @@ int main()
     std::printf("medians of %d runs, files of 20 MB, times in ms\n", RUNS);
     std::printf("%-14s %-14s %8s %8s %11s %9s %9s %9s\n", "file", "opened as", "open", "read",
                 "UTF-8 check", "detector", "ratio", "detector");
-    std::printf("%-14s %-14s %8s %8s %11s %9s %9s %9s\n", "", "", "", "", "", "",
-                "to UTF-8", "of open");
+    std::printf("%-14s %-14s %8s %8s %11s %9s %9s %9s\n", "", "", "", "", "", "", "to UTF-8",
+                "of open");
     double utf8_open = 0;
     for (const auto &[name, path] : {std::pair<const char *, QString>{"UTF-8", utf8},
                                      {"Windows-1252", cp1252},
@@ -117,7 +117,8 @@ int main()
             utf8_open = f.open_ms;
         // The detector runs only for files that are neither marked nor UTF-8;
         // the UTF-8 check is the strict decoder's own, needed to decode.
-        const bool detector_runs = f.encoding != QLatin1String("UTF-8") && !f.encoding.contains("UTF-16");
+        const bool detector_runs =
+            f.encoding != QLatin1String("UTF-8") && !f.encoding.contains("UTF-16");
         const double detection = detector_runs ? f.detector_ms : 0.0;
         std::printf("%-14s %-14s %8.2f %8.2f %11.2f %9.2f %9.2f %8.1f%%\n", name,
                     qPrintable(f.encoding), f.open_ms, f.read_ms, f.validate_ms, f.detector_ms,

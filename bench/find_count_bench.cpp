@@ -31,7 +31,8 @@ QString document_text(qint64 chars)
         "The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n");
     QString paragraph;
     while (paragraph.size() < 600)
-        paragraph += QStringLiteral("A paragraph long enough to wrap in the editor, as prose does. ");
+        paragraph +=
+            QStringLiteral("A paragraph long enough to wrap in the editor, as prose does. ");
     paragraph += QLatin1Char('\n');
     QString text;
     text.reserve(int(chars + paragraph.size()));
@@ -119,8 +120,7 @@ int main(int argc, char *argv[])
                  {"pattern \"t[h]e\"", "t[h]e", false, true}};
 
     const auto measure = [&](const char *title) {
-        std::printf("%-22s %14s %18s  %s\n", title, "longest stall", "last key to count",
-                    "shown");
+        std::printf("%-22s %14s %18s  %s\n", title, "longest stall", "last key to count", "shown");
         for (const Case &c : cases) {
             std::vector<double> stalls, totals;
             QString label;
@@ -147,8 +147,8 @@ int main(int argc, char *argv[])
                 totals.push_back(double(clock.elapsed()));
                 label = bar->count_label->text();
             }
-            std::printf("%-22s %11.1f ms %15.0f ms  %s\n", c.name, median(stalls),
-                        median(totals), qPrintable(label));
+            std::printf("%-22s %11.1f ms %15.0f ms  %s\n", c.name, median(stalls), median(totals),
+                        qPrintable(label));
         }
     };
     measure("count in 20 MB");

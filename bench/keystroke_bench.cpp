@@ -51,7 +51,8 @@ Cost measure(const std::function<void()> &work)
 // the editor wraps). `paragraphs` false gives uniform short lines only.
 QString write_document(const QString &path, qint64 bytes, bool paragraphs)
 {
-    const QByteArray line("The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n");
+    const QByteArray line(
+        "The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n");
     QByteArray paragraph;
     while (paragraph.size() < 600)
         paragraph += "A paragraph long enough to wrap in the editor, as prose does. ";
@@ -312,28 +313,35 @@ int main(int argc, char *argv[])
     const bool line_only = app.arguments().contains(QStringLiteral("line"));
 
     if (!line_only) {
-    const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
-    const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));
-    // Every line alike: the line typed into becomes the widest on screen.
-    const Figures sw = run(write_document(home.filePath("small_uniform.txt"), 20 * 1024, false), true);
-    const Figures lw = run(write_document(home.filePath("large_uniform.txt"), 20 * 1024 * 1024, false), true);
+        const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
+        const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));
+        // Every line alike: the line typed into becomes the widest on screen.
+        const Figures sw =
+            run(write_document(home.filePath("small_uniform.txt"), 20 * 1024, false), true);
+        const Figures lw =
+            run(write_document(home.filePath("large_uniform.txt"), 20 * 1024 * 1024, false), true);
 
-    std::printf("%-46s %10s %10s %7s\n", "CPU time", "20 KB", "20 MB", "ratio");
-    row("per keystroke (us)", s.key_us, l.key_us);
-    row("per keystroke, bare QPlainTextEdit (us)", s.bare_key_us, l.bare_key_us);
-    row("per cursor move (us)", s.move_us, l.move_us);
-    row("per cursor move, bare QPlainTextEdit (us)", s.bare_move_us, l.bare_move_us);
-    row("per selecting move (us)", s.select_us, l.select_us);
-    row("per selecting move, bare QPlainTextEdit (us)", s.bare_select_us, l.bare_select_us);
-    row("widening a line: per keystroke (us)", sw.widening_us, lw.widening_us);
-    row("widening a line: bare QPlainTextEdit (us)", sw.bare_widening_us, lw.bare_widening_us);
-    std::printf("%-46s %10.1f %10.1f\n", "open the file, CPU (ms)", s.open.cpu_ms, l.open.cpu_ms);
-    std::printf("%-46s %10.1f %10.1f\n", "open the file, wall (ms)", s.open.wall_ms, l.open.wall_ms);
-    std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, CPU (ms)", s.snapshot.cpu_ms, l.snapshot.cpu_ms);
-    std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, wall (ms)", s.snapshot.wall_ms, l.snapshot.wall_ms);
+        std::printf("%-46s %10s %10s %7s\n", "CPU time", "20 KB", "20 MB", "ratio");
+        row("per keystroke (us)", s.key_us, l.key_us);
+        row("per keystroke, bare QPlainTextEdit (us)", s.bare_key_us, l.bare_key_us);
+        row("per cursor move (us)", s.move_us, l.move_us);
+        row("per cursor move, bare QPlainTextEdit (us)", s.bare_move_us, l.bare_move_us);
+        row("per selecting move (us)", s.select_us, l.select_us);
+        row("per selecting move, bare QPlainTextEdit (us)", s.bare_select_us, l.bare_select_us);
+        row("widening a line: per keystroke (us)", sw.widening_us, lw.widening_us);
+        row("widening a line: bare QPlainTextEdit (us)", sw.bare_widening_us, lw.bare_widening_us);
+        std::printf("%-46s %10.1f %10.1f\n", "open the file, CPU (ms)", s.open.cpu_ms,
+                    l.open.cpu_ms);
+        std::printf("%-46s %10.1f %10.1f\n", "open the file, wall (ms)", s.open.wall_ms,
+                    l.open.wall_ms);
+        std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, CPU (ms)", s.snapshot.cpu_ms,
+                    l.snapshot.cpu_ms);
+        std::printf("%-46s %10.1f %10.1f\n", "one snapshot write, wall (ms)", s.snapshot.wall_ms,
+                    l.snapshot.wall_ms);
     }
 
-    const LongLine line = run_long_line(write_long_line(home.filePath("line.txt"), 2 * 1024 * 1024));
+    const LongLine line =
+        run_long_line(write_long_line(home.filePath("line.txt"), 2 * 1024 * 1024));
     std::printf("\n%-46s %10s %10s %7s\n", "one 2 MB line", "ours", "bare", "ratio");
     const auto line_row = [](const char *what, double ours, double bare) {
         std::printf("%-46s %10.1f %10.1f %7.2f\n", what, ours, bare, ours / bare);

@@ -17,9 +17,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "app/paths.h"
@@ -85,10 +85,10 @@ void settle(int quiet_ms = 300)
 }
 
 struct Figures {
-    double stall_ms = 0;     // longest stretch without a turn of the loop, opening
-    double whole_ms = 0;     // from the open until the whole text is in
-    double switch_ms = 0;    // longest stall switching back to the tab
-    double key_us = 0;       // CPU per keystroke in the middle of the line
+    double stall_ms = 0;   // longest stretch without a turn of the loop, opening
+    double whole_ms = 0;   // from the open until the whole text is in
+    double switch_ms = 0;  // longest stall switching back to the tab
+    double key_us = 0;     // CPU per keystroke in the middle of the line
 };
 
 void put_cursor_mid_line(QPlainTextEdit *editor)
@@ -218,8 +218,8 @@ void print(const char *what, const std::vector<Figures> &ours, const std::vector
         return std::string(buffer);
     };
     std::printf("%-34s %12s %12s\n", what, "ours", "bare");
-    std::printf("%-34s %12s %12s\n", "  longest stall opening (ms)", col(ours, &Figures::stall_ms).c_str(),
-                col(bare, &Figures::stall_ms).c_str());
+    std::printf("%-34s %12s %12s\n", "  longest stall opening (ms)",
+                col(ours, &Figures::stall_ms).c_str(), col(bare, &Figures::stall_ms).c_str());
     std::printf("%-34s %12s %12s\n", "  whole text in (ms)", col(ours, &Figures::whole_ms).c_str(),
                 col(bare, &Figures::whole_ms).c_str());
     std::printf("%-34s %12s %12s\n", "  longest stall, back to tab (ms)",

@@ -129,14 +129,14 @@ void report(const char *name, const QVector<Timing> &runs)
 void bench_tree(const QString &tree, const QString &query, const QString &flags, int runs)
 {
     const FindOptions options = options_of(flags);
-    std::printf("\n%s, %s%s \"%s\" (medians of %d runs, page cache warm)\n",
-                qPrintable(tree), options.case_sensitive ? "" : "case-blind ",
-                options.regex ? "pattern" : "text", qPrintable(query), runs);
+    std::printf("\n%s, %s%s \"%s\" (medians of %d runs, page cache warm)\n", qPrintable(tree),
+                options.case_sensitive ? "" : "case-blind ", options.regex ? "pattern" : "text",
+                qPrintable(query), runs);
     const QString rg = ProjectSearch::ripgrep_program();
     // Output lines: rg's and grep's are matching lines; ours are matches.
     // rg alone gets the options of its fastest run that gives the same lines.
-    QStringList rg_args = {"-n", "--no-config", "--hidden", "--no-ignore", "--max-filesize",
-                           "10485760", "--glob", "!.git"};
+    QStringList rg_args = {"-n",       "--no-config", "--hidden", "--no-ignore", "--max-filesize",
+                           "10485760", "--glob",      "!.git"};
     rg_args << (options.case_sensitive ? "--case-sensitive" : "--ignore-case")
             << (options.regex ? "--pcre2" : "--fixed-strings") << "--regexp" << query << tree;
     QStringList grep_args = {options.regex ? "-rnP" : "-rnF"};
@@ -183,10 +183,13 @@ void bench_tree(const QString &tree, const QString &query, const QString &flags,
 QString generate_tree(const QString &base)
 {
     const QString tree = base + "/tree";
-    const QByteArray words[] = {"int", "value", "count", "buffer", "index", "return",
+    const QByteArray words[] = {"int",    "value",  "count", "buffer", "index",  "return",
                                 "struct", "static", "const", "length", "handle", "result"};
     quint32 seed = 12345;
-    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7fff; };
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
     for (int d = 0; d < 200; ++d) {
         const QString folder = QStringLiteral("%1/d%2").arg(tree).arg(d);
         QDir().mkpath(folder);
@@ -219,8 +222,8 @@ void bench_counter()
         text += line;
     std::printf("\nCounting \"the\" in a %.1f MB document, slices of 10 ms asked\n",
                 text.size() / 1048576.0);
-    for (const QString &flags : {QStringLiteral("plain"), QStringLiteral("whole word"),
-                                 QStringLiteral("regex")}) {
+    for (const QString &flags :
+         {QStringLiteral("plain"), QStringLiteral("whole word"), QStringLiteral("regex")}) {
         FindOptions options;
         options.whole_word = flags == QStringLiteral("whole word");
         options.regex = flags == QStringLiteral("regex");
@@ -240,8 +243,7 @@ void bench_counter()
             ++steps;
         }
         std::printf("  %-10s  %d matches, %d slices, longest slice %.1f ms, total %.0f ms\n",
-                    qPrintable(flags), counter.count(), steps, longest,
-                    total.nsecsElapsed() / 1e6);
+                    qPrintable(flags), counter.count(), steps, longest, total.nsecsElapsed() / 1e6);
     }
 }
 

@@ -24,7 +24,8 @@ QString document_text(qint64 bytes)
         "The quick brown fox jumps over the lazy dog while the editor keeps up. 0123\n");
     QString paragraph;
     while (paragraph.size() < 600)
-        paragraph += QStringLiteral("A paragraph long enough to wrap in the editor, as prose does. ");
+        paragraph +=
+            QStringLiteral("A paragraph long enough to wrap in the editor, as prose does. ");
     paragraph += QLatin1Char('\n');
     QString text;
     text.reserve(int(bytes + paragraph.size()));
@@ -79,9 +80,9 @@ int main(int argc, char *argv[])
             editor.setPlainText(text);
             QCoreApplication::processEvents();
             new_way.push_back(time_ms([&] {
-                const QString result = replace_all_literal(editor.toPlainText(),
-                                                           QString::fromLatin1(c.needle),
-                                                           QStringLiteral("THE"), false);
+                const QString result =
+                    replace_all_literal(editor.toPlainText(), QString::fromLatin1(c.needle),
+                                        QStringLiteral("THE"), false);
                 QTextCursor cursor(editor.document());
                 cursor.beginEditBlock();
                 cursor.select(QTextCursor::Document);

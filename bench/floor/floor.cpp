@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    font.setPointSize(editor_point_size(zoom_from_dpi(screen ? screen->logicalDotsPerInch() : 96.0)));
+    font.setPointSize(
+        editor_point_size(zoom_from_dpi(screen ? screen->logicalDotsPerInch() : 96.0)));
     editor->setFont(font);
     window.setCentralWidget(editor);
     if (argc > 1) {

@@ -1,6 +1,6 @@
 // The About box: logo, name, version, description, credits and links.
-#include "dialogs/fonts.h"
 #include "app/simple_editor.h"
+#include "dialogs/fonts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -68,8 +68,8 @@ void SimpleEditor::show_about_dialog()
     name->setFont(name_font);
     layout->addWidget(name);
 
-    QLabel *version =
-        centred_label(QStringLiteral("Version " SCRIBOLT_VERSION "  \u00B7  November 2025"), "about_version");
+    QLabel *version = centred_label(
+        QStringLiteral("Version " SCRIBOLT_VERSION "  \u00B7  November 2025"), "about_version");
     version->setTextFormat(Qt::PlainText);
     version->setFont(_base_font());
     layout->addWidget(version);
@@ -78,22 +78,20 @@ void SimpleEditor::show_about_dialog()
         QStringLiteral("A lightweight, customizable notepad app for developers, writers, and "
                        "productivity nerds.\nPlain text, fast and safe."),
         "about_description", Qt::PlainText));
-    layout->addWidget(wrapped_label(
-        QStringLiteral("<b>-Developer-</b><br>The Scribolt++ Team"), "about_developer",
-        Qt::RichText));
-    layout->addWidget(link_label(
-        QStringLiteral("<b>-Company-</b><br>"
-                       "<a href='https://scribolt.example.org'>The Scribolt++ Team</a>"),
-        "about_company"));
+    layout->addWidget(wrapped_label(QStringLiteral("<b>-Developer-</b><br>The Scribolt++ Team"),
+                                    "about_developer", Qt::RichText));
+    layout->addWidget(
+        link_label(QStringLiteral("<b>-Company-</b><br>"
+                                  "<a href='https://scribolt.example.org'>The Scribolt++ Team</a>"),
+                   "about_company"));
     layout->addWidget(link_label(
         QStringLiteral("<b>-Website-</b><br>"
                        "<a href='https://scribolt.example.org'>https://scribolt.example.org</a>"),
         "about_website"));
-    layout->addWidget(link_label(
-        QStringLiteral("<b>-Feedback-</b><br>"
-                       "<a href='mailto:support@scribolt.example.org'>"
-                       "support@scribolt.example.org</a>"),
-        "about_feedback"));
+    layout->addWidget(link_label(QStringLiteral("<b>-Feedback-</b><br>"
+                                                "<a href='mailto:support@scribolt.example.org'>"
+                                                "support@scribolt.example.org</a>"),
+                                 "about_feedback"));
     layout->addWidget(wrapped_label(QStringLiteral("Thank you for using Scribolt++!"),
                                     "about_thanks", Qt::PlainText));
 

@@ -10,8 +10,8 @@
 #include "documents/file_identity.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -19,16 +19,24 @@ namespace {
 // Options that Qt (QCoreApplication, QGuiApplication, QApplication and the
 // platform plugins) reads with a value, as "-style NAME" or "-style=NAME".
 const QStringList QT_VALUE_OPTIONS = {
-    QStringLiteral("platform"),   QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
-    QStringLiteral("qwindowicon"), QStringLiteral("session"),
-    QStringLiteral("style"),      QStringLiteral("stylesheet"),
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("session"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
     QStringLiteral("qmljsdebugger"),
     // X11's traditional spellings, read by the xcb plugin.
-    QStringLiteral("display"),    QStringLiteral("geometry"),
-    QStringLiteral("title"),      QStringLiteral("icon"),
-    QStringLiteral("name"),       QStringLiteral("visual"),
+    QStringLiteral("display"),
+    QStringLiteral("geometry"),
+    QStringLiteral("title"),
+    QStringLiteral("icon"),
+    QStringLiteral("name"),
+    QStringLiteral("visual"),
 };
 
 // Options that Qt reads alone.

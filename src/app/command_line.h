@@ -13,7 +13,7 @@ struct CommandLine {
     QStringList qt_arguments;  // the program name, then Qt's own options with their values
     bool help = false;
     bool version = false;
-    QStringList errors;        // one line each, for the user
+    QStringList errors;  // one line each, for the user
 };
 
 // The process's arguments as text, the program name first (on Windows taken

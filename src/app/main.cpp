@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
-#include "dialogs/fonts.h"
 #include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "dialogs/fonts.h"
 #include "settings/settings_store.h"
 
 #ifdef Q_OS_WIN

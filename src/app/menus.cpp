@@ -86,9 +86,8 @@ QAction *checkable(const QString &text, bool checked, QObject *owner,
     auto *action = new QAction(text, owner);
     action->setCheckable(true);
     action->setChecked(checked);
-    QObject::connect(action, &QAction::triggered, owner, [command](bool state) {
-        run_menu_command([&] { command(state); });
-    });
+    QObject::connect(action, &QAction::triggered, owner,
+                     [command](bool state) { run_menu_command([&] { command(state); }); });
     return action;
 }
 
@@ -111,7 +110,8 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        if (event->type() == QEvent::Shortcut
+            && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
             activate(QAction::Trigger);
             return true;
         }
@@ -148,8 +148,7 @@ struct SimpleEditor::Command {
     explicit Command(Menu in) : menu(in) {}
     Command(Menu in, const char *entry, Keys shortcuts, std::function<void()> command)
         : menu(in), text(entry), keys(std::move(shortcuts)), run(std::move(command))
-    {
-    }
+    {}
     // Entries made by hand at this place: submenus and check marks.
     Command(Menu in, std::function<void(QMenu *)> make) : menu(in), build(std::move(make)) {}
 
@@ -261,10 +260,9 @@ void SimpleEditor::create_menu()
     resume_action = nullptr;
     newfile_action = nullptr;
 
-    QMenu *menus[] = {nullptr, new_menu(QStringLiteral("&File"), this),
-                      new_menu(QStringLiteral("&Edit"), this),
-                      new_menu(QStringLiteral("&Search"), this),
-                      new_menu(QStringLiteral("&Options"), this)};
+    QMenu *menus[] = {
+        nullptr, new_menu(QStringLiteral("&File"), this), new_menu(QStringLiteral("&Edit"), this),
+        new_menu(QStringLiteral("&Search"), this), new_menu(QStringLiteral("&Options"), this)};
     for (QMenu *menu : menus) {
         if (menu)
             menu_bar->addMenu(menu);

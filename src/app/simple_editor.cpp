@@ -25,8 +25,8 @@
 #ifdef SCRIBOLT_BENCH_PROBE
 #include "app/bench_probe.h"
 #endif
-#include "documents/document.h"
 #include "dialogs/fonts.h"
+#include "documents/document.h"
 #include "documents/document_manager.h"
 #include "documents/session_recorder.h"
 #include "editor/code_editor.h"
@@ -40,8 +40,7 @@ QFont SimpleEditor::_base_font() { return base_font(); }
 QFont SimpleEditor::_status_font() { return status_font(); }
 
 // The theme controller holds nothing until load().
-SimpleEditor::SimpleEditor()
-    : theme_(new ThemeController(this))
+SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
 {
 #ifdef SCRIBOLT_BENCH_PROBE
     install_bench_probe();
@@ -129,7 +128,8 @@ SimpleEditor::SimpleEditor()
     status_bar->addWidget(sidebar_->make_toggle_button());
     status_line_ = new StatusLine(status_bar, documents_, this);
     connect(status_line_, &StatusLine::encoding_clicked, this, [this] { show_encoding_menu(); });
-    connect(status_line_, &StatusLine::line_ending_clicked, this, [this] { show_line_ending_menu(); });
+    connect(status_line_, &StatusLine::line_ending_clicked, this,
+            [this] { show_line_ending_menu(); });
     connect(session_, &SessionRecorder::note, status_line_, &StatusLine::set_window_note);
     connect_documents();
     update_status_bar();
@@ -146,7 +146,6 @@ SimpleEditor::SimpleEditor()
 
     theme_->set_styled_widgets(button_bar, status_bar, sidebar_->tree());
     apply_theme(json(sstr(theme_->current_theme_key())), theme_->dark_mode(), false);
-
 
     _install_dpi_watchers();
 }
@@ -207,4 +206,3 @@ void SimpleEditor::for_each_editor(const std::function<void(CodeEditor *)> &visi
             visit(editor);
     }
 }
-

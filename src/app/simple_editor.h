@@ -227,8 +227,8 @@ public:
     void bring_to_front();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;        // session.cpp
-    void changeEvent(QEvent *event) override;            // document_disk.cpp
+    void closeEvent(QCloseEvent *event) override;          // session.cpp
+    void changeEvent(QEvent *event) override;              // document_disk.cpp
     void dragEnterEvent(QDragEnterEvent *event) override;  // document_tabs.cpp
     void dropEvent(QDropEvent *event) override;            // document_tabs.cpp
     void wheelEvent(QWheelEvent *event) override;          // zoom.cpp
@@ -305,7 +305,6 @@ private:
     void fill_encoding_menu(QMenu *menu, bool reopen);
     void show_encoding_menu();
     void show_line_ending_menu();
-
 
     // ---- State, in the order the constructor sets it ----------------------
     ThemeController *theme_ = nullptr;

@@ -166,8 +166,8 @@ QString state_folder()
 
 QString name_for(const QString &settings_path)
 {
-    const QByteArray digest = QCryptographicHash::hash(canonical_key(settings_path).toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(canonical_key(settings_path).toUtf8(), QCryptographicHash::Sha256);
     // 64 bits tell settings files apart and keep the socket path short.
     return QStringLiteral("scribolt-") + QString::fromLatin1(digest.toHex().left(16));
 }
@@ -176,8 +176,7 @@ QString seconds(int ms) { return QString::number(ms / 1000.0, 'g', 3); }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString &settings_path, QObject *parent)
-    : QObject(parent)
+SingleInstance::SingleInstance(const QString &settings_path, QObject *parent) : QObject(parent)
 {
     const QString folder = state_folder();
     const QString name = name_for(settings_path);
@@ -194,8 +193,9 @@ SingleInstance::SingleInstance(const QString &settings_path, QObject *parent)
     retry_.setSingleShot(true);
     retry_.setInterval(RETRY_MS);
     connect(&deadline_, &QTimer::timeout, this, [this] {
-        finish_delivery(false, tr("Scribolt++ is running but did not answer within %1 s.")
-                                   .arg(seconds(timeout_ms_)));
+        finish_delivery(
+            false,
+            tr("Scribolt++ is running but did not answer within %1 s.").arg(seconds(timeout_ms_)));
     });
     connect(&retry_, &QTimer::timeout, this, &SingleInstance::try_connect);
 }
@@ -236,8 +236,8 @@ SingleInstance::Role SingleInstance::claim()
     server_->setSocketOptions(QLocalServer::UserAccessOption);
 #else
     if (QFile::encodeName(server_name_).size() >= int(sizeof(sockaddr_un::sun_path))) {
-        error_ = tr("The runtime folder's path is too long for a local socket: %1")
-                     .arg(server_name_);
+        error_ =
+            tr("The runtime folder's path is too long for a local socket: %1").arg(server_name_);
         return role_;
     }
 #endif

@@ -25,8 +25,8 @@ QPushButton *status_button(const char *name, const QString &tip)
     button->setFlat(true);
     // The window-wide button rule sets a minimum height and padding that
     // would stretch the status bar.
-    button->setStyleSheet(
-        QStringLiteral("border: none; background: transparent; min-height: 0px; padding: 0px 6px;"));
+    button->setStyleSheet(QStringLiteral(
+        "border: none; background: transparent; min-height: 0px; padding: 0px 6px;"));
     button->hide();
     return button;
 }
@@ -47,8 +47,8 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
       position_(new StatusText),
       selection_(new StatusText),
       message_(new QLabel),
-      encoding_(status_button("encoding_button",
-                              QStringLiteral("Reopen or save with another encoding"))),
+      encoding_(
+          status_button("encoding_button", QStringLiteral("Reopen or save with another encoding"))),
       line_ending_(status_button("line_ending_button",
                                  QStringLiteral("The line endings the file is saved with")))
 {
@@ -85,7 +85,8 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
         return;
     }
     const QTextCursor cursor = editor->textCursor();
-    const StatusFigures figures = status_figures(editor->document(), cursor.position(), cursor.anchor());
+    const StatusFigures figures =
+        status_figures(editor->document(), cursor.position(), cursor.anchor());
     selection_->set_text(selection_text(figures.selection));
     position_->set_text(status_line_text(figures, zoom));
     // A keystroke never changes these; comparing the texts is all it costs.
@@ -136,9 +137,11 @@ QString StatusLine::note_text() const
         if (!document->path().isEmpty()) {
             const QString name = path_base_name(document->path());
             if (document->gone_from_disk())
-                return QStringLiteral("%1 was deleted or moved away; Save writes it again.").arg(name);
+                return QStringLiteral("%1 was deleted or moved away; Save writes it again.")
+                    .arg(name);
             if (document->changed_on_disk())
-                return QStringLiteral("%1 changed on disk; Save asks before overwriting it.").arg(name);
+                return QStringLiteral("%1 changed on disk; Save asks before overwriting it.")
+                    .arg(name);
         }
     }
     // Text at risk in any tab is worth saying wherever the user is.

@@ -29,7 +29,10 @@ public:
     // bar holds already), the figures and buttons on the right.
     StatusLine(QStatusBar *bar, const DocumentManager *documents, QObject *parent = nullptr);
 
-    StatusText *position_label() const { return position_; }    // "LN 1  Col 1  Chars 0  |  Zoom 100%"
+    StatusText *position_label() const
+    {
+        return position_;
+    }  // "LN 1  Col 1  Chars 0  |  Zoom 100%"
     StatusText *selection_label() const { return selection_; }  // "Selection: 3 chars" or empty
     QLabel *message_label() const { return message_; }
     QPushButton *encoding_button() const { return encoding_; }

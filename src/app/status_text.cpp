@@ -20,8 +20,7 @@ class AccessibleStatusText : public QAccessibleWidget {
 public:
     explicit AccessibleStatusText(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::StaticText)
-    {
-    }
+    {}
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -96,7 +95,9 @@ QRegion StatusText::changed_area(const QTextLayout &before, const QString &befor
 
     const qreal origin = text_origin().x();
     const auto span = [&](qreal left, qreal right) {
-        return QRectF(origin + left, 0, right - left, height()).toAlignedRect().adjusted(-1, 0, 1, 0);
+        return QRectF(origin + left, 0, right - left, height())
+            .toAlignedRect()
+            .adjusted(-1, 0, 1, 0);
     };
     // Spans are taken one character wider on each side: a glyph's shape and
     // its ink can reach into its neighbour's.

@@ -1,7 +1,7 @@
 // Zoom level: buttons, menu, Ctrl+wheel, the default-zoom dialog and the
 // adaptation to the screens' logical DPI.
-#include "dialogs/fonts.h"
 #include "app/simple_editor.h"
+#include "dialogs/fonts.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -45,8 +45,8 @@ void SimpleEditor::set_default_zoom_dialog()
 {
     bool ok = false;
     const int chosen = QInputDialog::getInt(this, QStringLiteral("Set Default Zoom"),
-                                            QStringLiteral("Default zoom percent:"),
-                                            zoom_level, MIN_ZOOM, MAX_ZOOM, 5, &ok);
+                                            QStringLiteral("Default zoom percent:"), zoom_level,
+                                            MIN_ZOOM, MAX_ZOOM, 5, &ok);
     if (!ok)
         return;
     zoom_level = chosen;

@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-int editor_point_size(int zoom_level)
-{
-    return std::max(6, 10 * zoom_level / 100);
-}
+int editor_point_size(int zoom_level) { return std::max(6, 10 * zoom_level / 100); }
 
 int clamped_zoom(long long zoom_level)
 {

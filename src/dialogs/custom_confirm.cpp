@@ -79,8 +79,8 @@ QString ask(QWidget *parent, const QString &title, const QString &message, const
 
 }  // namespace
 
-QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
-                       bool show_no, const QString &yes_label, const QString &no_label,
+QString custom_confirm(QWidget *parent, const QString &title, const QString &message, bool show_no,
+                       const QString &yes_label, const QString &no_label,
                        const QString &cancel_label)
 {
     return ask(parent, title, message, QString(), show_no, yes_label, no_label, cancel_label);

@@ -11,14 +11,14 @@
 
 #include "app/simple_editor.h"
 
-GoToLineDialog::GoToLineDialog(QWidget *parent, int line_count,
-                               std::function<int(int)> line_length, int current_line)
+GoToLineDialog::GoToLineDialog(QWidget *parent, int line_count, std::function<int(int)> line_length,
+                               int current_line)
     : QDialog(parent), line_count_(line_count), line_length_(std::move(line_length))
 {
     setWindowTitle(QStringLiteral("Go to Line"));
     setFont(SimpleEditor::_base_font());
-    prompt_ = new QLabel(
-        QStringLiteral("Line (1 to %1), or line:column").arg(std::max(1, line_count_)));
+    prompt_ =
+        new QLabel(QStringLiteral("Line (1 to %1), or line:column").arg(std::max(1, line_count_)));
     prompt_->setTextFormat(Qt::PlainText);
     input_ = new QLineEdit(QString::number(current_line));
     input_->setObjectName(QStringLiteral("go_to_line_input"));

@@ -15,10 +15,10 @@
 #include <algorithm>
 
 #include "documents/document_loader.h"
+#include "documents/line_segments.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
 #include "documents/whole_text.h"
-#include "documents/line_segments.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -121,10 +121,7 @@ void Document::start_new_file(const QString &path)
     disk_identity_ = FileIdentity();
 }
 
-QString Document::text() const
-{
-    return file_text(text_);
-}
+QString Document::text() const { return file_text(text_); }
 
 void Document::set_initial_text(const QString &text)
 {
@@ -324,7 +321,8 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
     // command line) gets the folder with the user's usual permissions.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+        return fail(
+            QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     QString why;
     if (!write_file_atomic(path, bytes.bytes, &why))
         return fail(why);
@@ -451,8 +449,7 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
     QString &content = job.raw;
     paragraph_ends_to_line_feeds(content);
     const FileIdentity now = read_file_identity(job.path);
-    const bool someone_elses =
-        now.exists && now != job.expected && QFileInfo(job.path).isFile();
+    const bool someone_elses = now.exists && now != job.expected && QFileInfo(job.path).isFile();
     if (is_blank(content)) {
         // An earlier snapshot would bring back text the user has deleted;
         // one that another copy of the program wrote is not ours to remove.
@@ -501,7 +498,8 @@ void Document::write_snapshot()
         return;
     }
     writing_in_background_ = true;
-    background_write_ = QtConcurrent::run(&snapshot_pool(), &Document::perform_snapshot, std::move(job));
+    background_write_ =
+        QtConcurrent::run(&snapshot_pool(), &Document::perform_snapshot, std::move(job));
     background_watcher_.setFuture(background_write_);
 }
 

@@ -69,11 +69,13 @@ QMenu *SimpleEditor::encoding_menu(const QString &title, bool reopen, QWidget *p
     menu->setFont(_base_font());
     fill_encoding_menu(menu, reopen);
     // A menu that stays (the File menu's) shows the tab current when it opens.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
     // A disabled submenu never opens, so it is its parent's opening that
     // enables it once a tab has a file.
     if (auto *parent_menu = qobject_cast<QMenu *>(parent))
-        connect(parent_menu, &QMenu::aboutToShow, menu, [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
+        connect(parent_menu, &QMenu::aboutToShow, menu,
+                [this, menu, reopen] { fill_encoding_menu(menu, reopen); });
     return menu;
 }
 
@@ -127,7 +129,8 @@ void SimpleEditor::show_line_ending_menu()
         action->setChecked(document->line_ending() == choice.ending);
         group->addAction(action);
         const LineEnding ending = choice.ending;
-        connect(action, &QAction::triggered, this, [this, ending] { convert_line_endings(ending); });
+        connect(action, &QAction::triggered, this,
+                [this, ending] { convert_line_endings(ending); });
     }
     menu.exec(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height()));
 }

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "documents/line_break_notice.h"
+#include "documents/line_segments.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
-#include "documents/line_segments.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -94,9 +94,8 @@ void DocumentLoader::start()
     // outlive the loader, and stop at their next piece once it is set.
     if (!chosen || chosen->codec_name() == "UTF-8") {
         head_pending_ = true;
-        head_watcher_.setFuture(QtConcurrent::run([path, cancelled] {
-            return cancelled->load() ? QString() : utf8_head(path);
-        }));
+        head_watcher_.setFuture(QtConcurrent::run(
+            [path, cancelled] { return cancelled->load() ? QString() : utf8_head(path); }));
     }
     watcher_.setFuture(QtConcurrent::run([path, source, chosen, cancelled] {
         const auto go_on = [cancelled](qint64, qint64) { return !cancelled->load(); };
@@ -109,7 +108,8 @@ void DocumentLoader::start()
         }
         if (result.file.ok && !cancelled->load()) {
             const QString &text = result.file.decoded.text;
-            result.notice = line_break_notice(path_base_name(source.isEmpty() ? path : source), text);
+            result.notice =
+                line_break_notice(path_base_name(source.isEmpty() ? path : source), text);
             result.line_count = int(text.count(QLatin1Char('\n'))) + 1;
         }
         return result;
@@ -231,8 +231,8 @@ void DocumentLoader::feed_next()
 
     const qint64 took = std::max<qint64>(1, timer.elapsed());
     longest_piece_ms_ = std::max(longest_piece_ms_, took);
-    piece_chars_ = int(std::clamp<qint64>(qint64(piece) * TARGET_PIECE_MS / took,
-                                          MIN_PIECE_CHARS, MAX_PIECE_CHARS));
+    piece_chars_ = int(std::clamp<qint64>(qint64(piece) * TARGET_PIECE_MS / took, MIN_PIECE_CHARS,
+                                          MAX_PIECE_CHARS));
     if (fed_upto_ >= all.size()) {
         // A turn later: keys pressed while the last piece went in are
         // handled while the editor is still read-only.

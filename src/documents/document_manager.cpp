@@ -38,8 +38,8 @@ bool is_within(const QString &path, const QString &folder)
 // "€" or, for characters that do not show, their code point.
 QString character_text(char32_t c)
 {
-    const QString hex = QStringLiteral("U+%1").arg(QString::number(uint(c), 16).toUpper(), 4,
-                                                    QLatin1Char('0'));
+    const QString hex =
+        QStringLiteral("U+%1").arg(QString::number(uint(c), 16).toUpper(), 4, QLatin1Char('0'));
     const QString shown = QString::fromUcs4(&c, 1);
     return shown.at(0).isPrint() ? QStringLiteral("\"%1\" (%2)").arg(shown, hex) : hex;
 }
@@ -89,19 +89,18 @@ FileRead read_for_document(const QString &path, const std::optional<TextEncoding
 
 // One background read: what to read, how, and what the document is then.
 struct DocumentManager::Load {
-    QString path;                         // the file read: the user's, or a snapshot
-    std::optional<TextEncoding> chosen;   // decode with this instead of detecting
-    QString encoding_source;              // a restored snapshot takes this file's encoding
-    bool modified = false;                // a restored snapshot is modified
-    bool own_file = false;                // the file read is the document's own
-    bool restored = false;                // failing, the snapshot stays
-    QString name;                         // what questions call it
+    QString path;                        // the file read: the user's, or a snapshot
+    std::optional<TextEncoding> chosen;  // decode with this instead of detecting
+    QString encoding_source;             // a restored snapshot takes this file's encoding
+    bool modified = false;               // a restored snapshot is modified
+    bool own_file = false;               // the file read is the document's own
+    bool restored = false;               // failing, the snapshot stays
+    QString name;                        // what questions call it
 };
 
 qint64 DocumentManager::background_threshold() { return DocumentLoader::THRESHOLD_BYTES; }
 
-DocumentManager::DocumentManager(QObject *parent)
-    : QObject(parent), watcher_(new FileWatcher(this))
+DocumentManager::DocumentManager(QObject *parent) : QObject(parent), watcher_(new FileWatcher(this))
 {
     connect(watcher_, &FileWatcher::check_requested, this,
             [this](const QString &path) { check_path(path); });
@@ -406,7 +405,8 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
         if (!accepted) {
             emit note(guard, QString());
             if (!ok)
-                tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + error);
+                tell(QStringLiteral("Open Failed"),
+                     QStringLiteral("Could not open file:\n") + error);
             if (load.restored)
                 kept_.append(load.path);
             if (guard)
@@ -502,7 +502,8 @@ bool DocumentManager::reload(Document *document, bool asked)
     if (!document || document->is_loading() || document->path().isEmpty())
         return false;
     if (asked && !QFileInfo(document->path()).isFile()) {
-        tell(QStringLiteral("Reload Failed"), QStringLiteral("%1: No such file").arg(document->path()));
+        tell(QStringLiteral("Reload Failed"),
+             QStringLiteral("%1: No such file").arg(document->path()));
         return false;
     }
     const QString path = document->path();
@@ -519,21 +520,22 @@ bool DocumentManager::reload(Document *document, bool asked)
         reading.watcher = new QFutureWatcher<FileRead>(document);
         emit note(document, QStringLiteral("Reading %1 again (%2)...")
                                 .arg(path_base_name(path), size_text(before.size)));
-        connect(reading.watcher, &QFutureWatcher<FileRead>::finished, this, [this, document, before] {
-            if (!readings_.contains(document))
-                return;  // closed meanwhile
-            Reading done = readings_.take(document);
-            const FileRead file = done.watcher->result();
-            done.watcher->deleteLater();
-            emit note(document, QString());
-            // Typed into meanwhile: the user's text stays, and the file is
-            // another program's now.
-            if (!done.asked && document->is_modified()) {
-                document->set_disk_state(DiskState::Changed);
-                return;
-            }
-            take_in(document, file, before, done.asked);
-        });
+        connect(reading.watcher, &QFutureWatcher<FileRead>::finished, this,
+                [this, document, before] {
+                    if (!readings_.contains(document))
+                        return;  // closed meanwhile
+                    Reading done = readings_.take(document);
+                    const FileRead file = done.watcher->result();
+                    done.watcher->deleteLater();
+                    emit note(document, QString());
+                    // Typed into meanwhile: the user's text stays, and the file is
+                    // another program's now.
+                    if (!done.asked && document->is_modified()) {
+                        document->set_disk_state(DiskState::Changed);
+                        return;
+                    }
+                    take_in(document, file, before, done.asked);
+                });
         reading.watcher->setFuture(QtConcurrent::run(
             [path, preferred] { return read_for_document(path, preferred, false); }));
         return false;
@@ -667,16 +669,17 @@ bool DocumentManager::may_overwrite(Document *document, const QString &path)
 {
     if (path != document->path() || document->path().isEmpty())
         return true;
-    const bool changed = document->changed_on_disk()
-                         || (document->disk_identity().exists
-                             && document->check_disk() == FileChange::Changed);
+    const bool changed =
+        document->changed_on_disk()
+        || (document->disk_identity().exists && document->check_disk() == FileChange::Changed);
     if (!changed)
         return true;
     const QString name = path_base_name(path);
-    return ask(QStringLiteral("File Changed"),
-               QStringLiteral("%1 changed on disk since it was opened.\nOverwrite it with this text?")
-                   .arg(name),
-               name);
+    return ask(
+        QStringLiteral("File Changed"),
+        QStringLiteral("%1 changed on disk since it was opened.\nOverwrite it with this text?")
+            .arg(name),
+        name);
 }
 
 bool DocumentManager::save(Document *document, const QString &path, const QString &failure_title)

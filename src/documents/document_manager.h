@@ -38,7 +38,7 @@ struct DocumentFacts {
     bool encoding_chosen = false;          // chosen with Reopen with Encoding
     std::optional<LineEnding> line_ending;
     std::optional<FileIdentity> disk_identity;  // the file as the document last read or saved it
-    bool binary_accepted = false;          // "open anyway" was answered once
+    bool binary_accepted = false;               // "open anyway" was answered once
 };
 
 // One document to bring back at start-up: its snapshot (temp or shadow) and
@@ -70,7 +70,7 @@ public:
 
     // ---- The open documents, in tab order -------------------------------
     int count() const { return documents_.size(); }
-    Document *at(int index) const;  // null when out of range
+    Document *at(int index) const;                 // null when out of range
     int index_of(const Document *document) const;  // -1 when not here
     const QVector<Document *> &documents() const { return documents_; }
     // The document of the file `path` names, however it is spelt, or null.
@@ -179,6 +179,7 @@ private:
     bool ask(const QString &title, const QString &text, const QString &about);
     void tell(const QString &title, const QString &text);
     bool confirm_binary(const QString &name);
+
 public:
     struct FileRead;
 

@@ -59,21 +59,23 @@ void SimpleEditor::connect_documents()
             [this](Document *document, int index) { show_document(document, index); });
     connect(documents_, &DocumentManager::removing, this,
             [this](Document *document) { drop_document(document); });
-    connect(documents_, &DocumentManager::note, this, [this](Document *document, const QString &text) {
-        status_line_->set_note(document, text);
-    });
+    connect(documents_, &DocumentManager::note, this,
+            [this](Document *document, const QString &text) {
+                status_line_->set_note(document, text);
+            });
     connect(documents_, &DocumentManager::loading_started, this, [this](Document *document) {
         if (CodeEditor *editor = editor_of(document)) {
             editor->setReadOnly(true);
             editor->viewport()->setCursor(Qt::BusyCursor);
         }
     });
-    connect(documents_, &DocumentManager::text_arriving, this, [this](Document *document, int lines) {
-        if (CodeEditor *editor = editor_of(document)) {
-            editor->reserve_line_numbers(lines);
-            editor->set_text_arriving(true);
-        }
-    });
+    connect(documents_, &DocumentManager::text_arriving, this,
+            [this](Document *document, int lines) {
+                if (CodeEditor *editor = editor_of(document)) {
+                    editor->reserve_line_numbers(lines);
+                    editor->set_text_arriving(true);
+                }
+            });
     connect(documents_, &DocumentManager::loading_finished, this, [this](Document *document) {
         CodeEditor *editor = editor_of(document);
         if (!editor)
@@ -125,9 +127,8 @@ void SimpleEditor::show_document(Document *document, int index)
     connect(document, &Document::title_changed, editor, [this, document, editor] {
         tabs->setTabText(tabs->indexOf(editor), document->title());
     });
-    connect(document, &Document::path_changed, editor, [this, document] {
-        update_tab_tooltip(document);
-    });
+    connect(document, &Document::path_changed, editor,
+            [this, document] { update_tab_tooltip(document); });
     connect(document, &Document::disk_state_changed, editor, [this, document] {
         update_tab_tooltip(document);
         status_line_->update_note();
@@ -148,7 +149,8 @@ void SimpleEditor::show_document(Document *document, int index)
     auto place = std::make_shared<std::tuple<int, int, int>>();
     connect(document, &Document::text_replacing, editor, [editor, place] {
         const QTextCursor cursor = editor->textCursor();
-        *place = {cursor.blockNumber(), cursor.positionInBlock(), editor->verticalScrollBar()->value()};
+        *place = {cursor.blockNumber(), cursor.positionInBlock(),
+                  editor->verticalScrollBar()->value()};
     });
     connect(document, &Document::text_replaced, editor, [editor, place] {
         const auto [line, column, scroll] = *place;
@@ -283,20 +285,21 @@ void SimpleEditor::save_as()
     QPointer<CodeEditor> editor = current_editor();
     if (!editor || refuse_while_loading(document_of(editor)))
         return;
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save As"),
-        QDir(default_folder).filePath(QStringLiteral("untitled.txt")),
-        QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
+                                     QDir(default_folder).filePath(QStringLiteral("untitled.txt")),
+                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty() || !editor)
         return;
     const QString path = with_default_extension(chosen);
     // The dialog asked about the name as typed; a file under the extended
     // name is a different one and must not be replaced without asking.
     if (path != chosen && QFileInfo::exists(path)) {
-        const QString answer = custom_confirm_about(
-            this, QStringLiteral("Save As"),
-            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path_base_name(path)),
-            path_base_name(path));
+        const QString answer =
+            custom_confirm_about(this, QStringLiteral("Save As"),
+                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(path_base_name(path)),
+                                 path_base_name(path));
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
@@ -328,9 +331,9 @@ void SimpleEditor::close_tab(int position)
     }
     const QPointer<Document> document = document_of(editor);
     if (document->is_modified()) {
-        const QString answer = custom_confirm_about(
-            this, QStringLiteral("Unsaved"), QStringLiteral("Save changes before closing?"),
-            document->display_name(), true);
+        const QString answer = custom_confirm_about(this, QStringLiteral("Unsaved"),
+                                                    QStringLiteral("Save changes before closing?"),
+                                                    document->display_name(), true);
         if (!editor || !document)
             return;
         if (answer == QLatin1String("yes")) {

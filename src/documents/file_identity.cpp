@@ -162,9 +162,9 @@ FileIdentity read_file_identity(const QString &path)
     const std::wstring native = win32_path(path);
     // No access rights asked: metadata only, so other programs' share modes
     // do not lock us out. BACKUP_SEMANTICS lets folders open too.
-    HANDLE handle = CreateFileW(native.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
         const BOOL ok = GetFileInformationByHandle(handle, &info);
@@ -224,15 +224,12 @@ FileChange compare_identity(const FileIdentity &remembered, const FileIdentity &
     // 0 is "not known" (a file system without file numbers): only numbers
     // known on both sides can tell a replaced file.
     const bool ids_known = remembered.file_id && now.file_id;
-    if (ids_known
-        && (remembered.file_id != now.file_id || remembered.device_id != now.device_id))
+    if (ids_known && (remembered.file_id != now.file_id || remembered.device_id != now.device_id))
         return FileChange::Changed;
     return FileChange::Unchanged;
 }
 
-FileWatcher::FileWatcher(QObject *parent)
-    : QObject(parent)
-    , watcher_(new QFileSystemWatcher(this))
+FileWatcher::FileWatcher(QObject *parent) : QObject(parent), watcher_(new QFileSystemWatcher(this))
 {
     settle_.setSingleShot(true);
     settle_.setInterval(100);

@@ -86,9 +86,9 @@ private:
 
     QFileSystemWatcher *watcher_;
     QTimer settle_;
-    QHash<QString, QString> folder_of_;     // watched path -> its folder
-    QHash<QString, int> folder_users_;      // folder -> watched paths in it
+    QHash<QString, QString> folder_of_;  // watched path -> its folder
+    QHash<QString, int> folder_users_;   // folder -> watched paths in it
     QHash<QString, FileIdentity> last_seen_;
-    QSet<QString> touched_;  // paths with an event of their own since the last flush
+    QSet<QString> touched_;   // paths with an event of their own since the last flush
     QSet<QString> suspects_;  // paths whose folder changed since the last flush
 };

@@ -35,8 +35,8 @@ QString line_break_notice(const QString &name, const QString &text)
     }
     if (!any)
         return QString();
-    QString notice = QStringLiteral("%1 contains characters that this editor shows as line breaks:\n")
-                         .arg(name);
+    QString notice =
+        QStringLiteral("%1 contains characters that this editor shows as line breaks:\n").arg(name);
     for (std::size_t i = 0; i < SPECIALS.size(); ++i) {
         if (counts[i] == 0)
             continue;

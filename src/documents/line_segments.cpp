@@ -153,7 +153,8 @@ void LineSegments::on_contents_change(int from, int removed, int added)
 
     if (mend && !repairing_) {
         const int to = last.position() + last.length();
-        repair_from_ = repair_from_ < 0 ? first.position() : std::min(repair_from_, first.position());
+        repair_from_ =
+            repair_from_ < 0 ? first.position() : std::min(repair_from_, first.position());
         repair_to_ = std::max(repair_to_, to);
     }
 }
@@ -163,8 +164,8 @@ void LineSegments::repair()
     if (repairing_)
         return;
     const int undo_steps = document_->availableUndoSteps();
-    const bool undo_or_redo = document_->isUndoRedoEnabled() && !command_added_
-                              && undo_steps != undo_steps_seen_;
+    const bool undo_or_redo =
+        document_->isUndoRedoEnabled() && !command_added_ && undo_steps != undo_steps_seen_;
     command_added_ = false;
     undo_steps_seen_ = undo_steps;
     if (undo_or_redo)
@@ -352,10 +353,7 @@ int position_in_line(const QTextDocument *document, int line, int column)
 
 // ---- Text and positions ----------------------------------------------------
 
-bool has_seams(const QTextDocument *document)
-{
-    return continuations_of(document) != nullptr;
-}
+bool has_seams(const QTextDocument *document) { return continuations_of(document) != nullptr; }
 
 int text_offset(const QTextDocument *document, int position)
 {

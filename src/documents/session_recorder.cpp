@@ -13,9 +13,7 @@
 #include "settings/state_paths.h"
 
 SessionRecorder::SessionRecorder(DocumentManager *documents, QObject *parent)
-    : QObject(parent),
-      documents_(documents),
-      registry_(APP_DATA_DIR + QStringLiteral("/copies"))
+    : QObject(parent), documents_(documents), registry_(APP_DATA_DIR + QStringLiteral("/copies"))
 {
     // The program's own state is the user's alone.
     make_private_dir(APP_DATA_DIR);
@@ -50,8 +48,8 @@ SessionLists SessionRecorder::current_record(bool delete_blank) const
     QVector<SessionEntry> entries;
     QSet<QString> ours;
     for (const Document *document : documents_->documents()) {
-        entries.append({document->path(), document->shadow_path(),
-                        !delete_blank && document->is_modified()});
+        entries.append(
+            {document->path(), document->shadow_path(), !delete_blank && document->is_modified()});
         if (!document->snapshot_path().isEmpty())
             ours.insert(document->snapshot_path());
     }
@@ -96,8 +94,7 @@ QVector<DocumentState> SessionRecorder::current_states(const QVector<DocumentSta
 
 void SessionRecorder::write_states()
 {
-    const QVector<DocumentState> states =
-        current_states(read_session_state(session_state_path()));
+    const QVector<DocumentState> states = current_states(read_session_state(session_state_path()));
     if (last_states_ && *last_states_ == states)
         return;
     // On failure the next refresh tries again.
@@ -171,7 +168,8 @@ Document *SessionRecorder::restore()
     for (const Document *document : documents_->documents())
         open_snapshots.insert(document->snapshot_path());
     QStringList temps;
-    QDirIterator names(TEMP_DIR, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator names(TEMP_DIR,
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (names.hasNext()) {
         names.next();
         if (is_temp_snapshot_name(names.fileName()))

@@ -109,7 +109,8 @@ std::optional<DocumentState> state_from(const json &object)
     DocumentFacts &facts = state.facts;
     const QString codec = text_member(object, "encoding");
     if (!codec.isEmpty()) {
-        const TextEncoding encoding = TextEncoding::named(codec.toLatin1(), bool_member(object, "bom"));
+        const TextEncoding encoding =
+            TextEncoding::named(codec.toLatin1(), bool_member(object, "bom"));
         if (encoding.is_valid()) {
             facts.encoding = encoding;
             facts.encoding_chosen = bool_member(object, "encoding_chosen");
@@ -135,10 +136,7 @@ bool DocumentState::operator==(const DocumentState &other) const
            && a.binary_accepted == b.binary_accepted;
 }
 
-QString session_state_path()
-{
-    return APP_DATA_DIR + QStringLiteral("/session_state.json");
-}
+QString session_state_path() { return APP_DATA_DIR + QStringLiteral("/session_state.json"); }
 
 QVector<DocumentState> read_session_state(const QString &path, QString *error)
 {
@@ -201,10 +199,8 @@ const DocumentState *find_state(const QVector<DocumentState> &states, const QStr
 }
 
 CopyRegistry::CopyRegistry(const QString &folder)
-    : folder_(folder),
-      id_(QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128)))
-{
-}
+    : folder_(folder), id_(QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128)))
+{}
 
 CopyRegistry::~CopyRegistry()
 {
@@ -216,7 +212,8 @@ bool CopyRegistry::claim()
 {
     if (lock_ || !make_private_dir(folder_))
         return bool(lock_);
-    auto lock = std::make_unique<QLockFile>(folder_ + QLatin1Char('/') + id_ + QStringLiteral(".lock"));
+    auto lock =
+        std::make_unique<QLockFile>(folder_ + QLatin1Char('/') + id_ + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return false;

@@ -29,8 +29,7 @@ qint64 closing_lows(const QString &text, int from, int to)
 // total while it lives, so blocks deleted by an edit take their count along.
 class PairCount : public QTextBlockUserData {
 public:
-    PairCount(std::shared_ptr<qint64> total, qint64 count)
-        : total_(std::move(total)), count_(count)
+    PairCount(std::shared_ptr<qint64> total, qint64 count) : total_(std::move(total)), count_(count)
     {
         *total_ += count_;
     }
@@ -63,7 +62,8 @@ bool has_surrogates(const QString &text)
 
 CodePointIndex *CodePointIndex::of(QTextDocument *document)
 {
-    if (auto *existing = document->findChild<CodePointIndex *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *existing =
+            document->findChild<CodePointIndex *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
     return new CodePointIndex(document);
 }
@@ -154,8 +154,7 @@ qint64 CodePointIndex::pairs_before(int x)
         return 0;
     const Memo *nearest = nullptr;
     for (const Memo &m : memo_) {
-        if (m.revision == revision_ &&
-            (!nearest || std::abs(m.x - x) < std::abs(nearest->x - x)))
+        if (m.revision == revision_ && (!nearest || std::abs(m.x - x) < std::abs(nearest->x - x)))
             nearest = &m;
     }
     qint64 pairs;
@@ -197,7 +196,8 @@ StatusFigures status_figures(QTextDocument *document, int position, int anchor)
         // A long line held in several blocks: from the line's first.
         const int head = line_head(document, f.line - 1).position();
         f.col = 1 + (position - head) - seams_between(document, head, position)
-                - (index->pairs_total() ? index->pairs_before(position) - index->pairs_before(head) : 0);
+                - (index->pairs_total() ? index->pairs_before(position) - index->pairs_before(head)
+                                        : 0);
     }
     if (anchor != position) {
         const int lo = qMin(anchor, position);

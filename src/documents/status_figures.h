@@ -13,10 +13,10 @@ class QTextCursor;
 class QTextDocument;
 
 struct StatusFigures {
-    int line = 1;            // 1 + line feeds before the cursor
-    qint64 col = 1;          // 1 + code points between the line start and the cursor
-    qint64 chars = 0;        // code points in the whole text
-    qint64 selection = 0;    // code points selected; a line break counts once
+    int line = 1;          // 1 + line feeds before the cursor
+    qint64 col = 1;        // 1 + code points between the line start and the cursor
+    qint64 chars = 0;      // code points in the whole text
+    qint64 selection = 0;  // code points selected; a line break counts once
 };
 
 // Keeps the number of surrogate pairs of a document up to date as it changes,

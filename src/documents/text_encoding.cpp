@@ -31,10 +31,8 @@ struct Bom {
 
 // UTF-32 LE first: its mark begins with UTF-16 LE's.
 const Bom BOMS[] = {
-    {"UTF-32LE", "\xFF\xFE\x00\x00", 4},
-    {"UTF-32BE", "\x00\x00\xFE\xFF", 4},
-    {"UTF-8", "\xEF\xBB\xBF", 3},
-    {"UTF-16LE", "\xFF\xFE", 2},
+    {"UTF-32LE", "\xFF\xFE\x00\x00", 4}, {"UTF-32BE", "\x00\x00\xFE\xFF", 4},
+    {"UTF-8", "\xEF\xBB\xBF", 3},        {"UTF-16LE", "\xFF\xFE", 2},
     {"UTF-16BE", "\xFE\xFF", 2},
 };
 
@@ -79,8 +77,7 @@ void normalise_line_endings(QString &text)
     text.truncate(w);
 }
 
-template <typename Unit>
-Unit load_unit(const char *p, bool big_endian)
+template <typename Unit> Unit load_unit(const char *p, bool big_endian)
 {
     return big_endian ? qFromBigEndian<Unit>(p) : qFromLittleEndian<Unit>(p);
 }
@@ -194,8 +191,8 @@ bool build_single_byte_table(QTextCodec *codec, SingleByteTable &table)
 // Which byte values occur in a file.
 using ByteSet = std::array<bool, 256>;
 
-QString decode_single_byte(const SingleByteTable &table, const char *data, qint64 size,
-                           bool *exact, ByteSet *seen = nullptr)
+QString decode_single_byte(const SingleByteTable &table, const char *data, qint64 size, bool *exact,
+                           ByteSet *seen = nullptr)
 {
     QString text(static_cast<int>(size), Qt::Uninitialized);
     ushort *const out = reinterpret_cast<ushort *>(text.data());
@@ -278,8 +275,8 @@ QString decode_with_codec(QTextCodec *codec, const char *data, qint64 size, bool
     const QByteArray original = QByteArray::fromRawData(data, static_cast<int>(size));
     bool cut_off = state.remainingChars != 0;
     if (name.startsWith("UTF-16") || name.startsWith("UTF-32")) {
-        *exact = wide_text_is_exact(data, size, name.startsWith("UTF-16") ? 2 : 4,
-                                    name.endsWith("BE"));
+        *exact =
+            wide_text_is_exact(data, size, name.startsWith("UTF-16") ? 2 : 4, name.endsWith("BE"));
     } else {
         // The toolkit's ICU codecs count no invalid input and keep a
         // sequence cut off by the end for a next call that never comes.
@@ -342,9 +339,9 @@ qint64 first_non_ascii(const char *data, qint64 size)
 }
 
 struct DetectorGuess {
-    QByteArray codec;      // trusted answer, or empty
-    int non_ascii = 0;     // non-ASCII bytes the detector was shown
-    ByteSet seen{};        // which byte values it was shown
+    QByteArray codec;   // trusted answer, or empty
+    int non_ascii = 0;  // non-ASCII bytes the detector was shown
+    ByteSet seen{};     // which byte values it was shown
 };
 
 DetectorGuess run_detector(const QByteArray &bytes)
@@ -407,7 +404,8 @@ EncodedText refusal(const QString &text, int position)
     if (position >= text.size())
         return result;
     // Report a character whole, never half of a surrogate pair.
-    if (position > 0 && text.at(position).isLowSurrogate() && text.at(position - 1).isHighSurrogate())
+    if (position > 0 && text.at(position).isLowSurrogate()
+        && text.at(position - 1).isHighSurrogate())
         --position;
     result.bad_position = position;
     result.bad_character = code_point_at(text, position);
@@ -508,15 +506,9 @@ QByteArray TextEncoding::bom_bytes() const
     return bom ? QByteArray(bom->bytes, bom->size) : QByteArray();
 }
 
-bool TextEncoding::is_unicode() const
-{
-    return bom_of_codec(codec_) != nullptr;
-}
+bool TextEncoding::is_unicode() const { return bom_of_codec(codec_) != nullptr; }
 
-bool TextEncoding::is_wide() const
-{
-    return is_unicode() && codec_ != "UTF-8";
-}
+bool TextEncoding::is_wide() const { return is_unicode() && codec_ != "UTF-8"; }
 
 QString TextEncoding::display_name() const
 {
@@ -533,11 +525,11 @@ QString TextEncoding::display_name() const
 QList<TextEncoding> common_encodings()
 {
     const std::pair<const char *, bool> offered[] = {
-        {"UTF-8", false},        {"UTF-8", true},        {"UTF-16LE", true},
-        {"UTF-16BE", true},      {"windows-1252", false}, {"ISO-8859-1", false},
-        {"ISO-8859-15", false},  {"windows-1250", false}, {"windows-1251", false},
-        {"KOI8-R", false},       {"Shift_JIS", false},    {"EUC-JP", false},
-        {"GB18030", false},      {"Big5", false},         {"EUC-KR", false},
+        {"UTF-8", false},       {"UTF-8", true},         {"UTF-16LE", true},
+        {"UTF-16BE", true},     {"windows-1252", false}, {"ISO-8859-1", false},
+        {"ISO-8859-15", false}, {"windows-1250", false}, {"windows-1251", false},
+        {"KOI8-R", false},      {"Shift_JIS", false},    {"EUC-JP", false},
+        {"GB18030", false},     {"Big5", false},         {"EUC-KR", false},
     };
     QList<TextEncoding> list;
     for (const auto &[name, bom] : offered) {
@@ -564,7 +556,8 @@ DecodedText decode_detected(const QByteArray &bytes)
     }
     const TextEncoding windows_1252 = TextEncoding::named("windows-1252");
     SingleByteTable western;
-    const bool have_western = windows_1252.is_valid()
+    const bool have_western =
+        windows_1252.is_valid()
         && build_single_byte_table(QTextCodec::codecForName(windows_1252.codec_name()), western);
     const DetectorGuess guess = run_detector(bytes);
     const TextEncoding guessed = TextEncoding::named(guess.codec);
@@ -576,14 +569,15 @@ DecodedText decode_detected(const QByteArray &bytes)
         if (!build_single_byte_table(codec, table)) {
             // Several bytes to a character: only the right codec decodes a
             // whole file of them exactly.
-            decoded.text = decode_with_codec(codec, bytes.constData(), bytes.size(), &decoded.exact);
+            decoded.text =
+                decode_with_codec(codec, bytes.constData(), bytes.size(), &decoded.exact);
             if (decoded.exact)
                 return decoded;
         } else if (!have_western || guess.non_ascii >= THIN_EVIDENCE_BYTES
                    || !reads_as_latin(table, guess.seen) || !reads_as_latin(western, guess.seen)) {
             ByteSet seen;
-            decoded.text = decode_single_byte(table, bytes.constData(), bytes.size(),
-                                              &decoded.exact, &seen);
+            decoded.text =
+                decode_single_byte(table, bytes.constData(), bytes.size(), &decoded.exact, &seen);
             // Where it makes no difference to the text, the name users
             // expect for it wins.
             if (have_western && same_text(table, western, seen))
@@ -644,10 +638,7 @@ QByteArray codec_for_detector_answer(const QByteArray &answer)
     return {};
 }
 
-QByteArray guess_codec(const QByteArray &bytes)
-{
-    return run_detector(bytes).codec;
-}
+QByteArray guess_codec(const QByteArray &bytes) { return run_detector(bytes).codec; }
 
 EncodedText encode_text(const QString &text, const TextEncoding &encoding,
                         const QString &line_ending)
@@ -676,8 +667,9 @@ EncodedText encode_text(const QString &text, const TextEncoding &encoding,
         }
     } else {
         SingleByteTable table;
-        result = build_single_byte_table(codec, table) ? encode_single_byte(table, text, line_ending)
-                                                         : encode_with_codec(codec, text, line_ending);
+        result = build_single_byte_table(codec, table)
+                     ? encode_single_byte(table, text, line_ending)
+                     : encode_with_codec(codec, text, line_ending);
         if (!result.ok())
             return result;
     }

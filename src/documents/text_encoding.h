@@ -84,7 +84,7 @@ QByteArray codec_for_detector_answer(const QByteArray &answer);
 QByteArray guess_codec(const QByteArray &bytes);
 
 struct EncodedText {
-    QByteArray bytes;       // the file's content, byte-order mark included
+    QByteArray bytes;  // the file's content, byte-order mark included
     // Index in the given text of the first character the encoding cannot
     // hold, or -1 when it holds them all (and only then are there bytes).
     int bad_position = -1;

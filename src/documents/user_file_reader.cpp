@@ -72,10 +72,7 @@ qint64 file_size_limit_for_memory(qint64 memory)
     return qMin(memory / MEMORY_PER_FILE_BYTE, MAX_TEXT_FILE_BYTES);
 }
 
-qint64 file_size_limit()
-{
-    return file_size_limit_for_memory(physical_memory_bytes());
-}
+qint64 file_size_limit() { return file_size_limit_for_memory(physical_memory_bytes()); }
 
 QString file_too_large_text(const QString &path, qint64 size, qint64 limit)
 {

@@ -52,8 +52,8 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
 
 struct LoadedFile {
     bool ok = false;
-    QString error;           // "PATH: reason"
-    DecodedText decoded;     // the text, its encoding, whether saving gives the bytes back
+    QString error;        // "PATH: reason"
+    DecodedText decoded;  // the text, its encoding, whether saving gives the bytes back
     bool looks_binary = false;
     // The file's first line ending; nothing when it has no line break.
     std::optional<LineEnding> line_ending;

@@ -18,8 +18,8 @@
 
 #include <algorithm>
 
-#include "editor/covers_itself.h"
 #include "documents/line_segments.h"
+#include "editor/covers_itself.h"
 #include "editor/wrapped_text_layout.h"
 
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
@@ -64,10 +64,7 @@ void CodeEditor::show_document(QTextDocument *text)
                                  });
 }
 
-void CodeEditor::release_document()
-{
-    show_document(new QTextDocument(this));
-}
+void CodeEditor::release_document() { show_document(new QTextDocument(this)); }
 
 void CodeEditor::set_line_numbers_visible(bool visible)
 {
@@ -101,10 +98,7 @@ void CodeEditor::set_row_pattern_colour(const QColor &tint)
         viewport()->update();
 }
 
-QString CodeEditor::document_text() const
-{
-    return file_text(document());
-}
+QString CodeEditor::document_text() const { return file_text(document()); }
 
 QMimeData *CodeEditor::createMimeDataFromSelection() const
 {
@@ -137,7 +131,8 @@ bool CodeEditor::edit_as_own_step(QKeyEvent *event)
     const QString typed = event->text();
     const bool typing = !typed.isEmpty() && !(event->modifiers() & ~Qt::ShiftModifier)
                         && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t'));
-    const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool back =
+        event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     const bool forward = event == QKeySequence::Delete;
     if (!(typing && edit_needs_own_step(cursor, typed.size()))
         && !((back || forward) && edit_needs_own_step(cursor, 0, back)))
@@ -164,20 +159,18 @@ void CodeEditor::step_over_seam(QKeyEvent *event)
     // that moves or deletes a character or a word starts from the side it
     // moves away from, so that it never just crosses the seam (or,
     // deleting, removes it and no character).
-    const bool selecting_back = event == QKeySequence::SelectPreviousChar
-                                || event == QKeySequence::SelectPreviousWord;
+    const bool selecting_back =
+        event == QKeySequence::SelectPreviousChar || event == QKeySequence::SelectPreviousWord;
     const bool selecting = selecting_back || event == QKeySequence::SelectNextChar
                            || event == QKeySequence::SelectNextWord;
-    const bool back = selecting_back || event == QKeySequence::MoveToPreviousChar
-                      || event == QKeySequence::MoveToPreviousWord
-                      || event == QKeySequence::DeleteStartOfWord
-                      || (event->key() == Qt::Key_Backspace
-                          && !(event->modifiers() & ~Qt::ShiftModifier));
-    const bool forward = event == QKeySequence::SelectNextChar
-                         || event == QKeySequence::SelectNextWord
-                         || event == QKeySequence::MoveToNextChar
-                         || event == QKeySequence::MoveToNextWord || event == QKeySequence::Delete
-                         || event == QKeySequence::DeleteEndOfWord;
+    const bool back =
+        selecting_back || event == QKeySequence::MoveToPreviousChar
+        || event == QKeySequence::MoveToPreviousWord || event == QKeySequence::DeleteStartOfWord
+        || (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier));
+    const bool forward =
+        event == QKeySequence::SelectNextChar || event == QKeySequence::SelectNextWord
+        || event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToNextWord
+        || event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
     if (!back && !forward)
         return;
     QTextCursor cursor = textCursor();
@@ -204,15 +197,13 @@ void CodeEditor::step_over_seam(QKeyEvent *event)
     setTextCursor(cursor);
 }
 
-void CodeEditor::paste_plain()
-{
-    insertPlainText(QGuiApplication::clipboard()->text());
-}
+void CodeEditor::paste_plain() { insertPlainText(QGuiApplication::clipboard()->text()); }
 
 int CodeEditor::line_number_area_width() const
 {
     int digits = 1;
-    for (int count = std::max({1, line_count(document()), reserved_lines_}); count >= 10; count /= 10)
+    for (int count = std::max({1, line_count(document()), reserved_lines_}); count >= 10;
+         count /= 10)
         ++digits;
     // 6 px right of the numbers, as always, and a little room on the left.
     // The whole row of digits: fractional advances add up past a whole pixel.
@@ -229,8 +220,8 @@ void CodeEditor::repaint_lines(const QTextBlock &block, int first, int last)
     const QRectF lines = layout->lineAt(first).rect().united(layout->lineAt(last).rect());
     // The whole width: the cursor, a selection and the row pattern reach
     // past the text.
-    viewport()->update(QRect(0, qFloor(top + lines.top()) - 1, viewport()->width(),
-                             qCeil(lines.height()) + 3));
+    viewport()->update(
+        QRect(0, qFloor(top + lines.top()) - 1, viewport()->width(), qCeil(lines.height()) + 3));
 }
 
 void CodeEditor::set_text_arriving(bool arriving)

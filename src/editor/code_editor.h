@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPoint>
-#include <QVector>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class CodeEditor;

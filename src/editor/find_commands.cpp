@@ -7,19 +7,18 @@
 #include <QTabWidget>
 #include <QTextBlock>
 
-#include <memory>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "dialogs/go_to_line_dialog.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
+#include "documents/line_segments.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
-#include "documents/line_segments.h"
 #include "sidebar/project_search_panel.h"
 
 namespace {
-
 
 // Selects [column, column + length) of the 1-based `line`, clamped to the
 // document as it is now, and puts it in the middle of the view.
@@ -175,9 +174,8 @@ void SimpleEditor::go_to_line()
     const auto length_of = [document](int line) {
         return document ? line_length(document, line - 1) : 0;
     };
-    const LineTarget target =
-        GoToLineDialog::ask(this, line_count(document), length_of,
-                            line_number(editor->textCursor().block()) + 1);
+    const LineTarget target = GoToLineDialog::ask(this, line_count(document), length_of,
+                                                  line_number(editor->textCursor().block()) + 1);
     if (!target.ok || !editor || editor != current_editor())
         return;
     select_in_line(editor, target.line, target.column - 1, 0);

@@ -25,12 +25,11 @@ bool selection_matches(const QString &selected, const QString &needle, bool case
 {
     if (needle.isEmpty())
         return false;
-    return selected.compare(needle, case_sensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
-           == 0;
+    return selected.compare(needle, case_sensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
-QString replace_all_literal(const QString &text, const QString &needle,
-                            const QString &replacement, bool case_sensitive)
+QString replace_all_literal(const QString &text, const QString &needle, const QString &replacement,
+                            bool case_sensitive)
 {
     if (needle.isEmpty())
         return text;
@@ -38,8 +37,7 @@ QString replace_all_literal(const QString &text, const QString &needle,
     QString result;
     result.reserve(text.size());
     int done = 0;
-    for (int at = text.indexOf(needle, 0, cs); at >= 0;
-         at = text.indexOf(needle, done, cs)) {
+    for (int at = text.indexOf(needle, 0, cs); at >= 0; at = text.indexOf(needle, done, cs)) {
         result += text.midRef(done, at - done);
         result += replacement;
         done = at + needle.size();
@@ -57,16 +55,10 @@ constexpr int WINDOW = 1 << 16;
 // The word class of is_word_code_point, for patterns.
 const QString WORD_CLASS = QStringLiteral("[\\p{L}\\p{N}\\p{M}_]");
 
-QString limit_prefix()
-{
-    return QStringLiteral("(*LIMIT_MATCH=%1)").arg(FindQuery::MATCH_LIMIT);
-}
+QString limit_prefix() { return QStringLiteral("(*LIMIT_MATCH=%1)").arg(FindQuery::MATCH_LIMIT); }
 
 // A boundary is inside a word when word characters stand on both sides.
-QString edge_guard()
-{
-    return QStringLiteral("(?:(?<!%1)|(?!%1))").arg(WORD_CLASS);
-}
+QString edge_guard() { return QStringLiteral("(?:(?<!%1)|(?!%1))").arg(WORD_CLASS); }
 
 uint code_point_before(const QString &text, int pos)
 {
@@ -172,12 +164,12 @@ FindQuery::FindQuery(const QString &needle, FindOptions options)
     QString pattern = needle_;
     int shift = prefix.size();
     if (options_.whole_word) {
-        pattern = edge_guard() + QStringLiteral("(?:") + pattern + QStringLiteral(")")
-                  + edge_guard();
+        pattern =
+            edge_guard() + QStringLiteral("(?:") + pattern + QStringLiteral(")") + edge_guard();
         shift += edge_guard().size() + 3;
     }
-    QRegularExpression::PatternOptions flags = QRegularExpression::MultilineOption
-                                               | QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions flags =
+        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
     if (!options_.case_sensitive)
         flags |= QRegularExpression::CaseInsensitiveOption;
     regex_.setPattern(prefix + pattern);
@@ -199,8 +191,8 @@ QString FindQuery::pcre2_pattern() const
     return limit_prefix() + core;
 }
 
-FindHit FindQuery::plain_next(const QString &text, int from, int subject_end,
-                              int last_start, bool goes_on) const
+FindHit FindQuery::plain_next(const QString &text, int from, int subject_end, int last_start,
+                              bool goes_on) const
 {
     FindHit hit;
     const Qt::CaseSensitivity cs =
@@ -235,8 +227,8 @@ FindHit FindQuery::plain_next(const QString &text, int from, int subject_end,
     return hit;
 }
 
-FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
-                                int last_start, bool goes_on) const
+FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end, int last_start,
+                                bool goes_on) const
 {
     FindHit hit;
     int pos = from;
@@ -252,8 +244,7 @@ FindHit FindQuery::pattern_next(const QString &text, int from, int subject_end,
         // lookaheads at that end count as taking part.
         const QRegularExpressionMatch m = regex_.match(
             QStringRef(&text, 0, window_end), pos,
-            whole ? QRegularExpression::NormalMatch
-                  : QRegularExpression::PartialPreferFirstMatch,
+            whole ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch,
             QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.isValid()) {
             hit.status = FindStatus::GaveUp;
@@ -312,15 +303,15 @@ FindHit FindQuery::next_in(const QString &text, int from, int subject_end, int l
     return hit;
 }
 
-FindHit FindQuery::next_in_clean_text(const QString &text, int from,
-                                      bool skip_empty_at_from) const
+FindHit FindQuery::next_in_clean_text(const QString &text, int from, bool skip_empty_at_from) const
 {
     return next_in(text, from, text.size(), text.size(), skip_empty_at_from);
 }
 
-FindStatus FindQuery::for_each_in_safe_text(
-    const QString &text, int from, int subject_end, int last_start,
-    const std::function<bool(const FindHit &)> &on_match, bool goes_on) const
+FindStatus FindQuery::for_each_in_safe_text(const QString &text, int from, int subject_end,
+                                            int last_start,
+                                            const std::function<bool(const FindHit &)> &on_match,
+                                            bool goes_on) const
 {
     bool skip_empty = false;
     int at = from;
@@ -346,8 +337,7 @@ FindStatus FindQuery::for_each(const QString &text, int from, int subject_end, i
     return for_each_in_safe_text(text, from, subject_end, last_start, on_match, text_goes_on);
 }
 
-FindHit FindQuery::find_forward(const QString &text, int sel_start, int sel_end,
-                                bool wrap) const
+FindHit FindQuery::find_forward(const QString &text, int sel_start, int sel_end, bool wrap) const
 {
     if (options_.regex && has_lone_surrogate(text, 0, text.size()))
         return find_forward(without_lone_surrogates(text), sel_start, sel_end, wrap);
@@ -360,8 +350,7 @@ FindHit FindQuery::find_forward(const QString &text, int sel_start, int sel_end,
     return hit;
 }
 
-FindHit FindQuery::find_backward(const QString &text, int sel_start, int sel_end,
-                                 bool wrap) const
+FindHit FindQuery::find_backward(const QString &text, int sel_start, int sel_end, bool wrap) const
 {
     Q_UNUSED(sel_end);
     if (options_.regex && has_lone_surrogate(text, 0, text.size()))
@@ -424,8 +413,8 @@ QVector<FindRange> FindQuery::matches_in(const QString &text, int from, int to, 
     if (cap > 0)
         result = for_each(text, from, text.size(), to - 1, collect);
     if (status)
-        *status = (result == FindStatus::NotFound && !ranges.isEmpty()) ? FindStatus::Found
-                                                                         : result;
+        *status =
+            (result == FindStatus::NotFound && !ranges.isEmpty()) ? FindStatus::Found : result;
     return ranges;
 }
 
@@ -488,11 +477,10 @@ ReplacePlan plan_replace_all(const QString &text, const FindQuery &query,
     ReplacePlan plan;
     const int end = range_end < 0 ? text.size() : std::min(range_end, text.size());
     const int start = std::clamp(range_start, 0, end);
-    const FindStatus status =
-        query.for_each(text, start, end, end, [&](const FindHit &hit) {
-            plan.edits.append({hit.start, hit.length, query.expand(replacement, hit)});
-            return true;
-        });
+    const FindStatus status = query.for_each(text, start, end, end, [&](const FindHit &hit) {
+        plan.edits.append({hit.start, hit.length, query.expand(replacement, hit)});
+        return true;
+    });
     if (status == FindStatus::GaveUp || status == FindStatus::Invalid) {
         plan.edits.clear();
         plan.status = status;
@@ -534,8 +522,8 @@ bool MatchCounter::advance_once()
     const int last_start = int(std::min<qint64>(n, qint64(position_) + (1 << 15)));
     int next_position = last_start + 1;
     bool next_skip = false;
-    const FindStatus status = query_.for_each_in_safe_text(
-        text_, position_, n, last_start, [&](const FindHit &hit) {
+    const FindStatus status =
+        query_.for_each_in_safe_text(text_, position_, n, last_start, [&](const FindHit &hit) {
             if (skip_empty_ && hit.length == 0 && hit.start == position_)
                 return true;
             ++count_;

@@ -23,8 +23,8 @@ bool selection_matches(const QString &selected, const QString &needle, bool case
 
 // Every non-overlapping occurrence of `needle`, scanned from the start, is
 // replaced by `replacement` taken literally. An empty needle changes nothing.
-QString replace_all_literal(const QString &text, const QString &needle,
-                            const QString &replacement, bool case_sensitive);
+QString replace_all_literal(const QString &text, const QString &needle, const QString &replacement,
+                            bool case_sensitive);
 
 // ---- the switches ---------------------------------------------------------
 
@@ -127,8 +127,7 @@ public:
 private:
     friend class MatchCounter;
     // `goes_on`: the text does not end at `subject_end`, it was cut there.
-    FindStatus for_each_in_safe_text(const QString &text, int from, int subject_end,
-                                     int last_start,
+    FindStatus for_each_in_safe_text(const QString &text, int from, int subject_end, int last_start,
                                      const std::function<bool(const FindHit &)> &on_match,
                                      bool goes_on = false) const;
     FindHit next_in(const QString &text, int from, int subject_end, int last_start,
@@ -163,8 +162,7 @@ struct ReplacePlan {
 // lie inside the range; the range's end counts as the end of the text. Plans
 // nothing when the engine gives up or the pattern is invalid.
 ReplacePlan plan_replace_all(const QString &text, const FindQuery &query,
-                             const QString &replacement, int range_start = 0,
-                             int range_end = -1);
+                             const QString &replacement, int range_start = 0, int range_end = -1);
 
 // Counts matches a slice at a time, or to the end on a worker thread. Holds
 // its own (shared) copy of the text and its own compiled query.

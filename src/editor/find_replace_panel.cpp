@@ -14,17 +14,17 @@
 
 #include "app/simple_editor.h"
 #include "dialogs/message_box.h"
-#include "editor/code_editor.h"
-#include "documents/whole_text.h"
-#include "editor/find_switches.h"
 #include "documents/line_segments.h"
+#include "documents/whole_text.h"
+#include "editor/code_editor.h"
+#include "editor/find_switches.h"
 #include "editor/match_count.h"
 #include "editor/match_highlighter.h"
 
 namespace {
 
-const QString GAVE_UP_TEXT = QStringLiteral(
-    "The pattern needs too much backtracking on this text; the search gave up.");
+const QString GAVE_UP_TEXT =
+    QStringLiteral("The pattern needs too much backtracking on this text; the search gave up.");
 const QString FIELD_ERROR_STYLE = QStringLiteral("QLineEdit { border: 2px solid #D64545; }");
 
 void show_not_found(QWidget *parent, const QString &needle)
@@ -61,8 +61,7 @@ bool spans_lines(const QTextCursor &cursor)
 
 }  // namespace
 
-FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
-    : QFrame(parent)
+FindReplacePanel::FindReplacePanel(SimpleEditor *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     hide();
@@ -82,8 +81,8 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     count_label->setObjectName(QStringLiteral("match_count_label"));
     count_label->setTextFormat(Qt::PlainText);
     count_label->setAlignment(Qt::AlignCenter);
-    count_label->setMinimumWidth(count_label->fontMetrics().horizontalAdvance(
-        QStringLiteral("99999 of 99999")));
+    count_label->setMinimumWidth(
+        count_label->fontMetrics().horizontalAdvance(QStringLiteral("99999 of 99999")));
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
     replace_input->setPlaceholderText(QStringLiteral("Replace"));
@@ -122,9 +121,9 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent)
     layout->addWidget(whole_word_chk);
     layout->addWidget(regex_chk);
     // The check boxes were made before the other widgets joined the bar.
-    const QList<QWidget *> keyboard_order = {
-        find_input,      replace_input, match_case_chk, find_btn, replace_btn,
-        replace_all_btn, close_btn,     whole_word_chk, regex_chk};
+    const QList<QWidget *> keyboard_order = {find_input, replace_input,  match_case_chk,
+                                             find_btn,   replace_btn,    replace_all_btn,
+                                             close_btn,  whole_word_chk, regex_chk};
     for (int i = 1; i < keyboard_order.size(); ++i)
         setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 
@@ -247,7 +246,8 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
     if (forward && plain) {
         // As toPlainText has it, but with a long line as one.
         QString text = editor->document_text();
-        text.replace(QChar::Nbsp, QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text.replace(QChar::Nbsp, QLatin1Char(' '))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
         const int at = find_wrapping_case_blind(text, needle,
                                                 offset_of(editor, editor->textCursor().position()));
         if (at < 0) {
@@ -267,11 +267,11 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
     const QTextCursor cursor = editor->textCursor();
     // Backwards mirrors forwards: only a case-sensitive plain search stops at the edge.
     const bool wrap = !(plain && switches.case_sensitive);
-    const FindHit hit =
-        forward ? search.find_forward(text, offset_of(editor, cursor.selectionStart()),
-                                      offset_of(editor, cursor.selectionEnd()), wrap)
-                : search.find_backward(text, offset_of(editor, cursor.selectionStart()),
-                                       offset_of(editor, cursor.selectionEnd()), wrap);
+    const FindHit hit = forward
+                            ? search.find_forward(text, offset_of(editor, cursor.selectionStart()),
+                                                  offset_of(editor, cursor.selectionEnd()), wrap)
+                            : search.find_backward(text, offset_of(editor, cursor.selectionStart()),
+                                                   offset_of(editor, cursor.selectionEnd()), wrap);
     if (hit.status == FindStatus::GaveUp) {
         set_field_error(GAVE_UP_TEXT);
         return false;
@@ -353,8 +353,8 @@ void FindReplacePanel::replace_all()
     const QString text = editor->document_text();
 
     if (!switches.whole_word && !switches.regex && !in_selection) {
-        const QString result = replace_all_literal(text, needle, replace_input->text(),
-                                                   switches.case_sensitive);
+        const QString result =
+            replace_all_literal(text, needle, replace_input->text(), switches.case_sensitive);
         // One edit, so that one Undo brings the whole text back.
         if (result != text)
             replace_whole_text(editor->document(), result);
@@ -424,17 +424,16 @@ void FindReplacePanel::attach_editor(CodeEditor *editor)
     highlighter_->attach(editor);
     if (!editor)
         return;
-    editor_connections_
-        << connect(editor->document(), &QTextDocument::contentsChanged, this,
-                   [this] {
-                       count_known_ = false;
-                       counter_->cancel();
-                       schedule_count();
-                   })
-        << connect(editor, &QPlainTextEdit::cursorPositionChanged, this,
-                   [this] { on_selection_changed(); })
-        << connect(editor, &QPlainTextEdit::selectionChanged, this,
-                   [this] { on_selection_changed(); });
+    editor_connections_ << connect(
+        editor->document(), &QTextDocument::contentsChanged, this, [this] {
+            count_known_ = false;
+            counter_->cancel();
+            schedule_count();
+        }) << connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        on_selection_changed();
+    }) << connect(editor, &QPlainTextEdit::selectionChanged, this, [this] {
+        on_selection_changed();
+    });
 }
 
 void FindReplacePanel::query_changed()

@@ -3,8 +3,7 @@
 
 #include <QCheckBox>
 
-FindSwitches::FindSwitches(QWidget *panel, const QString &name_prefix, Use use)
-    : QObject(panel)
+FindSwitches::FindSwitches(QWidget *panel, const QString &name_prefix, Use use) : QObject(panel)
 {
     auto make = [&](const QString &text, const QString &name) {
         auto *box = new QCheckBox(text, panel);

@@ -25,8 +25,7 @@ MatchCountResult result_of(const MatchCounter &counter)
 
 }  // namespace
 
-MatchCountRunner::MatchCountRunner(QObject *parent)
-    : QObject(parent)
+MatchCountRunner::MatchCountRunner(QObject *parent) : QObject(parent)
 {
     slice_timer_.setSingleShot(true);
     slice_timer_.setInterval(0);
@@ -63,26 +62,27 @@ void MatchCountRunner::start(const FindQuery &query, QString text, int marker, b
     const FindOptions options = query.options();
     QPointer<MatchCountRunner> self(this);
     // The text is moved in, so the worker's edits need no copy of 20 MB.
-    workers_ << QtConcurrent::run(
-        [self, cancel, ticket, needle, options, marker, raw_blocks, text = std::move(text)]() mutable {
-            if (raw_blocks)
-                paragraph_ends_to_line_feeds(text);
-            if (cancel->load())
-                return;
-            MatchCounter counter(FindQuery(needle, options), text, marker);
-            text = QString();
-            counter.run(cancel.get());
-            if (cancel->load())
-                return;
-            const MatchCountResult result = result_of(counter);
-            // The destructor waits for this worker, so `self` is alive here.
-            QMetaObject::invokeMethod(
-                self.data(), [self, ticket, result] {
-                    if (self)
-                        self->deliver(ticket, result);
-                },
-                Qt::QueuedConnection);
-        });
+    workers_ << QtConcurrent::run([self, cancel, ticket, needle, options, marker, raw_blocks,
+                                   text = std::move(text)]() mutable {
+        if (raw_blocks)
+            paragraph_ends_to_line_feeds(text);
+        if (cancel->load())
+            return;
+        MatchCounter counter(FindQuery(needle, options), text, marker);
+        text = QString();
+        counter.run(cancel.get());
+        if (cancel->load())
+            return;
+        const MatchCountResult result = result_of(counter);
+        // The destructor waits for this worker, so `self` is alive here.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, ticket, result] {
+                if (self)
+                    self->deliver(ticket, result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MatchCountRunner::cancel()

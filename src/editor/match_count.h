@@ -29,7 +29,7 @@ class MatchCountRunner : public QObject {
     Q_OBJECT
 public:
     static constexpr int WORKER_THRESHOLD = 1024 * 1024;  // characters
-    static constexpr int SLICE_MS = 10;                    // GUI time asked per slice
+    static constexpr int SLICE_MS = 10;                   // GUI time asked per slice
 
     explicit MatchCountRunner(QObject *parent = nullptr);
     // Cancels the count and waits for its worker, which stops within a slice.

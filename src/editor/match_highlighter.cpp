@@ -40,8 +40,7 @@ int text_length(const QTextDocument *document)
 }
 
 // The text around offsets [from, to), with offsets for its `offset`.
-DocumentStretch text_stretch(const QTextDocument *document, int from, int to, int before,
-                             int after)
+DocumentStretch text_stretch(const QTextDocument *document, int from, int to, int before, int after)
 {
     DocumentStretch stretch;
     const int last = text_length(document);
@@ -83,8 +82,8 @@ int walk_start(const QTextDocument *document, int from, const QVector<int> &resu
         return 0;
     // The earliest line start in reach: matches that run over line breaks
     // fall in step again within a few lines.
-    const QTextBlock block = line_head(document, line_number(document->findBlock(
-                                                     document_position(document, floor))));
+    const QTextBlock block =
+        line_head(document, line_number(document->findBlock(document_position(document, floor))));
     const int head = text_offset(document, block.position());
     if (head == floor)
         return floor;
@@ -129,10 +128,9 @@ FindHit match_at_selection(const QTextDocument *document, const FindQuery &query
     return hit;
 }
 
-QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query,
-                                   int from, int to, int cap,
-                                   const QVector<int> &resume_points, FindStatus *status,
-                                   int budget_ms)
+QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query, int from,
+                                   int to, int cap, const QVector<int> &resume_points,
+                                   FindStatus *status, int budget_ms)
 {
     QVector<FindRange> ranges;
     FindStatus result = FindStatus::NotFound;
@@ -171,8 +169,7 @@ QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuer
     return ranges;
 }
 
-MatchHighlighter::MatchHighlighter(QObject *parent)
-    : QObject(parent)
+MatchHighlighter::MatchHighlighter(QObject *parent) : QObject(parent)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(DEBOUNCE_MS);

@@ -33,11 +33,9 @@ struct DocumentStretch {
 // position may hold the GUI thread `budget_ms` at most (-1: no limit); the
 // matches settled by then are returned.
 constexpr int MARKS_BUDGET_MS = 100;
-QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query,
-                                   int from, int to, int cap,
-                                   const QVector<int> &resume_points = {},
-                                   FindStatus *status = nullptr,
-                                   int budget_ms = MARKS_BUDGET_MS);
+QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuery &query, int from,
+                                   int to, int cap, const QVector<int> &resume_points = {},
+                                   FindStatus *status = nullptr, int budget_ms = MARKS_BUDGET_MS);
 
 // Whether the selection [start, end) of `document` is exactly the match a
 // search from `start` finds (an empty selection: an empty match there),

@@ -52,7 +52,8 @@ QVector<LineSpan> line_spans(const QTextLayout *layout)
 
 }  // namespace
 
-WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document) {}
+WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document)
+{}
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
@@ -77,7 +78,8 @@ void WrappedTextLayout::hold_long_blocks(int from, int added)
     const auto long_at = [doc](int position) {
         return doc->findBlock(position).length() > LONGEST_LAID_OUT_AT_ONCE;
     };
-    if (holding_long_blocks_ || (added <= LONGEST_LAID_OUT_AT_ONCE && !long_at(from) && !long_at(from + added)))
+    if (holding_long_blocks_
+        || (added <= LONGEST_LAID_OUT_AT_ONCE && !long_at(from) && !long_at(from + added)))
         return;
     holding_long_blocks_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -126,10 +128,12 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 {
     const int changed = removed + added;
     QTextDocument *doc = document();
-    if (doc->defaultTextOption().wrapMode() == QTextOption::NoWrap || doc->blockCount() != blocks_seen_)
+    if (doc->defaultTextOption().wrapMode() == QTextOption::NoWrap
+        || doc->blockCount() != blocks_seen_)
         return false;
     QTextBlock block = doc->findBlock(from);
-    if (!block.isValid() || !block.isVisible() || block != doc->findBlock(qMax(0, from + changed - 1)))
+    if (!block.isValid() || !block.isVisible()
+        || block != doc->findBlock(qMax(0, from + changed - 1)))
         return false;
     QTextLayout *layout = block.layout();
     // A block never laid out, or cleared by a new text width, is laid out
@@ -149,7 +153,8 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
     block.setLineCount(layout->lineCount());
 
     if (blockBoundingRect(block).height() == height_before) {
-        static const QMetaMethod lines_signal = QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
+        static const QMetaMethod lines_signal =
+            QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
         if (!isSignalConnected(lines_signal)) {
             emit updateBlock(block);
             return true;

@@ -8,8 +8,8 @@
 #include <climits>
 #include <cmath>
 
-#include "settings/state_paths.h"
 #include "settings/json_format.h"
+#include "settings/state_paths.h"
 #include "settings/text_io.h"
 
 json DEFAULT_CONFIG;

@@ -21,10 +21,7 @@ QString join(const QString &dir, const QString &name)
 
 }  // namespace
 
-QString home_directory()
-{
-    return QDir::toNativeSeparators(QDir::homePath());
-}
+QString home_directory() { return QDir::toNativeSeparators(QDir::homePath()); }
 
 bool make_private_dir(const QString &path)
 {
@@ -35,8 +32,8 @@ bool make_private_dir(const QString &path)
         return false;  // a file stands in the way
     if (!QDir().mkpath(path))
         return false;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                    | QFileDevice::ExeOwner);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
 }
 

@@ -208,8 +208,8 @@ QString decode_valid_utf8(const char *data, qint64 size)
             *w++ = static_cast<ushort>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            const uint cp = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6)
-                            | (p[3] & 0x3F);
+            const uint cp =
+                ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             *w++ = QChar::highSurrogate(cp);
             *w++ = QChar::lowSurrogate(cp);
             p += 4;
@@ -316,7 +316,8 @@ bool write_file_atomic(const QString &path, const QByteArray &data, QString *err
                 return fail(error, file.errorString());
             return true;
         }
-        const QString real = target.isSymLink() ? target.symLinkTarget() : target.absoluteFilePath();
+        const QString real =
+            target.isSymLink() ? target.symLinkTarget() : target.absoluteFilePath();
         const QFileInfo real_info(real);
         const bool folder_refuses = !QFileInfo(real_info.absolutePath()).isWritable();
         if (!existed || !folder_refuses || !real_info.isFile() || !real_info.isWritable())

@@ -6,8 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row,
-                                int column, const QModelIndex &parent)
+bool ProjectModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                const QModelIndex &parent)
 {
     QStringList sources;
     if (data && action == Qt::MoveAction) {

@@ -39,8 +39,8 @@
 
 namespace {
 
-const QStringList VCS_NAMES = {QStringLiteral(".git"), QStringLiteral(".hg"),
-                               QStringLiteral(".svn"), QStringLiteral(".bzr"),
+const QStringList VCS_NAMES = {QStringLiteral(".git"),   QStringLiteral(".hg"),
+                               QStringLiteral(".svn"),   QStringLiteral(".bzr"),
                                QStringLiteral("_darcs"), QStringLiteral("CVS")};
 
 // Lines longer than this are shown as a stretch around the match, so that a
@@ -159,8 +159,7 @@ Owner owner_of(const QByteArray &bytes)
 
 // Where a piece of a text that starts at `from` ends: after the line break
 // that follows PIECE units (never between the CR and LF of one), or at the end.
-template <typename Unit>
-int piece_end(const Unit *data, int size, int from)
+template <typename Unit> int piece_end(const Unit *data, int size, int from)
 {
     int i = from + std::min(PIECE, size - from);
     for (; i < size; ++i) {
@@ -183,8 +182,7 @@ struct FileStamp {
     bool operator==(const FileStamp &other) const
     {
         return size == other.size && modified_ns == other.modified_ns
-               && changed_ns == other.changed_ns && inode == other.inode
-               && device == other.device;
+               && changed_ns == other.changed_ns && inode == other.inode && device == other.device;
     }
 };
 
@@ -332,10 +330,7 @@ void add_coordinator(QThread *thread, std::function<void()> stop)
 
 }  // namespace
 
-bool is_version_control_name(const QString &name)
-{
-    return VCS_NAMES.contains(name);
-}
+bool is_version_control_name(const QString &name) { return VCS_NAMES.contains(name); }
 
 FindStatus search_lines(const QString &text, const FindQuery &query,
                         const std::function<bool(int, int, int, int, int)> &on_match)
@@ -388,12 +383,11 @@ FindStatus search_lines(const QString &text, const FindQuery &query,
     // Patterns run over the whole text to find the next line worth a look,
     // then over that line alone, so that ^, $ and lookarounds see its edges.
     // Anchors to the whole text cannot be found that way.
-    static const QStringList whole_text_anchors = {
-        QStringLiteral("\\A"), QStringLiteral("\\z"), QStringLiteral("\\Z"),
-        QStringLiteral("\\G")};
-    const bool prefilter = std::none_of(
-        whole_text_anchors.begin(), whole_text_anchors.end(),
-        [&](const QString &anchor) { return query.needle().contains(anchor); });
+    static const QStringList whole_text_anchors = {QStringLiteral("\\A"), QStringLiteral("\\z"),
+                                                   QStringLiteral("\\Z"), QStringLiteral("\\G")};
+    const bool prefilter =
+        std::none_of(whole_text_anchors.begin(), whole_text_anchors.end(),
+                     [&](const QString &anchor) { return query.needle().contains(anchor); });
     for (int pos = 0; pos < n;) {
         int start = pos;
         if (prefilter) {
@@ -518,8 +512,7 @@ struct ProjectSearch::Run {
     }
 
     // Called with `mutex` held, so that nothing posted overtakes `finished`.
-    template <typename Deliver>
-    void post_locked(Deliver deliver)
+    template <typename Deliver> void post_locked(Deliver deliver)
     {
         std::lock_guard<std::mutex> lock(outlet->mutex);
         if (ProjectSearch *engine = outlet->engine)
@@ -611,13 +604,13 @@ struct ProjectSearch::Run {
 
     // Matches of `text`, whose first line is `first_line` of the file.
     QVector<ProjectMatch> matches_in_text(const FindQuery &query, const QString &path,
-                                          const QString &rel, const QString &text,
-                                          int first_line, FindStatus *status = nullptr)
+                                          const QString &rel, const QString &text, int first_line,
+                                          FindStatus *status = nullptr)
     {
         QVector<ProjectMatch> found;
         int last_line = 0;
-        const FindStatus result = search_lines(
-            text, query, [&](int line, int start, int end, int column, int length) {
+        const FindStatus result =
+            search_lines(text, query, [&](int line, int start, int end, int column, int length) {
                 const bool first_on_line = line != last_line;
                 last_line = line;
                 if (length == 0 && !first_on_line)
@@ -831,7 +824,7 @@ struct ProjectSearch::Run {
                     if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                         continue;
                     have_info = true;
-                    type = S_ISDIR(info.st_mode) ? DT_DIR
+                    type = S_ISDIR(info.st_mode)   ? DT_DIR
                            : S_ISREG(info.st_mode) ? DT_REG
                                                    : DT_UNKNOWN;
                 }
@@ -851,8 +844,8 @@ struct ProjectSearch::Run {
                 note_unreadable(relative(folder), QStringLiteral("Permission denied"));
                 continue;
             }
-            QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                        | QDir::System);
+            QDirIterator it(folder,
+                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
             while (it.hasNext() && !stopping()) {
                 it.next();
                 const QFileInfo info = it.fileInfo();
@@ -980,7 +973,8 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json, RgFile &file)
     const QJsonObject data = message.value(QLatin1String("data")).toObject();
     auto bytes_of = [](const QJsonObject &field) {
         if (field.contains(QLatin1String("bytes")))
-            return QByteArray::fromBase64(field.value(QLatin1String("bytes")).toString().toLatin1());
+            return QByteArray::fromBase64(
+                field.value(QLatin1String("bytes")).toString().toLatin1());
         return field.value(QLatin1String("text")).toString().toUtf8();
     };
     if (type == QLatin1String("begin")) {
@@ -1003,8 +997,9 @@ void ProjectSearch::Run::parse_rg_line(const QByteArray &json, RgFile &file)
             QString error;
             if (owner_now) {
                 owner_now = decide(file.path, *owner_now);
-            } else if (stamp && read_file(file.path, stamp->size, MAX_FILE_SIZE, bytes, error)
-                                    == ReadStatus::Ok) {
+            } else if (stamp
+                       && read_file(file.path, stamp->size, MAX_FILE_SIZE, bytes, error)
+                              == ReadStatus::Ok) {
                 owner_now = decide(file.path, owner_of(bytes));
                 remembered->remember(file.path, *stamp, *owner_now);
             } else {
@@ -1127,9 +1122,9 @@ void ProjectSearch::Run::walk_beside_ripgrep()
 bool ProjectSearch::Run::run_ripgrep()
 {
     const FindQuery &query = request.query;
-    QStringList args = {QStringLiteral("--json"),     QStringLiteral("--no-config"),
-                        QStringLiteral("--hidden"),   QStringLiteral("--no-ignore"),
-                        QStringLiteral("--binary"),   QStringLiteral("--max-filesize"),
+    QStringList args = {QStringLiteral("--json"),      QStringLiteral("--no-config"),
+                        QStringLiteral("--hidden"),    QStringLiteral("--no-ignore"),
+                        QStringLiteral("--binary"),    QStringLiteral("--max-filesize"),
                         QString::number(MAX_FILE_SIZE)};
     for (const QString &name : VCS_NAMES)
         args << QStringLiteral("--glob") << QStringLiteral("!") + name;
@@ -1271,15 +1266,9 @@ QString ProjectSearch::ripgrep_program()
     return QStandardPaths::findExecutable(QStringLiteral("rg"));
 }
 
-void ProjectSearch::set_backend(Backend backend)
-{
-    backend_ = backend;
-}
+void ProjectSearch::set_backend(Backend backend) { backend_ = backend; }
 
-void ProjectSearch::set_match_cap(int cap)
-{
-    cap_ = std::max(1, cap);
-}
+void ProjectSearch::set_match_cap(int cap) { cap_ = std::max(1, cap); }
 
 void ProjectSearch::cancel()
 {

@@ -32,8 +32,7 @@ class MarkDelegate : public QStyledItemDelegate {
 public:
     explicit MarkDelegate(QObject *parent, const QColor *mark)
         : QStyledItemDelegate(parent), mark_(mark)
-    {
-    }
+    {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -50,13 +49,13 @@ public:
         QStyle *style = item.widget ? item.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
         const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget)
                                .adjusted(margin, 0, -margin, 0);
         const int start = std::clamp(start_data.toInt(), 0, text.size());
-        const int length =
-            std::clamp(index.data(ProjectSearchPanel::MarkLengthRole).toInt(), 0,
-                       text.size() - start);
+        const int length = std::clamp(index.data(ProjectSearchPanel::MarkLengthRole).toInt(), 0,
+                                      text.size() - start);
         const QFontMetrics metrics(item.font);
         const int x_mark = area.left() + metrics.horizontalAdvance(text.left(start));
         const int mark_width = metrics.horizontalAdvance(text.mid(start, length));
@@ -132,9 +131,8 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
     column->addWidget(status_label);
     column->addWidget(results, 1);
     // The check boxes were made before the other widgets joined the panel.
-    const QList<QWidget *> keyboard_order = {
-        query_input, match_case_chk, whole_word_chk, regex_chk,
-        search_btn,  stop_btn,       close_btn,      results};
+    const QList<QWidget *> keyboard_order = {query_input, match_case_chk, whole_word_chk, regex_chk,
+                                             search_btn,  stop_btn,       close_btn,      results};
     for (int i = 1; i < keyboard_order.size(); ++i)
         setTabOrder(keyboard_order[i - 1], keyboard_order[i]);
 
@@ -237,10 +235,7 @@ void ProjectSearchPanel::start_search()
     engine_->start(request);
 }
 
-void ProjectSearchPanel::stop_search()
-{
-    engine_->cancel();
-}
+void ProjectSearchPanel::stop_search() { engine_->cancel(); }
 
 QTreeWidgetItem *ProjectSearchPanel::file_row(const ProjectMatch &match)
 {
@@ -284,7 +279,8 @@ void ProjectSearchPanel::add_matches(const QVector<ProjectMatch> &batch)
     for (QTreeWidgetItem *parent : qAsConst(order)) {
         parent->addChildren(children.value(parent));
         const ProjectMatch first = parent->child(0)->data(0, MatchRole).value<ProjectMatch>();
-        parent->setText(0, QStringLiteral("%1  (%2)").arg(first.relative_path).arg(parent->childCount()));
+        parent->setText(
+            0, QStringLiteral("%1  (%2)").arg(first.relative_path).arg(parent->childCount()));
         parent->setExpanded(true);
     }
     listed_ += batch.size();
@@ -298,10 +294,10 @@ void ProjectSearchPanel::on_finished(const ProjectSearchSummary &summary)
         status_label->setText(summary.error);
         return;
     }
-    QString text = listed_ == 0
-                       ? QStringLiteral("No results")
-                       : QStringLiteral("%1 in %2").arg(counted(listed_, "match", "matches"),
-                                                        counted(file_rows_.size(), "file", "files"));
+    QString text = listed_ == 0 ? QStringLiteral("No results")
+                                : QStringLiteral("%1 in %2")
+                                      .arg(counted(listed_, "match", "matches"),
+                                           counted(file_rows_.size(), "file", "files"));
     text += QStringLiteral(" (%1 searched)").arg(counted(summary.files_searched, "file", "files"));
     if (summary.capped)
         text += QStringLiteral(". Stopped at %1 matches").arg(QLocale::system().toString(listed_));
@@ -311,9 +307,11 @@ void ProjectSearchPanel::on_finished(const ProjectSearchSummary &summary)
     if (summary.binary_files > 0)
         skipped << counted(summary.binary_files, "binary file", "binary files");
     if (summary.too_large_files > 0)
-        skipped << QStringLiteral("%1 over 10 MB").arg(counted(summary.too_large_files, "file", "files"));
+        skipped << QStringLiteral("%1 over 10 MB")
+                       .arg(counted(summary.too_large_files, "file", "files"));
     if (!summary.unreadable.isEmpty())
-        skipped << QStringLiteral("%1 unreadable").arg(QLocale::system().toString(summary.unreadable.size()));
+        skipped << QStringLiteral("%1 unreadable")
+                       .arg(QLocale::system().toString(summary.unreadable.size()));
     if (!skipped.isEmpty())
         text += QStringLiteral(". Skipped: %1").arg(skipped.join(QStringLiteral(", ")));
     status_label->setText(text + QLatin1Char('.'));

@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QAtomicPointer>
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
@@ -173,9 +173,9 @@ void ProjectSidebar::new_file(const QModelIndex &index)
     if (path.isEmpty())
         return;
     const QString suggested = join_in_folder(target_folder_of(path), QStringLiteral("newfile.txt"));
-    const QString chosen = QFileDialog::getSaveFileName(
-        window_, QStringLiteral("New File"), suggested,
-        QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    const QString chosen =
+        QFileDialog::getSaveFileName(window_, QStringLiteral("New File"), suggested,
+                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty())
         return;
     QString error;
@@ -193,9 +193,9 @@ void ProjectSidebar::new_folder(const QModelIndex &index)
         return;
     const QString folder = target_folder_of(path);
     bool ok = false;
-    const QString name = QInputDialog::getText(window_, QStringLiteral("New Folder"),
-                                               QStringLiteral("Folder Name:"), QLineEdit::Normal,
-                                               QString(), &ok);
+    const QString name =
+        QInputDialog::getText(window_, QStringLiteral("New Folder"), QStringLiteral("Folder Name:"),
+                              QLineEdit::Normal, QString(), &ok);
     if (!ok || name.isEmpty())
         return;
     QString error;
@@ -211,9 +211,9 @@ void ProjectSidebar::delete_item(const QModelIndex &index)
     const QString path = item_path(model_, index);
     if (path.isEmpty() || !path_present(path))
         return;
-    const QString answer = custom_confirm(
-        window_, QStringLiteral("Delete"),
-        QStringLiteral("Are you sure you want to delete '%1'?").arg(path), false);
+    const QString answer =
+        custom_confirm(window_, QStringLiteral("Delete"),
+                       QStringLiteral("Are you sure you want to delete '%1'?").arg(path), false);
     if (answer != QLatin1String("yes"))
         return;
     QString error;
@@ -232,9 +232,9 @@ void ProjectSidebar::rename_item(const QModelIndex &index)
         return;
     const QFileInfo info(path);
     bool ok = false;
-    const QString name = QInputDialog::getText(window_, QStringLiteral("Rename"),
-                                               QStringLiteral("New Name:"), QLineEdit::Normal,
-                                               info.fileName(), &ok);
+    const QString name =
+        QInputDialog::getText(window_, QStringLiteral("Rename"), QStringLiteral("New Name:"),
+                              QLineEdit::Normal, info.fileName(), &ok);
     if (!ok || name.isEmpty())
         return;
     const QString target = join_in_folder(info.path(), name);

@@ -69,10 +69,7 @@ QPushButton *ProjectSidebar::make_toggle_button()
     return toggle_button_;
 }
 
-void ProjectSidebar::set_splitter(QSplitter *splitter)
-{
-    splitter_ = splitter;
-}
+void ProjectSidebar::set_splitter(QSplitter *splitter) { splitter_ = splitter; }
 
 void ProjectSidebar::update_button_text()
 {

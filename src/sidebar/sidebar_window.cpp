@@ -21,45 +21,24 @@ void SimpleEditor::connect_sidebar()
             [this](const QString &folder) { use_project_folder(folder); });
 }
 
-void SimpleEditor::reroot_tree()
-{
-    sidebar_->reroot();
-}
+void SimpleEditor::reroot_tree() { sidebar_->reroot(); }
 
 void SimpleEditor::show_tree_context_menu(const QPoint &point)
 {
     sidebar_->show_context_menu(point);
 }
 
-void SimpleEditor::open_in_explorer(const QModelIndex &index)
-{
-    sidebar_->open_in_explorer(index);
-}
+void SimpleEditor::open_in_explorer(const QModelIndex &index) { sidebar_->open_in_explorer(index); }
 
-void SimpleEditor::new_file_from_tree(const QModelIndex &index)
-{
-    sidebar_->new_file(index);
-}
+void SimpleEditor::new_file_from_tree(const QModelIndex &index) { sidebar_->new_file(index); }
 
-void SimpleEditor::new_folder_from_tree(const QModelIndex &index)
-{
-    sidebar_->new_folder(index);
-}
+void SimpleEditor::new_folder_from_tree(const QModelIndex &index) { sidebar_->new_folder(index); }
 
-void SimpleEditor::rename_item(const QModelIndex &index)
-{
-    sidebar_->rename_item(index);
-}
+void SimpleEditor::rename_item(const QModelIndex &index) { sidebar_->rename_item(index); }
 
-void SimpleEditor::delete_item(const QModelIndex &index)
-{
-    sidebar_->delete_item(index);
-}
+void SimpleEditor::delete_item(const QModelIndex &index) { sidebar_->delete_item(index); }
 
-void SimpleEditor::set_project_folder()
-{
-    sidebar_->choose_project_folder();
-}
+void SimpleEditor::set_project_folder() { sidebar_->choose_project_folder(); }
 
 void SimpleEditor::use_project_folder(const QString &folder)
 {
@@ -68,27 +47,12 @@ void SimpleEditor::use_project_folder(const QString &folder)
     reroot_tree();
 }
 
-void SimpleEditor::_update_sidebar_btn_text()
-{
-    sidebar_->update_button_text();
-}
+void SimpleEditor::_update_sidebar_btn_text() { sidebar_->update_button_text(); }
 
-void SimpleEditor::_sync_sidebar_state()
-{
-    sidebar_->sync_state();
-}
+void SimpleEditor::_sync_sidebar_state() { sidebar_->sync_state(); }
 
-void SimpleEditor::toggle_sidebar_animated()
-{
-    sidebar_->toggle_animated();
-}
+void SimpleEditor::toggle_sidebar_animated() { sidebar_->toggle_animated(); }
 
-void SimpleEditor::animate_sidebar_open(int duration)
-{
-    sidebar_->animate_open(duration);
-}
+void SimpleEditor::animate_sidebar_open(int duration) { sidebar_->animate_open(duration); }
 
-void SimpleEditor::animate_sidebar_close(int duration)
-{
-    sidebar_->animate_close(duration);
-}
+void SimpleEditor::animate_sidebar_close(int duration) { sidebar_->animate_close(duration); }

@@ -84,7 +84,4 @@ void ThemeController::toggle_dark_mode()
     emit dark_mode_toggled();
 }
 
-void ThemeController::reapply()
-{
-    apply_theme(record_in_force(), dark_mode_, false);
-}
+void ThemeController::reapply() { apply_theme(record_in_force(), dark_mode_, false); }

@@ -4,15 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "settings/state_paths.h"
 #include "settings/json_format.h"
+#include "settings/state_paths.h"
 #include "settings/text_io.h"
 #include "themes/hex_colour.h"
 
 const char *const COLOUR_KEYS[13] = {
-    "app_bg",         "pane",       "main_1",        "main_2", "text",
-    "text_area_bg",   "line_number_bg", "line_number_text", "sidebar_bg",
-    "sidebar_header", "button_bg",  "button_border", "accent",
+    "app_bg",       "pane",           "main_1",           "main_2",     "text",
+    "text_area_bg", "line_number_bg", "line_number_text", "sidebar_bg", "sidebar_header",
+    "button_bg",    "button_border",  "accent",
 };
 
 namespace {
@@ -65,10 +65,7 @@ json build_catalogue()
     return themes;
 }
 
-const json &standard_map(bool dark)
-{
-    return BUILTIN_THEMES["standard"][dark ? "dark" : "light"];
-}
+const json &standard_map(bool dark) { return BUILTIN_THEMES["standard"][dark ? "dark" : "light"]; }
 
 }  // namespace
 
@@ -83,10 +80,7 @@ json default_custom_theme()
     return record;
 }
 
-void ensure_themes_dir()
-{
-    make_private_dir(THEMES_DIR);
-}
+void ensure_themes_dir() { make_private_dir(THEMES_DIR); }
 
 json load_custom_theme()
 {

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "dialogs/custom_confirm.h"
+#include "dialogs/fonts.h"
 #include "dialogs/message_box.h"
 #include "themes/hex_colour.h"
 #include "themes/theme_catalogue.h"
-#include "dialogs/fonts.h"
 
 namespace {
 
@@ -195,8 +195,8 @@ void ThemeEditorDialog::open_picker(QLineEdit *hex, const QString &label)
     QString initial = hex->text().trimmed();
     if (initial.isEmpty())
         initial = QStringLiteral("#ffffff");
-    const QColor chosen = QColorDialog::getColor(QColor(initial), this,
-                                                 QStringLiteral("Choose color for ") + label);
+    const QColor chosen =
+        QColorDialog::getColor(QColor(initial), this, QStringLiteral("Choose color for ") + label);
     if (chosen.isValid())
         hex->setText(chosen.name());
 }
@@ -246,8 +246,8 @@ json ThemeEditorDialog::_gather_custom_from_ui() const
     for (const bool dark : {false, true}) {
         json &map = record[dark ? "dark" : "light"];
         for (const Field &field : dark ? dark_fields : light_fields) {
-            map[field.key] = sstr(
-                _normalize_hex(field.hex->text().trimmed(), standard_value(dark, field.key)));
+            map[field.key] =
+                sstr(_normalize_hex(field.hex->text().trimmed(), standard_value(dark, field.key)));
         }
     }
     return record;
@@ -273,9 +273,9 @@ void ThemeEditorDialog::_on_preview_mode_changed(int)
 
 void ThemeEditorDialog::_on_reset()
 {
-    const QString answer = custom_confirm(this, QStringLiteral("Reset Custom"),
-                                          QStringLiteral("Reset Custom theme to Standard defaults?"),
-                                          false);
+    const QString answer =
+        custom_confirm(this, QStringLiteral("Reset Custom"),
+                       QStringLiteral("Reset Custom theme to Standard defaults?"), false);
     if (answer != QLatin1String("yes"))
         return;
     custom = default_custom_theme();
@@ -298,8 +298,8 @@ void ThemeEditorDialog::_on_apply_and_save()
 
     QPointer<ThemeEditorDialog> self(this);
     if (saved)
-        show_message(this, QStringLiteral("Saved"), QStringLiteral("Custom theme saved and applied."),
-                     QMessageBox::Information);
+        show_message(this, QStringLiteral("Saved"),
+                     QStringLiteral("Custom theme saved and applied."), QMessageBox::Information);
     else
         show_save_failed(this, error);
     if (self)

@@ -22,7 +22,8 @@ class ThemeEditorDialog : public QDialog {
 public:
     // Called with the gathered record, whether the combo shows "Light", and
     // whether the call comes from Save.
-    using ApplyCallback = std::function<void(const json &record, bool preview_mode_light, bool save)>;
+    using ApplyCallback =
+        std::function<void(const json &record, bool preview_mode_light, bool save)>;
 
     // One editable key: the key, its label (without ":") and its widgets.
     struct Field {

@@ -8,8 +8,7 @@
 
 ThemeController::ThemeController(QWidget *window)
     : QObject(window), window_(window), base_button_style_(base_button_style_text())
-{
-}
+{}
 
 void ThemeController::load(const QString &theme_key, bool dark)
 {

@@ -25,10 +25,7 @@ QString decl(const char *property, const QString &value)
     return QLatin1String(property) + QStringLiteral(": ") + value;
 }
 
-QString border(const QString &colour)
-{
-    return QStringLiteral("border: 1px solid ") + colour;
-}
+QString border(const QString &colour) { return QStringLiteral("border: 1px solid ") + colour; }
 
 // The map's colour for `key`, trimmed, or null when it holds no colour text:
 // one unreadable value must never unstyle the whole window.
@@ -53,9 +50,7 @@ double luminance(const QColor &colour)
 
 QColor mix(const QColor &from, const QColor &to, qreal share_of_to)
 {
-    const auto channel = [share_of_to](int a, int b) {
-        return qRound(a + (b - a) * share_of_to);
-    };
+    const auto channel = [share_of_to](int a, int b) { return qRound(a + (b - a) * share_of_to); };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
                   channel(from.blue(), to.blue()));
 }
@@ -68,10 +63,7 @@ QColor extreme_against(const QColor &background)
     return contrast_ratio(black, background) >= contrast_ratio(white, background) ? black : white;
 }
 
-bool is_dark(const QColor &background)
-{
-    return extreme_against(background) == QColor(Qt::white);
-}
+bool is_dark(const QColor &background) { return extreme_against(background) == QColor(Qt::white); }
 
 // The first colour, in tenths of the way from `from` to `towards`, that
 // stands out from `background` by `ratio`; `towards` when none before it
@@ -95,13 +87,14 @@ constexpr double TEXT_CONTRAST = 4.5;
 // background (a custom theme may have any colours).
 QColor ink_on(const QColor &background, const QColor &text)
 {
-    return contrast_ratio(text, background) >= CONTROL_CONTRAST ? text : extreme_against(background);
+    return contrast_ratio(text, background) >= CONTROL_CONTRAST ? text
+                                                                : extreme_against(background);
 }
 
 QString image_url(const char *asset)
 {
-    const QString path = QDir::fromNativeSeparators(
-        resource_path(QStringLiteral("assets/") + QLatin1String(asset)));
+    const QString path =
+        QDir::fromNativeSeparators(resource_path(QStringLiteral("assets/") + QLatin1String(asset)));
     return QStringLiteral("url(\"") + path + QStringLiteral("\")");
 }
 
@@ -116,9 +109,9 @@ double contrast_ratio(const QColor &a, const QColor &b)
 
 QString base_button_style_text()
 {
-    return rule("QPushButton", {QStringLiteral("border-radius: 6px"),
-                                QStringLiteral("padding: 6px 10px"),
-                                QStringLiteral("min-height: 28px")})
+    return rule("QPushButton",
+                {QStringLiteral("border-radius: 6px"), QStringLiteral("padding: 6px 10px"),
+                 QStringLiteral("min-height: 28px")})
            + QLatin1Char('\n')
            + rule("QPushButton:pressed",
                   {QStringLiteral("padding-left: 9px"), QStringLiteral("padding-top: 7px")});
@@ -169,13 +162,14 @@ QString window_style_sheet(const QString &base_button_style, const ColourSlots &
              {decl("background-color", s.button_bg), decl("color", s.fg), border(s.border)}),
         rule("QPushButton:pressed",
              {QStringLiteral("padding-left: 9px"), QStringLiteral("padding-top: 7px")}),
-        rule("QTreeView", {decl("background", s.sidebar_bg), decl("color", s.fg), border(s.border)}),
+        rule("QTreeView",
+             {decl("background", s.sidebar_bg), decl("color", s.fg), border(s.border)}),
         rule("QHeaderView::section", {decl("background-color", s.tree_hdr), decl("color", s.fg),
                                       QStringLiteral("padding: 4px"), border(s.border)}),
         rule("QTabWidget::pane", {border(s.border), decl("background", s.pane)}),
-        rule("QTabBar::tab", {decl("background", s.button_bg), decl("color", s.fg),
-                              QStringLiteral("padding: 6px"), QStringLiteral("border-radius: 6px"),
-                              QStringLiteral("margin: 2px")}),
+        rule("QTabBar::tab",
+             {decl("background", s.button_bg), decl("color", s.fg), QStringLiteral("padding: 6px"),
+              QStringLiteral("border-radius: 6px"), QStringLiteral("margin: 2px")}),
         rule("QTabBar::tab:selected", {decl("background", s.button_bg), border(s.border)}),
         rule("QPlainTextEdit",
              {decl("background-color", s.text_area_bg), decl("color", s.fg), border(s.border)}),
@@ -195,7 +189,8 @@ QString window_control_rules(const ColourSlots &s)
     const QColor text = ink_on(bg, fg);
     // The accent, darkened or lightened towards the text until it shows.
     const QColor highlight = standing_out(QColor(s.accent), text, bg, CONTROL_CONTRAST);
-    QColor highlight_text = contrast_ratio(fg, highlight) >= contrast_ratio(bg, highlight) ? fg : bg;
+    QColor highlight_text =
+        contrast_ratio(fg, highlight) >= contrast_ratio(bg, highlight) ? fg : bg;
     if (contrast_ratio(highlight_text, highlight) < TEXT_CONTRAST)
         highlight_text = extreme_against(highlight);
     const QColor disabled = mix(text, bg, 0.5);

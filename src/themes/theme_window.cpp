@@ -12,11 +12,13 @@ void SimpleEditor::connect_theme()
     connect(theme_, &ThemeController::theme_applied, this, [this] {
         // The gutter and the row pattern paint themselves; they only need the
         // colours of the record now in force.
-        for_each_editor([this](CodeEditor *editor) { editor->set_row_pattern_visible(show_line_pattern); });
+        for_each_editor(
+            [this](CodeEditor *editor) { editor->set_row_pattern_visible(show_line_pattern); });
         push_editor_colours();
         _normalize_fonts();
     });
-    connect(theme_, &ThemeController::preview_mode_changed, this, [this] { push_editor_colours(); });
+    connect(theme_, &ThemeController::preview_mode_changed, this,
+            [this] { push_editor_colours(); });
     connect(theme_, &ThemeController::family_chosen, this, [this] {
         // The menu action that called us is still running: rebuild afterwards.
         QTimer::singleShot(0, this, [this] { create_menu(); });
@@ -32,10 +34,7 @@ void SimpleEditor::connect_theme()
             [this] { QTimer::singleShot(0, this, [this] { _refresh_after_theme(); }); });
 }
 
-json SimpleEditor::_resolve_theme(const QString &key) const
-{
-    return theme_->resolve_theme(key);
-}
+json SimpleEditor::_resolve_theme(const QString &key) const { return theme_->resolve_theme(key); }
 
 json SimpleEditor::theme_colors(std::optional<bool> preview_mode_light) const
 {
@@ -52,15 +51,9 @@ void SimpleEditor::apply_theme(const json &family, bool dark, bool persist_confi
     theme_->apply_theme(family, dark, persist_config);
 }
 
-void SimpleEditor::set_theme_family(const QString &key)
-{
-    theme_->set_theme_family(key);
-}
+void SimpleEditor::set_theme_family(const QString &key) { theme_->set_theme_family(key); }
 
-void SimpleEditor::toggle_dark_mode_animated()
-{
-    theme_->toggle_dark_mode();
-}
+void SimpleEditor::toggle_dark_mode_animated() { theme_->toggle_dark_mode(); }
 
 void SimpleEditor::_refresh_after_theme()
 {
@@ -70,10 +63,7 @@ void SimpleEditor::_refresh_after_theme()
     _normalize_fonts();
 }
 
-void SimpleEditor::open_theme_editor()
-{
-    theme_->open_theme_editor();
-}
+void SimpleEditor::open_theme_editor() { theme_->open_theme_editor(); }
 
 void SimpleEditor::_theme_apply_callback(const json &record, bool preview_mode_light, bool save)
 {

@@ -151,9 +151,9 @@ private slots:
 
     void logo_scaled_to_fit_data()
     {
-        QTest::addColumn<QSize>("image");    // invalid: no image file
+        QTest::addColumn<QSize>("image");     // invalid: no image file
         QTest::addColumn<QByteArray>("raw");  // written instead when not empty
-        QTest::addColumn<QSize>("shown");    // invalid: no logo label
+        QTest::addColumn<QSize>("shown");     // invalid: no logo label
 
         QTest::newRow("no logo file") << QSize() << QByteArray() << QSize();
         QTest::newRow("wide logo reduced") << QSize(512, 256) << QByteArray() << QSize(128, 64);

@@ -57,7 +57,8 @@ private slots:
             << L{"a.txt"} << "" << L{"{root}/a.txt"} << "";
         QTest::newRow("nominal: relative file from a subfolder")
             << L{"../a.txt"} << "sub" << L{"{root}/a.txt"} << "";
-        QTest::newRow("nominal: absolute file") << L{"{root}/b.txt"} << "sub" << L{"{root}/b.txt"} << "";
+        QTest::newRow("nominal: absolute file")
+            << L{"{root}/b.txt"} << "sub" << L{"{root}/b.txt"} << "";
         QTest::newRow("nominal: files keep the argument order, missing ones included")
             << L{"b.txt", "new.txt", "a.txt"} << ""
             << L{"{root}/b.txt", "{root}/new.txt", "{root}/a.txt"} << "";
@@ -118,10 +119,11 @@ private slots:
         QTest::newRow("qt: --platform=NAME is one argument")
             << L{"--platform=offscreen", "a.txt"} << L{"a.txt"} << L{"--platform=offscreen"}
             << false << false << "";
-        QTest::newRow("qt: -style NAME is no file")
-            << L{"-style", "a.txt", "b.txt"} << L{"b.txt"} << L{"-style", "a.txt"} << false << false << "";
+        QTest::newRow("qt: -style NAME is no file") << L{"-style", "a.txt", "b.txt"} << L{"b.txt"}
+                                                    << L{"-style", "a.txt"} << false << false << "";
         QTest::newRow("qt: -stylesheet FILE is no file")
-            << L{"-stylesheet", "b.txt"} << L() << L{"-stylesheet", "b.txt"} << false << false << "";
+            << L{"-stylesheet", "b.txt"} << L() << L{"-stylesheet", "b.txt"} << false << false
+            << "";
         QTest::newRow("qt: -reverse takes no value")
             << L{"-reverse", "a.txt"} << L{"a.txt"} << L{"-reverse"} << false << false << "";
         QTest::newRow("qt: -qwindowgeometry")
@@ -129,14 +131,16 @@ private slots:
             << L{"-qwindowgeometry", "800x600+0+0"} << false << false << "";
 
         QTest::newRow("robustness: unknown long option")
-            << L{"--bogus", "a.txt"} << L{"a.txt"} << L() << false << false << "unknown option '--bogus'";
+            << L{"--bogus", "a.txt"} << L{"a.txt"} << L() << false << false
+            << "unknown option '--bogus'";
         QTest::newRow("robustness: unknown short option")
             << L{"-x"} << L() << L() << false << false << "unknown option '-x'";
         QTest::newRow("robustness: Qt option without its value")
             << L{"a.txt", "-platform"} << L{"a.txt"} << L{"-platform"} << false << false
             << "option '-platform' needs a value";
         QTest::newRow("robustness: --help with a value")
-            << L{"--help=yes"} << L() << L() << false << false << "option '--help=yes' takes no value";
+            << L{"--help=yes"} << L() << L() << false << false
+            << "option '--help=yes' takes no value";
         QTest::newRow("robustness: missing folder with a trailing separator")
             << L{"nodir/"} << L() << L() << false << false << "no such folder: 'nodir/'";
         QTest::newRow("robustness: a file with a trailing separator")
@@ -180,14 +184,17 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::newRow("nominal: --help")
-            << QStringList{"--help"} << 0 << "Usage: scribolt [OPTION]... [FILE|FOLDER]..." << "";
-        QTest::newRow("nominal: --version")
-            << QStringList{"-platform", "xcb", "--version"} << 0 << "Scribolt++ " SCRIBOLT_VERSION "\n" << "";
+            << QStringList{"--help"} << 0 << "Usage: scribolt [OPTION]... [FILE|FOLDER]..."
+            << "";
+        QTest::newRow("nominal: --version") << QStringList{"-platform", "xcb", "--version"} << 0
+                                            << "Scribolt++ " SCRIBOLT_VERSION "\n"
+                                            << "";
         QTest::newRow("robustness: unknown option")
             << QStringList{"notes.txt", "--bogus"} << 2 << ""
             << "scribolt: unknown option '--bogus'\nTry 'scribolt --help' for more information.\n";
         QTest::newRow("robustness: errors win over --help")
-            << QStringList{"--help", "-style"} << 2 << "" << "option '-style' needs a value";
+            << QStringList{"--help", "-style"} << 2 << ""
+            << "option '-style' needs a value";
     }
 
     void program_answers_without_display()

@@ -15,9 +15,9 @@
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/document_manager.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
-#include "documents/document_manager.h"
 #include "settings/settings_store.h"
 #include "sidebar/project_search_panel.h"
 #include "support/test_support.h"
@@ -134,25 +134,43 @@ private slots:
         QTest::newRow("menu bar") << QStringList()
                                   << QStringList{"[&File]", "[&Edit]", "[&Search]", "[&Options]"};
         QTest::newRow("file") << QStringList{"&File"}
-                              << QStringList{"New", "Open", "Save", "Save As", "-", "Quick Close",
-                                             "-", "Reload from Disk", "[Reopen with Encoding]",
-                                             "[Save with Encoding]", "-", "About Scribolt++", "Exit"};
+                              << QStringList{"New",
+                                             "Open",
+                                             "Save",
+                                             "Save As",
+                                             "-",
+                                             "Quick Close",
+                                             "-",
+                                             "Reload from Disk",
+                                             "[Reopen with Encoding]",
+                                             "[Save with Encoding]",
+                                             "-",
+                                             "About Scribolt++",
+                                             "Exit"};
         QTest::newRow("edit") << QStringList{"&Edit"}
-                              << QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste",
-                                             "Paste Plain", "-", "Find/Replace"};
+                              << QStringList{"Undo",  "Redo",        "-", "Cut",         "Copy",
+                                             "Paste", "Paste Plain", "-", "Find/Replace"};
         QTest::newRow("search") << QStringList{"&Search"}
-                                << QStringList{"Find Next", "Find Previous", "Replace", "-",
-                                               "Find in Project", "-", "Go to Line..."};
-        QTest::newRow("options")
-            << QStringList{"&Options"}
-            << QStringList{"[Startup Behavior]", "Toggle Line Numbers", "Toggle Line Pattern", "-",
-                           "Set Default Zoom...", "Zoom In", "Zoom Out", "Reset Zoom", "[Themes]"};
+                                << QStringList{"Find Next",       "Find Previous",
+                                               "Replace",         "-",
+                                               "Find in Project", "-",
+                                               "Go to Line..."};
+        QTest::newRow("options") << QStringList{"&Options"}
+                                 << QStringList{"[Startup Behavior]",
+                                                "Toggle Line Numbers",
+                                                "Toggle Line Pattern",
+                                                "-",
+                                                "Set Default Zoom...",
+                                                "Zoom In",
+                                                "Zoom Out",
+                                                "Reset Zoom",
+                                                "[Themes]"};
         QTest::newRow("startup behavior")
             << QStringList{"&Options", "Startup Behavior"}
             << QStringList{"Resume Last Session", "Start with New File"};
         QTest::newRow("themes") << QStringList{"&Options", "Themes"}
                                 << QStringList{"Standard", "Professional", "Retro", "-", "Custom",
-                                               "-", "Customize..."};
+                                               "-",        "Customize..."};
     }
 
     void entries_in_order()
@@ -174,7 +192,8 @@ private slots:
         // show them (entries_show_their_keys).
         for (QAction *action : menu->actions()) {
             if (action->text() != QLatin1String("Quick Close") && !action->shortcut().isEmpty())
-                QVERIFY2(action->shortcutContext() == Qt::WidgetShortcut, qPrintable(action->text()));
+                QVERIFY2(action->shortcutContext() == Qt::WidgetShortcut,
+                         qPrintable(action->text()));
         }
     }
 
@@ -182,11 +201,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("find next") << "Find Next" << "F3";
-        QTest::newRow("find previous") << "Find Previous" << "Shift+F3";
-        QTest::newRow("replace") << "Replace" << "Ctrl+H";
-        QTest::newRow("find in project") << "Find in Project" << "Ctrl+Shift+F";
-        QTest::newRow("go to line") << "Go to Line..." << "Ctrl+G";
+        QTest::newRow("find next") << "Find Next"
+                                   << "F3";
+        QTest::newRow("find previous") << "Find Previous"
+                                       << "Shift+F3";
+        QTest::newRow("replace") << "Replace"
+                                 << "Ctrl+H";
+        QTest::newRow("find in project") << "Find in Project"
+                                         << "Ctrl+Shift+F";
+        QTest::newRow("go to line") << "Go to Line..."
+                                    << "Ctrl+G";
     }
     void search_entries_show_keys_that_work()
     {
@@ -227,10 +251,10 @@ private slots:
         QTest::newRow("cut") << edit << "Cut" << QKeySequence(QKeySequence::Cut) << "editor";
         QTest::newRow("copy") << edit << "Copy" << QKeySequence(QKeySequence::Copy) << "editor";
         QTest::newRow("paste") << edit << "Paste" << QKeySequence(QKeySequence::Paste) << "editor";
-        QTest::newRow("paste plain") << edit << "Paste Plain" << QKeySequence("Ctrl+Shift+V")
-                                     << "window";
-        QTest::newRow("find/replace") << edit << "Find/Replace" << QKeySequence("Ctrl+F")
-                                      << "window";
+        QTest::newRow("paste plain")
+            << edit << "Paste Plain" << QKeySequence("Ctrl+Shift+V") << "window";
+        QTest::newRow("find/replace")
+            << edit << "Find/Replace" << QKeySequence("Ctrl+F") << "window";
         QTest::newRow("zoom in") << options << "Zoom In" << QKeySequence() << "";
         QTest::newRow("line numbers") << options << "Toggle Line Numbers" << QKeySequence() << "";
     }
@@ -411,8 +435,8 @@ private slots:
         QTest::newRow("all flipped, retro")
             << false << true << false << true << "retro"
             << QStringList{"Start with New File", "Toggle Line Pattern", "Retro"};
-        QTest::newRow("professional") << false << false << false << false << "professional"
-                                      << QStringList{"Professional"};
+        QTest::newRow("professional")
+            << false << false << false << false << "professional" << QStringList{"Professional"};
         QTest::newRow("custom") << true << true << true << true << "custom"
                                 << QStringList{"Resume Last Session", "Start with New File",
                                                "Toggle Line Numbers", "Toggle Line Pattern",
@@ -526,14 +550,22 @@ private slots:
         QTest::addColumn<QString>("holder");  // where another binding of the keys lives
         QTest::addColumn<bool>("conflict");
 
-        QTest::newRow("Quick Close's own F8") << "F8" << "none" << true;
-        QTest::newRow("free keys") << "Ctrl+F4" << "none" << false;
-        QTest::newRow("action of another window") << "Ctrl+F4" << "top-level action" << true;
-        QTest::newRow("action of a child widget") << "Ctrl+F4" << "child action" << false;
-        QTest::newRow("shortcut object") << "Ctrl+F4" << "shortcut" << false;
-        QTest::newRow("window shortcut Ctrl+Tab") << "Ctrl+Tab" << "none" << false;
-        QTest::newRow("keys an entry shows") << "Ctrl+S" << "none" << true;
-        QTest::newRow("prefix of a longer binding") << "Ctrl+K" << "chord action" << false;
+        QTest::newRow("Quick Close's own F8") << "F8"
+                                              << "none" << true;
+        QTest::newRow("free keys") << "Ctrl+F4"
+                                   << "none" << false;
+        QTest::newRow("action of another window") << "Ctrl+F4"
+                                                  << "top-level action" << true;
+        QTest::newRow("action of a child widget") << "Ctrl+F4"
+                                                  << "child action" << false;
+        QTest::newRow("shortcut object") << "Ctrl+F4"
+                                         << "shortcut" << false;
+        QTest::newRow("window shortcut Ctrl+Tab") << "Ctrl+Tab"
+                                                  << "none" << false;
+        QTest::newRow("keys an entry shows") << "Ctrl+S"
+                                             << "none" << true;
+        QTest::newRow("prefix of a longer binding") << "Ctrl+K"
+                                                    << "chord action" << false;
     }
 
     void shortcut_conflicts()
@@ -600,14 +632,22 @@ private slots:
 
         const QStringList options{"&Options"};
         const QStringList startup{"&Options", "Startup Behavior"};
-        QTest::newRow("line numbers off") << options << "Toggle Line Numbers" << "show_line_numbers" << true;
-        QTest::newRow("line numbers on") << options << "Toggle Line Numbers" << "show_line_numbers" << false;
-        QTest::newRow("line pattern on") << options << "Toggle Line Pattern" << "show_line_pattern" << false;
-        QTest::newRow("line pattern off") << options << "Toggle Line Pattern" << "show_line_pattern" << true;
-        QTest::newRow("resume off") << startup << "Resume Last Session" << "resume_on_launch" << true;
-        QTest::newRow("resume on") << startup << "Resume Last Session" << "resume_on_launch" << false;
-        QTest::newRow("new file on") << startup << "Start with New File" << "start_with_new_file" << false;
-        QTest::newRow("new file off") << startup << "Start with New File" << "start_with_new_file" << true;
+        QTest::newRow("line numbers off") << options << "Toggle Line Numbers"
+                                          << "show_line_numbers" << true;
+        QTest::newRow("line numbers on") << options << "Toggle Line Numbers"
+                                         << "show_line_numbers" << false;
+        QTest::newRow("line pattern on") << options << "Toggle Line Pattern"
+                                         << "show_line_pattern" << false;
+        QTest::newRow("line pattern off") << options << "Toggle Line Pattern"
+                                          << "show_line_pattern" << true;
+        QTest::newRow("resume off") << startup << "Resume Last Session"
+                                    << "resume_on_launch" << true;
+        QTest::newRow("resume on") << startup << "Resume Last Session"
+                                   << "resume_on_launch" << false;
+        QTest::newRow("new file on") << startup << "Start with New File"
+                                     << "start_with_new_file" << false;
+        QTest::newRow("new file off") << startup << "Start with New File"
+                                      << "start_with_new_file" << true;
     }
 
     void option_toggles()
@@ -680,8 +720,8 @@ private slots:
     void edit_entries_data()
     {
         QTest::addColumn<bool>("tab_open");
-        QTest::addColumn<QString>("text");      // set without undo history
-        QTest::addColumn<QString>("typed");     // then typed at the end
+        QTest::addColumn<QString>("text");   // set without undo history
+        QTest::addColumn<QString>("typed");  // then typed at the end
         QTest::addColumn<bool>("select_all");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QStringList>("entries");
@@ -689,23 +729,34 @@ private slots:
         QTest::addColumn<QString>("expected_clipboard");
 
         for (const char *name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Paste Plain"}) {
-            QTest::addRow("no tab: %s", name)
-                << false << "" << "" << false << "kept" << QStringList{name} << "" << "kept";
+            QTest::addRow("no tab: %s", name) << false << ""
+                                              << "" << false << "kept" << QStringList{name} << ""
+                                              << "kept";
         }
-        QTest::newRow("undo typing") << true << "one" << " two" << false << "clip"
-                                     << QStringList{"Undo"} << "one" << "clip";
-        QTest::newRow("redo after undo") << true << "one" << " two" << false << "clip"
-                                         << QStringList{"Undo", "Redo"} << "one two" << "clip";
-        QTest::newRow("cut selection") << true << "hello" << "" << true << "clip"
-                                       << QStringList{"Cut"} << "" << "hello";
-        QTest::newRow("copy selection") << true << "hello" << "" << true << "clip"
-                                        << QStringList{"Copy"} << "hello" << "hello";
-        QTest::newRow("paste at cursor") << true << "ab" << "" << false << "cd"
-                                         << QStringList{"Paste"} << "abcd" << "cd";
-        QTest::newRow("paste plain at cursor") << true << "ab" << "" << false << "cd"
-                                               << QStringList{"Paste Plain"} << "abcd" << "cd";
-        QTest::newRow("paste replaces selection") << true << "old" << "" << true << "new"
-                                                  << QStringList{"Paste"} << "new" << "new";
+        QTest::newRow("undo typing") << true << "one"
+                                     << " two" << false << "clip" << QStringList{"Undo"} << "one"
+                                     << "clip";
+        QTest::newRow("redo after undo")
+            << true << "one"
+            << " two" << false << "clip" << QStringList{"Undo", "Redo"} << "one two"
+            << "clip";
+        QTest::newRow("cut selection") << true << "hello"
+                                       << "" << true << "clip" << QStringList{"Cut"} << ""
+                                       << "hello";
+        QTest::newRow("copy selection") << true << "hello"
+                                        << "" << true << "clip" << QStringList{"Copy"} << "hello"
+                                        << "hello";
+        QTest::newRow("paste at cursor") << true << "ab"
+                                         << "" << false << "cd" << QStringList{"Paste"} << "abcd"
+                                         << "cd";
+        QTest::newRow("paste plain at cursor")
+            << true << "ab"
+            << "" << false << "cd" << QStringList{"Paste Plain"} << "abcd"
+            << "cd";
+        QTest::newRow("paste replaces selection")
+            << true << "old"
+            << "" << true << "new" << QStringList{"Paste"} << "new"
+            << "new";
     }
 
     void edit_entries()
@@ -816,28 +867,59 @@ private slots:
     void usual_keys_reach_their_commands_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("focus");  // "editor", "find field" or "tree"
-        QTest::addColumn<QString>("dialog"); // the title of the dialog it opens, if any
+        QTest::addColumn<QString>("focus");   // "editor", "find field" or "tree"
+        QTest::addColumn<QString>("dialog");  // the title of the dialog it opens, if any
         // What changed, in words the test below checks.
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("Ctrl+N opens a new tab") << "Ctrl+N" << "editor" << "" << "4 tabs";
-        QTest::newRow("Ctrl+N from the tree") << "Ctrl+N" << "tree" << "" << "4 tabs";
-        QTest::newRow("Ctrl+W closes the tab") << "Ctrl+W" << "editor" << "" << "2 tabs";
-        QTest::newRow("Ctrl+O asks for a file") << "Ctrl+O" << "editor" << "Open File" << "";
-        QTest::newRow("Ctrl+Shift+S saves as") << "Ctrl+Shift+S" << "editor" << "Save As" << "";
-        QTest::newRow("Ctrl+H focuses the replace field")
-            << "Ctrl+H" << "editor" << "" << "bar shown, replace_input focused";
-        QTest::newRow("Ctrl+H from the find field")
-            << "Ctrl+H" << "find field" << "" << "replace_input focused";
-        QTest::newRow("F3 finds the next") << "F3" << "editor" << "" << "selected 0-5";
-        QTest::newRow("F3 from the find field") << "F3" << "find field" << "" << "selected 0-5";
-        QTest::newRow("Shift+F3 finds the previous") << "Shift+F3" << "editor" << ""
+        QTest::newRow("Ctrl+N opens a new tab") << "Ctrl+N"
+                                                << "editor"
+                                                << ""
+                                                << "4 tabs";
+        QTest::newRow("Ctrl+N from the tree") << "Ctrl+N"
+                                              << "tree"
+                                              << ""
+                                              << "4 tabs";
+        QTest::newRow("Ctrl+W closes the tab") << "Ctrl+W"
+                                               << "editor"
+                                               << ""
+                                               << "2 tabs";
+        QTest::newRow("Ctrl+O asks for a file") << "Ctrl+O"
+                                                << "editor"
+                                                << "Open File"
+                                                << "";
+        QTest::newRow("Ctrl+Shift+S saves as") << "Ctrl+Shift+S"
+                                               << "editor"
+                                               << "Save As"
+                                               << "";
+        QTest::newRow("Ctrl+H focuses the replace field") << "Ctrl+H"
+                                                          << "editor"
+                                                          << ""
+                                                          << "bar shown, replace_input focused";
+        QTest::newRow("Ctrl+H from the find field") << "Ctrl+H"
+                                                    << "find field"
+                                                    << ""
+                                                    << "replace_input focused";
+        QTest::newRow("F3 finds the next") << "F3"
+                                           << "editor"
+                                           << ""
+                                           << "selected 0-5";
+        QTest::newRow("F3 from the find field") << "F3"
+                                                << "find field"
+                                                << ""
+                                                << "selected 0-5";
+        QTest::newRow("Shift+F3 finds the previous") << "Shift+F3"
+                                                     << "editor"
+                                                     << ""
                                                      << "selected 11-16";
-        QTest::newRow("Ctrl+G goes to a line") << "Ctrl+G" << "editor" << "Go to Line"
+        QTest::newRow("Ctrl+G goes to a line") << "Ctrl+G"
+                                               << "editor"
+                                               << "Go to Line"
                                                << "selected 6-6";
-        QTest::newRow("Ctrl+Shift+F opens the project panel")
-            << "Ctrl+Shift+F" << "editor" << "" << "project panel shown";
+        QTest::newRow("Ctrl+Shift+F opens the project panel") << "Ctrl+Shift+F"
+                                                              << "editor"
+                                                              << ""
+                                                              << "project panel shown";
     }
     void usual_keys_reach_their_commands()
     {
@@ -886,7 +968,8 @@ private slots:
         if (tab_count == 3) {
             const QTextCursor cursor = notes->textCursor();
             if (cursor.hasSelection() || cursor.position() != 0)
-                state << QStringLiteral("selected %1-%2").arg(cursor.anchor()).arg(cursor.position());
+                state
+                    << QStringLiteral("selected %1-%2").arg(cursor.anchor()).arg(cursor.position());
         }
         if (probe(window).project_search_panel()->isVisible())
             state << QStringLiteral("project panel shown");
@@ -940,8 +1023,8 @@ private slots:
         QTest::keySequence(&window, QKeySequence(QStringLiteral("Ctrl+Shift+V")));
 
         const bool in_editor = focus == "editor";
-        QCOMPARE(editor->toPlainText(),
-                 in_editor ? QStringLiteral("documentline one\nline two") : QStringLiteral("document"));
+        QCOMPARE(editor->toPlainText(), in_editor ? QStringLiteral("documentline one\nline two")
+                                                  : QStringLiteral("document"));
         QCOMPARE(find->text().startsWith(QStringLiteral("abcline one")), focus == "find_input");
         QCOMPARE(replace->text().startsWith(QStringLiteral("line one")), focus == "replace_input");
     }
@@ -952,16 +1035,17 @@ private slots:
     {
         QTest::addColumn<QString>("submenu");
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<QString>("text");       // the editor's text afterwards
-        QTest::addColumn<QByteArray>("bytes");   // the file's bytes afterwards
+        QTest::addColumn<QString>("text");      // the editor's text afterwards
+        QTest::addColumn<QByteArray>("bytes");  // the file's bytes afterwards
 
-        QTest::newRow("reopen") << "Reopen with Encoding" << "KOI8-R"
+        QTest::newRow("reopen") << "Reopen with Encoding"
+                                << "KOI8-R"
                                 << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
                                 << QByteArray("\xd0\xd2\xc9\xd7\xc5\xd4");
-        QTest::newRow("save") << "Save with Encoding" << "UTF-16 LE BOM"
-                              << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
-                              << QByteArray("\xff\xfe\x3f\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04",
-                                            14);
+        QTest::newRow("save")
+            << "Save with Encoding"
+            << "UTF-16 LE BOM" << QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442")
+            << QByteArray("\xff\xfe\x3f\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04", 14);
     }
     void encoding_submenus_follow_the_tabs()
     {

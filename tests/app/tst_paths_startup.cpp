@@ -13,10 +13,7 @@ constexpr QFileDevice::Permissions GROUP_AND_OTHERS =
     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-QByteArray js(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray js(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
 }  // namespace
 
@@ -57,8 +54,10 @@ private slots:
     {
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QString>("other");
-        QTest::newRow("snapshot folder") << ".scribolt_temp" << ".scribolt_themes";
-        QTest::newRow("themes folder") << ".scribolt_themes" << ".scribolt_temp";
+        QTest::newRow("snapshot folder") << ".scribolt_temp"
+                                         << ".scribolt_themes";
+        QTest::newRow("themes folder") << ".scribolt_themes"
+                                       << ".scribolt_temp";
     }
 
     void file_in_the_way_of_a_private_folder()
@@ -83,7 +82,8 @@ private slots:
         QTest::newRow("retro") << js("{'theme': 'retro'}") << false << "retro";
         QTest::newRow("professional") << js("{'theme': 'professional'}") << false << "professional";
         QTest::newRow("custom with its file") << js("{'theme': 'custom'}") << true << "custom";
-        QTest::newRow("custom without its file") << js("{'theme': 'custom'}") << false << "standard";
+        QTest::newRow("custom without its file")
+            << js("{'theme': 'custom'}") << false << "standard";
         QTest::newRow("capitalised") << js("{'theme': 'Retro'}") << true << "standard";
         QTest::newRow("unknown name") << js("{'theme': 'solarized'}") << true << "standard";
         QTest::newRow("a number") << js("{'theme': 3}") << true << "standard";

@@ -61,9 +61,7 @@ qint64 dead_pid()
 class FakeServer : public QLocalServer {
 public:
     enum class Answer { Never, Nonsense, HangUp };
-    FakeServer(Answer answer, QObject *parent = nullptr)
-        : QLocalServer(parent)
-        , answer_(answer)
+    FakeServer(Answer answer, QObject *parent = nullptr) : QLocalServer(parent), answer_(answer)
     {
         connect(this, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *socket = nextPendingConnection()) {
@@ -232,7 +230,8 @@ private slots:
 #ifndef Q_OS_WIN
         QTest::newRow("edge: its socket left behind too") << false << true << Role::Primary;
 #endif
-        QTest::newRow("robustness: a live copy's lock stays however old") << true << false << Role::Secondary;
+        QTest::newRow("robustness: a live copy's lock stays however old")
+            << true << false << Role::Secondary;
     }
 
     // Lock files written by hand, as another process leaves them: its PID,
@@ -245,11 +244,12 @@ private slots:
         SingleInstance instance(CONFIG_PATH);
         const qint64 pid = holder_alive ? QCoreApplication::applicationPid() : dead_pid();
         QVERIFY(pid > 0);
-        const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
-        write_all(instance.lock_path(),
-                  QByteArray::number(pid) + "\n" + program + "\n"
-                      + QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId()
-                      + "\n" + QSysInfo::bootUniqueId() + "\n");
+        const QByteArray program =
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+        write_all(instance.lock_path(), QByteArray::number(pid) + "\n" + program + "\n"
+                                            + QSysInfo::machineHostName().toUtf8() + "\n"
+                                            + QSysInfo::machineUniqueId() + "\n"
+                                            + QSysInfo::bootUniqueId() + "\n");
         {
             QFile lock(instance.lock_path());
             QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -366,18 +366,23 @@ private slots:
         const QByteArray good = text(doc("a.txt").toUtf8());
         const QByteArray no_token = u32(0);
         QTest::newRow("robustness: garbage") << QByteArray("GET / HTTP/1.1\r\n\r\n") << true;
-        QTest::newRow("robustness: length beyond the limit") << u32(quint32(MAX_FRAME) + 1) + "xx" << true;
+        QTest::newRow("robustness: length beyond the limit")
+            << u32(quint32(MAX_FRAME) + 1) + "xx" << true;
         QTest::newRow("robustness: length too short for a header") << u32(1) + "x" << true;
         QTest::newRow("robustness: another version")
-            << framed(QByteArray(1, char(VERSION + 1)) + char(1) + u32(1) + good + no_token) << true;
-        QTest::newRow("robustness: an acknowledgement sent as a request") << encode_acknowledgement() << true;
+            << framed(QByteArray(1, char(VERSION + 1)) + char(1) + u32(1) + good + no_token)
+            << true;
+        QTest::newRow("robustness: an acknowledgement sent as a request")
+            << encode_acknowledgement() << true;
         QTest::newRow("robustness: count beyond the frame")
             << framed(head + u32(1000000) + good + no_token) << true;
         QTest::newRow("robustness: path length past the end")
             << framed(head + u32(1) + u32(500) + doc("a.txt").toUtf8() + no_token) << true;
         QTest::newRow("robustness: token missing") << framed(head + u32(1) + good) << true;
-        QTest::newRow("robustness: trailing bytes") << framed(head + u32(1) + good + no_token + "zz") << true;
-        QTest::newRow("robustness: empty path") << framed(head + u32(1) + text("") + no_token) << true;
+        QTest::newRow("robustness: trailing bytes")
+            << framed(head + u32(1) + good + no_token + "zz") << true;
+        QTest::newRow("robustness: empty path")
+            << framed(head + u32(1) + text("") + no_token) << true;
         QTest::newRow("robustness: relative path")
             << framed(head + u32(1) + text("a.txt") + no_token) << true;
         QTest::newRow("robustness: invalid UTF-8")
@@ -461,7 +466,8 @@ private slots:
     // The frames that malformed_requests_are_ignored_data spoils, whole.
     void hand_built_frame_is_valid()
     {
-        const QByteArray frame = framed(open_head() + u32(1) + text(doc("a.txt").toUtf8()) + u32(0));
+        const QByteArray frame =
+            framed(open_head() + u32(1) + text(doc("a.txt").toUtf8()) + u32(0));
         QCOMPARE(frame, instance_message::encode_open_request({doc("a.txt")}));
         QStringList decoded;
         QVERIFY(instance_message::decode_open_request(frame, &decoded));
@@ -474,9 +480,11 @@ private slots:
         QTest::addColumn<QByteArray>("x11");
         QTest::addColumn<QString>("expected");
         QTest::newRow("nominal: none") << QByteArray() << QByteArray() << "";
-        QTest::newRow("nominal: X11 startup id") << QByteArray() << QByteArray("id_TIME1") << "id_TIME1";
+        QTest::newRow("nominal: X11 startup id")
+            << QByteArray() << QByteArray("id_TIME1") << "id_TIME1";
         QTest::newRow("nominal: Wayland token") << QByteArray("tok") << QByteArray() << "tok";
-        QTest::newRow("edge: both, Wayland's wins") << QByteArray("tok") << QByteArray("id_TIME1") << "tok";
+        QTest::newRow("edge: both, Wayland's wins")
+            << QByteArray("tok") << QByteArray("id_TIME1") << "tok";
     }
 
     void activation_token()

@@ -47,10 +47,10 @@ private slots:
         QTest::newRow("status line") << status_line << 9 << 6 << themed;
         QTest::newRow("odd room to centre in") << status_line << 9 << 5 << themed;
         QTest::newRow("tight") << status_line << 9 << 0 << themed;
-        QTest::newRow("selection, large font") << QStringLiteral("Selection: 3 chars") << 15 << 7
-                                               << themed;
-        QTest::newRow("no style sheet") << QStringLiteral("LN - Col - Chars  |  Zoom 90%") << 9
-                                        << 4 << QString();
+        QTest::newRow("selection, large font")
+            << QStringLiteral("Selection: 3 chars") << 15 << 7 << themed;
+        QTest::newRow("no style sheet")
+            << QStringLiteral("LN - Col - Chars  |  Zoom 90%") << 9 << 4 << QString();
         QTest::newRow("accents and ink below the line")
             << QStringLiteral("Ωµ fjord, ÉÀ q|g (y)") << 11 << 3 << themed;
         QTest::newRow("trailing spaces") << QStringLiteral("Zoom 100%   ") << 9 << 2 << themed;
@@ -109,8 +109,8 @@ private slots:
         QTest::newRow("the text grows")
             << QStringLiteral("LN 9  Col 9") << QStringLiteral("LN 10  Col 10")
             << QVector<int>{0, 4, 12} << QVector<int>{};
-        QTest::newRow("the text goes")
-            << QStringLiteral("Selection: 3 chars") << QString() << QVector<int>{} << QVector<int>{};
+        QTest::newRow("the text goes") << QStringLiteral("Selection: 3 chars") << QString()
+                                       << QVector<int>{} << QVector<int>{};
     }
     void repaints_what_changed()
     {
@@ -141,9 +141,11 @@ private slots:
         QCoreApplication::processEvents();
         const QImage shown = on_screen(status);
         for (int index : repainted)
-            QVERIFY2(painted.area.contains(middle_of(status, after, index)), qPrintable(after.left(index + 1)));
+            QVERIFY2(painted.area.contains(middle_of(status, after, index)),
+                     qPrintable(after.left(index + 1)));
         for (int index : kept)
-            QVERIFY2(!painted.area.contains(middle_of(status, after, index)), qPrintable(after.left(index + 1)));
+            QVERIFY2(!painted.area.contains(middle_of(status, after, index)),
+                     qPrintable(after.left(index + 1)));
         status->repaint();
         QCOMPARE(shown, on_screen(status));
     }
@@ -157,7 +159,8 @@ private slots:
         QCOMPARE(accessible->role(), QAccessible::StaticText);
         QCOMPARE(accessible->text(QAccessible::Name), status_line);
         status.set_text(QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 100%"));
-        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 100%"));
+        QCOMPARE(accessible->text(QAccessible::Name),
+                 QStringLiteral("LN 1  Col 1  Chars 0  |  Zoom 100%"));
     }
 };
 

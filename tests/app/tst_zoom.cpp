@@ -121,8 +121,9 @@ private slots:
         probe(window).zoom_level() = start;
         window.adjust_zoom(delta);
         QCOMPARE(probe(window).zoom_level(), expected);
-        QVERIFY2(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom %1%").arg(expected)),
-                 qPrintable(probe(window).status_label()->text()));
+        QVERIFY2(
+            probe(window).status_label()->text().endsWith(QStringLiteral("Zoom %1%").arg(expected)),
+            qPrintable(probe(window).status_label()->text()));
         // Manual steps are not stored.
         QCOMPARE(config_int(load_config(), "default_zoom"), 100);
     }
@@ -160,16 +161,16 @@ private slots:
         QTest::addColumn<QPoint>("angle");
         QTest::addColumn<int>("expected");
         QTest::addColumn<bool>("consumed");
-        QTest::newRow("ctrl, away from the user") << int(Qt::ControlModifier) << QPoint(0, 120)
-                                                  << 110 << true;
-        QTest::newRow("ctrl, towards the user") << int(Qt::ControlModifier) << QPoint(0, -120)
-                                                << 90 << true;
-        QTest::newRow("ctrl, sideways zooms out") << int(Qt::ControlModifier) << QPoint(120, 0)
-                                                  << 90 << true;
+        QTest::newRow("ctrl, away from the user")
+            << int(Qt::ControlModifier) << QPoint(0, 120) << 110 << true;
+        QTest::newRow("ctrl, towards the user")
+            << int(Qt::ControlModifier) << QPoint(0, -120) << 90 << true;
+        QTest::newRow("ctrl, sideways zooms out")
+            << int(Qt::ControlModifier) << QPoint(120, 0) << 90 << true;
         QTest::newRow("ctrl+shift passes on")
             << int(Qt::ControlModifier | Qt::ShiftModifier) << QPoint(0, 120) << 100 << false;
-        QTest::newRow("plain wheel passes on") << int(Qt::NoModifier) << QPoint(0, 120) << 100
-                                               << false;
+        QTest::newRow("plain wheel passes on")
+            << int(Qt::NoModifier) << QPoint(0, 120) << 100 << false;
     }
     void wheel_zooms_with_ctrl_alone()
     {
@@ -244,7 +245,8 @@ private slots:
         QCOMPARE(step, 5);
         QCOMPARE(probe(window).zoom_level(), expected_zoom);
         QCOMPARE(editor->font().pointSize(), expected_point_size);
-        QVERIFY(probe(window).status_label()->text().endsWith(QStringLiteral("Zoom %1%").arg(expected_zoom)));
+        QVERIFY(probe(window).status_label()->text().endsWith(
+            QStringLiteral("Zoom %1%").arg(expected_zoom)));
         QCOMPARE(config_int(load_config(), "default_zoom"), accept ? 145 : 100);
     }
 
@@ -265,8 +267,10 @@ private slots:
         QTest::newRow("a choice on top of 144 DPI") << 144.0 << 179 << 125;
         QTest::newRow("120 DPI") << 120.0 << 150 << 120;
         QTest::newRow("dense 288 DPI") << 288.0 << 256 << 100;
-        QTest::newRow("edge: the lowest level on a dense screen stays in range") << 288.0 << 20 << 20;
-        QTest::newRow("edge: the highest level on a sparse screen stays in range") << 48.0 << 500 << 500;
+        QTest::newRow("edge: the lowest level on a dense screen stays in range")
+            << 288.0 << 20 << 20;
+        QTest::newRow("edge: the highest level on a sparse screen stays in range")
+            << 48.0 << 500 << 500;
     }
     void stored_zoom_is_relative_to_the_screen()
     {

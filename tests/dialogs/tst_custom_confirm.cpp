@@ -83,8 +83,7 @@ private slots:
         QTest::newRow("yes") << true << ModalAnswerer::click("Yes") << "yes";
         QTest::newRow("no") << true << ModalAnswerer::click("No") << "no";
         QTest::newRow("cancel") << true << ModalAnswerer::click("Cancel") << "cancel";
-        QTest::newRow("yes without a No button")
-            << false << ModalAnswerer::click("Yes") << "yes";
+        QTest::newRow("yes without a No button") << false << ModalAnswerer::click("Yes") << "yes";
         QTest::newRow("escape") << true << or_yes(ModalAnswerer::press_escape()) << "cancel";
         QTest::newRow("close button") << true << or_yes(close_window()) << "cancel";
         QTest::newRow("enter answers cancel") << true << or_yes(press_enter()) << "cancel";
@@ -97,8 +96,8 @@ private slots:
         QFETCH(QString, answer);
         ModalAnswerer answerer;
         answerer.arm(action);
-        const QString got = custom_confirm(parent.get(), "Unsaved", "Save changes before closing?",
-                                           show_no);
+        const QString got =
+            custom_confirm(parent.get(), "Unsaved", "Save changes before closing?", show_no);
         QVERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Unsaved"));
         QCOMPARE(answerer.seen().text, QStringLiteral("Save changes before closing?"));

@@ -50,7 +50,8 @@ private slots:
         QFETCH(int, line);
         QFETCH(int, column);
         const QVector<int> lengths = {3, 0, 10, 1, 4};
-        GoToLineDialog dialog(nullptr, lengths.size(), [&](int n) { return lengths.at(n - 1); }, 2);
+        GoToLineDialog dialog(
+            nullptr, lengths.size(), [&](int n) { return lengths.at(n - 1); }, 2);
         QCOMPARE(dialog.input()->text(), QStringLiteral("2"));
         QCOMPARE(dialog.input()->selectedText(), QStringLiteral("2"));
         QVERIFY(dialog.prompt()->text().contains(QLatin1String("1 to 5")));

@@ -56,37 +56,49 @@ private slots:
         QTest::addColumn<QString>("file");  // the file on disk at the end, "-" for none
 
         QTest::newRow("nominal: new buffer typed into")
-            << QStringList{"new", "type:hello", "flush"} << "Untitled*" << "-";
+            << QStringList{"new", "type:hello", "flush"} << "Untitled*"
+            << "-";
         QTest::newRow("nominal: opened file edited")
-            << QStringList{"open", "type: edited", "flush"} << "a.txt*" << "on disk";
+            << QStringList{"open", "type: edited", "flush"} << "a.txt*"
+            << "on disk";
         QTest::newRow("fault mended: edits after Save are covered again")
             << QStringList{"open", "type: one", "flush", "save", "type: two", "flush"} << "a.txt*"
             << "on disk one";
         QTest::newRow("fault mended: edits after Save As of a buffer are covered again")
-            << QStringList{"new", "type:draft", "flush", "saveas", "type: more", "flush"} << "b.txt*"
+            << QStringList{"new", "type:draft", "flush", "saveas", "type: more", "flush"}
+            << "b.txt*"
             << "draft";
         QTest::newRow("saved twice, edited between")
             << QStringList{"open", "type:1", "save", "type:2", "save", "type:3"} << "a.txt*"
             << "on disk12";
         QTest::newRow("save, then undo back past it")
-            << QStringList{"open", "type:x", "save", "undo", "flush"} << "a.txt*" << "on diskx";
+            << QStringList{"open", "type:x", "save", "undo", "flush"} << "a.txt*"
+            << "on diskx";
         QTest::newRow("undo back to the file: nothing to keep")
-            << QStringList{"open", "type:x", "flush", "undo", "flush"} << "a.txt" << "on disk";
+            << QStringList{"open", "type:x", "flush", "undo", "flush"} << "a.txt"
+            << "on disk";
         QTest::newRow("fault mended: emptying removes the snapshot")
-            << QStringList{"new", "type:secret", "flush", "clear", "flush"} << "Untitled*" << "-";
+            << QStringList{"new", "type:secret", "flush", "clear", "flush"} << "Untitled*"
+            << "-";
         QTest::newRow("emptied, then typed into again")
             << QStringList{"open", "type:!", "flush", "clear", "flush", "type:back", "flush"}
-            << "a.txt*" << "on disk";
+            << "a.txt*"
+            << "on disk";
         QTest::newRow("restored file keeps writing to its snapshot")
-            << QStringList{"restore_file", "type: more", "flush"} << "a.txt*" << "on disk";
+            << QStringList{"restore_file", "type: more", "flush"} << "a.txt*"
+            << "on disk";
         QTest::newRow("restored buffer keeps writing to its snapshot")
-            << QStringList{"restore_untitled", "type: more", "flush"} << "Untitled*" << "-";
+            << QStringList{"restore_untitled", "type: more", "flush"} << "Untitled*"
+            << "-";
         QTest::newRow("close with a write pending")
-            << QStringList{"open", "type:x", "close", "type:y"} << "-" << "on disk";
+            << QStringList{"open", "type:x", "close", "type:y"} << "-"
+            << "on disk";
         QTest::newRow("quick close after writes")
-            << QStringList{"new", "type:x", "flush", "quick_close", "type:y"} << "-" << "-";
+            << QStringList{"new", "type:x", "flush", "quick_close", "type:y"} << "-"
+            << "-";
         QTest::newRow("restored file saved, then edited")
-            << QStringList{"restore_file", "save", "type:!", "flush"} << "a.txt*" << "unsaved";
+            << QStringList{"restore_file", "save", "type:!", "flush"} << "a.txt*"
+            << "unsaved";
     }
 
     void modified_document_always_has_a_snapshot()
@@ -158,7 +170,8 @@ private slots:
             }
             if (document->is_modified()) {
                 QVERIFY2(!snapshot.isEmpty(), qPrintable(step));
-                QVERIFY(snapshot.startsWith(TEMP_DIR + (document->is_untitled() ? "/temp_" : "/shadow_")));
+                QVERIFY(snapshot.startsWith(TEMP_DIR
+                                            + (document->is_untitled() ? "/temp_" : "/shadow_")));
             }
             if (!document->snapshot_pending()) {
                 const bool kept = document->is_modified() && !is_blank(document->text());
@@ -268,7 +281,8 @@ private slots:
     {
         DocumentManager set;
         Document *document = set.new_untitled();
-        document->set_initial_text(QString(Document::BACKGROUND_SNAPSHOT_CHARS + 10, QLatin1Char('x')));
+        document->set_initial_text(
+            QString(Document::BACKGROUND_SNAPSHOT_CHARS + 10, QLatin1Char('x')));
         QTextDocument &text = *document->text_document();
         document->set_snapshot_timing(0, 60000);
         type(&text, QStringLiteral("a"));

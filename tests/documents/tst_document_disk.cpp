@@ -28,7 +28,8 @@ void write_outside(const QString &path, const QByteArray &bytes)
     write_all(path, bytes);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                         QFileDevice::FileModificationTime);
 }
 
 ModalAnswerer::Action fill_input(const QString &text)
@@ -142,7 +143,8 @@ private slots:
         QVERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("File Changed"));
         QCOMPARE(answerer.seen().text,
-                 QStringLiteral("a.txt changed on disk since it was opened.\nOverwrite it with this text?"));
+                 QStringLiteral(
+                     "a.txt changed on disk since it was opened.\nOverwrite it with this text?"));
         const bool overwrite = answer == QLatin1String("Yes");
         QCOMPARE(read_all(path), overwrite ? QByteArray("base mine") : QByteArray("theirs"));
         QCOMPARE(current()->is_modified(), !overwrite);
@@ -193,7 +195,9 @@ private slots:
         const QString shadow = TEMP_DIR + QStringLiteral("/shadow_old.txt");
         write_all(shadow, "unsaved");
         write_outside(path, "written later");
-        update_settings([&](Settings &settings) { settings.set_session({{path}, {{path, shadow}}}); });
+        update_settings([&](Settings &settings) {
+            settings.set_session({{path}, {{path, shadow}}});
+        });
         window.reset();
         window = std::make_unique<SimpleEditor>();
         window->resume_last_session();
@@ -214,8 +218,12 @@ private slots:
         QTest::addColumn<QString>("renamed");  // what is renamed, relative to home
         QTest::addColumn<QString>("new_name");
         QTest::addColumn<QString>("new_path");  // where a.txt is afterwards
-        QTest::newRow("the file") << "dir/a.txt" << "b.txt" << "dir/b.txt";
-        QTest::newRow("its folder") << "dir" << "moved" << "moved/a.txt";
+        QTest::newRow("the file") << "dir/a.txt"
+                                  << "b.txt"
+                                  << "dir/b.txt";
+        QTest::newRow("its folder") << "dir"
+                                    << "moved"
+                                    << "moved/a.txt";
     }
     void renames_in_the_tree_move_the_tabs()
     {
@@ -350,7 +358,8 @@ private slots:
         QCOMPARE(probe(window).tabs()->tabToolTip(0), at("c.txt"));
         QVERIFY(QFile::remove(at("c.txt")));
         QTRY_VERIFY(current()->gone_from_disk());
-        QCOMPARE(probe(window).tabs()->tabToolTip(0), at("c.txt") + "\nDeleted or moved away on disk");
+        QCOMPARE(probe(window).tabs()->tabToolTip(0),
+                 at("c.txt") + "\nDeleted or moved away on disk");
     }
 
     // A note in the status bar lasts as long as its cause, and speaks for
@@ -363,7 +372,8 @@ private slots:
         window->open_file(at("b.txt"));
         probe(window).tabs()->setCurrentIndex(0);
         window->current_editor()->insertPlainText(QStringLiteral("mine "));
-        const QString changed = QStringLiteral("a.txt changed on disk; Save asks before overwriting it.");
+        const QString changed =
+            QStringLiteral("a.txt changed on disk; Save asks before overwriting it.");
         write_outside(at("a.txt"), "theirs");
         QTRY_COMPARE(status_message(), changed);
 

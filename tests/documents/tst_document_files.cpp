@@ -37,7 +37,8 @@ class TestDocumentFiles : public QObject {
     // Lines of one ordinary length, `bytes` in all.
     static QByteArray lines_of(qint64 bytes)
     {
-        const QByteArray line("A line of a large file, long enough to look like prose. 0123456789\n");
+        const QByteArray line(
+            "A line of a large file, long enough to look like prose. 0123456789\n");
         QByteArray data;
         while (data.size() < bytes)
             data += line;
@@ -102,7 +103,9 @@ private slots:
         const QString path = make_file("notes.txt", "caf\xc3\xa9\n");
         window->open_file(path);
         window->save_with_encoding(TextEncoding::named("UTF-16LE", true));
-        QCOMPARE(read_all(path), QByteArray("\xff\xfe" "c\0a\0f\0\xe9\0\n\0", 12));
+        QCOMPARE(read_all(path), QByteArray("\xff\xfe"
+                                            "c\0a\0f\0\xe9\0\n\0",
+                                            12));
         QCOMPARE(shown_encoding(), QStringLiteral("UTF-16 LE BOM"));
 
         // An untitled buffer whose Save As is cancelled keeps UTF-8.
@@ -161,12 +164,15 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(int, tabs);
-        const QString path = make_file("blob.bin", QByteArray("\x7f" "ELF\0\0\1\2text", 12));
+        const QString path = make_file("blob.bin", QByteArray("\x7f"
+                                                              "ELF\0\0\1\2text",
+                                                              12));
         ModalAnswerer answerer;
         answerer.arm(ModalAnswerer::click(answer));
         window->open_file(path);
         QVERIFY(answerer.fired());
-        QCOMPARE(answerer.seen().text, QStringLiteral("blob.bin looks like a binary file; open anyway?"));
+        QCOMPARE(answerer.seen().text,
+                 QStringLiteral("blob.bin looks like a binary file; open anyway?"));
         QCOMPARE(probe(window).tabs()->count(), tabs);
     }
 
@@ -202,7 +208,8 @@ private slots:
         QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("big.txt"));
         // The cursor is where the view is: at the top.
         QCOMPARE(editor->textCursor().position(), 0);
-        QTRY_VERIFY(probe(window).status_label()->text().startsWith(QStringLiteral("LN 1  Col 1  ")));
+        QTRY_VERIFY(
+            probe(window).status_label()->text().startsWith(QStringLiteral("LN 1  Col 1  ")));
         QDir snapshots(TEMP_DIR);
         QVERIFY(snapshots.entryList(QDir::Files).isEmpty());
 

@@ -9,8 +9,8 @@
 #include "app/simple_editor.h"
 #include "documents/document.h"
 #include "documents/document_loader.h"
-#include "editor/code_editor.h"
 #include "documents/line_segments.h"
+#include "editor/code_editor.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -47,9 +47,8 @@ public:
     Heartbeat()
     {
         timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, since_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
         since_.start();
         timer_.start();
     }
@@ -208,9 +207,9 @@ private slots:
         *once = connect(editor->document(), &QTextDocument::contentsChanged, this, [=] {
             disconnect(*once);
             for (const char c : QByteArray("typed")) {
-                QCoreApplication::postEvent(
-                    editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier,
-                                          QString(QLatin1Char(c))));
+                QCoreApplication::postEvent(editor,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c - 'a'),
+                                                          Qt::NoModifier, QString(QLatin1Char(c))));
             }
             QCoreApplication::postEvent(
                 editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));

@@ -73,11 +73,14 @@ private slots:
                                             << std::optional<LineEnding>(LineEnding::CR);
         QTest::newRow("none") << QByteArray("abc") << QByteArray("UTF-8") << false
                               << std::optional<LineEnding>();
-        QTest::newRow("UTF-16 LE, CR LF") << QByteArray("\xff\xfe" "a\0\r\0\n\0", 8)
-                                          << QByteArray("UTF-16LE") << true
-                                          << std::optional<LineEnding>(LineEnding::CRLF);
-        QTest::newRow("UTF-16 BE, CR") << QByteArray("\xfe\xff\0a\0\r\0b", 8) << QByteArray("UTF-16BE")
-                                       << true << std::optional<LineEnding>(LineEnding::CR);
+        QTest::newRow("UTF-16 LE, CR LF")
+            << QByteArray("\xff\xfe"
+                          "a\0\r\0\n\0",
+                          8)
+            << QByteArray("UTF-16LE") << true << std::optional<LineEnding>(LineEnding::CRLF);
+        QTest::newRow("UTF-16 BE, CR")
+            << QByteArray("\xfe\xff\0a\0\r\0b", 8) << QByteArray("UTF-16BE") << true
+            << std::optional<LineEnding>(LineEnding::CR);
         // U+0D0A is a Malayalam letter, not a line end.
         QTest::newRow("UTF-16 LE, a letter whose bytes look like CR LF")
             << QByteArray("\xff\xfe\x0a\x0d\n\0", 6) << QByteArray("UTF-16LE") << true
@@ -211,12 +214,12 @@ private slots:
                               "\u043f\u0440\u0438\u0432\u0435\u0442 \u0432\u0441\u0435\u043c "
                               "\u0434\u0440\u0443\u0437\u044c\u044f\u043c")
             << false << 0;
-        QTest::newRow("fault mended: binary copied over asks, declined keeps the text as the user's")
+        QTest::newRow(
+            "fault mended: binary copied over asks, declined keeps the text as the user's")
             << QByteArray("bin\0ary", 7) << QList<bool>{false} << QStringLiteral("plain text")
             << true << 1;
-        QTest::newRow("binary accepted")
-            << QByteArray("bin\0ary", 7) << QList<bool>{true} << QString::fromLatin1("bin\0ary", 7)
-            << false << 1;
+        QTest::newRow("binary accepted") << QByteArray("bin\0ary", 7) << QList<bool>{true}
+                                         << QString::fromLatin1("bin\0ary", 7) << false << 1;
     }
     void outside_changes_are_read_like_an_open()
     {
@@ -279,8 +282,9 @@ private slots:
         type(other, "text");
         QVERIFY(!manager->save(other, impossible, "Save Failed"));
         QCOMPARE(questions.told.size(), 1);
-        QVERIFY2(questions.told.first().startsWith("Save Failed: Could not save file:\n" + impossible),
-                 qPrintable(questions.told.first()));
+        QVERIFY2(
+            questions.told.first().startsWith("Save Failed: Could not save file:\n" + impossible),
+            qPrintable(questions.told.first()));
         QVERIFY(other->is_modified());
     }
 
@@ -288,7 +292,8 @@ private slots:
     // pieces, a reload, another encoding. Typing ends it.
     void only_use_ends_a_preview()
     {
-        write_all(at("large.txt"), QByteArray(DocumentLoader::THRESHOLD_BYTES + 100, 'x') + "\nend");
+        write_all(at("large.txt"),
+                  QByteArray(DocumentLoader::THRESHOLD_BYTES + 100, 'x') + "\nend");
         write_all(at("small.txt"), "small");
         Document *large = manager->open(at("large.txt"), true);
         QVERIFY(large->is_preview());
@@ -350,7 +355,8 @@ private slots:
     void large_snapshot_declined_stays()
     {
         const QString snapshot = TEMP_DIR + "/shadow_large.txt";
-        write_all(snapshot, QByteArray(1, '\0') + QByteArray(DocumentLoader::THRESHOLD_BYTES + 10, 'y'));
+        write_all(snapshot,
+                  QByteArray(1, '\0') + QByteArray(DocumentLoader::THRESHOLD_BYTES + 10, 'y'));
         write_all(at("notes.txt"), "on disk");
         questions.otherwise = false;
         RestoreRequest request;

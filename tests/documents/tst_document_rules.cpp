@@ -22,15 +22,24 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nominal: no extension") << "/d/notes" << "/d/notes.txt";
-        QTest::newRow("nominal: own extension kept") << "/d/notes.md" << "/d/notes.md";
-        QTest::newRow("nominal: two extensions kept") << "/d/archive.tar.gz" << "/d/archive.tar.gz";
-        QTest::newRow("edge: trailing dot kept") << "/d/notes." << "/d/notes.";
-        QTest::newRow("edge: hidden name gets one") << "/d/.env" << "/d/.env.txt";
-        QTest::newRow("edge: hidden name with extension") << "/d/.env.local" << "/d/.env.local";
-        QTest::newRow("edge: dots only") << "/d/..." << "/d/....txt";
-        QTest::newRow("edge: dot in folder only") << "/d/v1.2/notes" << "/d/v1.2/notes.txt";
-        QTest::newRow("edge: relative name") << "notes" << "notes.txt";
+        QTest::newRow("nominal: no extension") << "/d/notes"
+                                               << "/d/notes.txt";
+        QTest::newRow("nominal: own extension kept") << "/d/notes.md"
+                                                     << "/d/notes.md";
+        QTest::newRow("nominal: two extensions kept") << "/d/archive.tar.gz"
+                                                      << "/d/archive.tar.gz";
+        QTest::newRow("edge: trailing dot kept") << "/d/notes."
+                                                 << "/d/notes.";
+        QTest::newRow("edge: hidden name gets one") << "/d/.env"
+                                                    << "/d/.env.txt";
+        QTest::newRow("edge: hidden name with extension") << "/d/.env.local"
+                                                          << "/d/.env.local";
+        QTest::newRow("edge: dots only") << "/d/..."
+                                         << "/d/....txt";
+        QTest::newRow("edge: dot in folder only") << "/d/v1.2/notes"
+                                                  << "/d/v1.2/notes.txt";
+        QTest::newRow("edge: relative name") << "notes"
+                                             << "notes.txt";
     }
 
     void default_extension()
@@ -53,7 +62,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, prefix);
         const QRegularExpression shape(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(TEMP_DIR + "/" + prefix) + "[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}\\.txt"));
+            QRegularExpression::escape(TEMP_DIR + "/" + prefix)
+            + "[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}\\.txt"));
         QSet<QString> seen;
         for (int i = 0; i < 50; ++i) {
             const QString path = new_snapshot_path(SnapshotKind(kind));
@@ -90,8 +100,10 @@ private slots:
         }
         QStringList got = notice.split(QLatin1Char('\n'));
         QCOMPARE(got.first(),
-                 QStringLiteral("<b>x</b>.txt contains characters that this editor shows as line breaks:"));
-        QCOMPARE(got.last(), QStringLiteral("If you save the file, each of them is written as a line break."));
+                 QStringLiteral(
+                     "<b>x</b>.txt contains characters that this editor shows as line breaks:"));
+        QCOMPARE(got.last(),
+                 QStringLiteral("If you save the file, each of them is written as a line break."));
         QCOMPARE(got.mid(1, got.size() - 2), lines);
     }
 };

@@ -18,9 +18,9 @@
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/user_file_reader.h"
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
-#include "documents/user_file_reader.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -217,10 +217,13 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("detail");
         QTest::newRow("robustness: larger than this machine opens") << QByteArray() << "huge"
-                                                                   << "File too large";
-        QTest::newRow("robustness: folder") << QByteArray() << "folder" << "";
-        QTest::newRow("robustness: vanished file") << QByteArray() << "missing" << "";
-        QTest::newRow("robustness: no read permission") << QByteArray("secret") << "unreadable" << "";
+                                                                    << "File too large";
+        QTest::newRow("robustness: folder") << QByteArray() << "folder"
+                                            << "";
+        QTest::newRow("robustness: vanished file") << QByteArray() << "missing"
+                                                   << "";
+        QTest::newRow("robustness: no read permission") << QByteArray("secret") << "unreadable"
+                                                        << "";
     }
 
     void open_failures()
@@ -260,7 +263,8 @@ private slots:
         QCOMPARE(answerer.seen().class_name, QStringLiteral("QMessageBox"));
         QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
         // The message names the file before the reason.
-        const QString prefix = QStringLiteral("Could not open file:\n") + path + QStringLiteral(": ");
+        const QString prefix =
+            QStringLiteral("Could not open file:\n") + path + QStringLiteral(": ");
         QVERIFY2(answerer.seen().text.startsWith(prefix), qPrintable(answerer.seen().text));
         QTRY_COMPARE(probe(window).tabs()->count(), 1);
         QVERIFY(answerer.seen().text.size() > prefix.size());
@@ -285,15 +289,23 @@ private slots:
         }
         QTest::newRow("NUL byte, opened after the binary question")
             << QByteArray("a\0b\nc", 5) << "UTF-8";
-        QTest::newRow("no-break space and line separator")
-            << QByteArray("a\xc2\xa0" "b\xe2\x80\xa8" "c\n") << "UTF-8";
+        QTest::newRow("no-break space and line separator") << QByteArray("a\xc2\xa0"
+                                                                         "b\xe2\x80\xa8"
+                                                                         "c\n")
+                                                           << "UTF-8";
         QTest::newRow("astral characters") << SMILE.toUtf8() + "\n" + SMILE.toUtf8() << "UTF-8";
         QTest::newRow("empty file") << QByteArray() << "UTF-8";
-        QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\n") << "UTF-8 BOM";
-        QTest::newRow("UTF-16 LE with BOM")
-            << QByteArray("\xff\xfe" "c\0a\0f\0\xe9\0\n\0", 12) << "UTF-16 LE BOM";
-        QTest::newRow("UTF-16 BE with BOM")
-            << QByteArray("\xfe\xff" "\0c\0a\0f\0\xe9\0\n", 12) << "UTF-16 BE BOM";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf"
+                                                      "caf\xc3\xa9\n")
+                                        << "UTF-8 BOM";
+        QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xff\xfe"
+                                                          "c\0a\0f\0\xe9\0\n\0",
+                                                          12)
+                                            << "UTF-16 LE BOM";
+        QTest::newRow("UTF-16 BE with BOM") << QByteArray("\xfe\xff"
+                                                          "\0c\0a\0f\0\xe9\0\n",
+                                                          12)
+                                            << "UTF-16 BE BOM";
         QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80 5\n") << "Windows-1252";
         QTest::newRow("every byte but CR and NUL") << latin1 << "";
         QTest::newRow("mixed valid UTF-8 and a stray byte")
@@ -431,7 +443,8 @@ private slots:
         CodeEditor *editor = window->current_editor();
         editor->insertPlainText(QStringLiteral("x").repeated(64 * 1024));
         probe(window).document(editor)->flush_snapshot();
-        const QString snapshot = untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
+        const QString snapshot =
+            untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
         QVERIFY(QFileInfo::exists(snapshot));
         const QStringList titles_before = titles();
 
@@ -463,8 +476,10 @@ private slots:
 
         QCOMPARE(script.answered(), untitled ? 2 : 1);
         const SeenDialog &box = script.seen().last();
-        QCOMPARE(box.title, untitled ? QStringLiteral("Save As Failed") : QStringLiteral("Save Failed"));
-        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save file:\n")), qPrintable(box.text));
+        QCOMPARE(box.title,
+                 untitled ? QStringLiteral("Save As Failed") : QStringLiteral("Save Failed"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save file:\n")),
+                 qPrintable(box.text));
         QVERIFY(box.text.size() > 21);
         if (kind != QLatin1String("folder in the way"))
             QCOMPARE(read_all(path), original);
@@ -473,7 +488,9 @@ private slots:
         QVERIFY(editor->document()->isModified());
         QCOMPARE(titles(), titles_before);
         QVERIFY(QFileInfo::exists(snapshot));
-        QCOMPARE(untitled ? probe(window).temp_path(editor) : probe(window).document(editor)->shadow_path(), snapshot);
+        QCOMPARE(untitled ? probe(window).temp_path(editor)
+                          : probe(window).document(editor)->shadow_path(),
+                 snapshot);
         QCOMPARE(probe(window).document(editor)->is_untitled(), untitled);
         QCOMPARE(probe(window).document(editor)->path(), untitled ? QString() : path);
     }
@@ -482,10 +499,14 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension gets .txt") << "notes" << "notes.txt";
-        QTest::newRow("hidden name gets .txt") << ".env" << ".env.txt";
-        QTest::newRow("trailing dot kept") << "notes." << "notes.";
-        QTest::newRow("own extension kept") << "notes.md" << "notes.md";
+        QTest::newRow("no extension gets .txt") << "notes"
+                                                << "notes.txt";
+        QTest::newRow("hidden name gets .txt") << ".env"
+                                               << ".env.txt";
+        QTest::newRow("trailing dot kept") << "notes."
+                                           << "notes.";
+        QTest::newRow("own extension kept") << "notes.md"
+                                            << "notes.md";
     }
 
     void save_as_names()
@@ -623,9 +644,11 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("saved_as");  // file expected to hold the text
         QTest::newRow("cancel keeps the tab") << false << QStringList{"Cancel"} << false << "";
-        QTest::newRow("closing the question keeps the tab") << false << QStringList{"escape"} << false << "";
+        QTest::newRow("closing the question keeps the tab")
+            << false << QStringList{"escape"} << false << "";
         QTest::newRow("no drops the text") << false << QStringList{"No"} << true << "";
-        QTest::newRow("yes saves an opened file to itself") << false << QStringList{"Yes"} << true << "doc.txt";
+        QTest::newRow("yes saves an opened file to itself")
+            << false << QStringList{"Yes"} << true << "doc.txt";
         QTest::newRow("yes on untitled, dialog cancelled")
             << true << QStringList{"Yes", "escape"} << false << "";
         QTest::newRow("yes on untitled, saved under a name")
@@ -649,7 +672,8 @@ private slots:
         QPointer<CodeEditor> editor = editor_at(1);
         editor->selectAll();
         editor->insertPlainText(QStringLiteral("typed"));
-        const QString snapshot = untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
+        const QString snapshot =
+            untitled ? probe(window).temp_path(editor) : probe(window).shadow_path(editor);
 
         ModalScript script;
         bool first = true;
@@ -750,7 +774,8 @@ private slots:
             probe(window).document(editor_at(i))->flush_snapshot();
             editors << editor_at(i);
         }
-        snapshots << probe(window).temp_path(editor_at(0)) << probe(window).shadow_path(editor_at(1));
+        snapshots << probe(window).temp_path(editor_at(0))
+                  << probe(window).shadow_path(editor_at(1));
 
         bool has_no_button = true;
         ModalAnswerer answerer;
@@ -818,7 +843,8 @@ private slots:
                       QUrl(QStringLiteral("https://example.com/x.txt")),
                       QUrl::fromLocalFile(folder + "/missing.txt"), QUrl::fromLocalFile(b),
                       QUrl::fromLocalFile(c)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -831,7 +857,8 @@ private slots:
     void drag_without_local_files_is_refused_data()
     {
         QTest::addColumn<QList<QUrl>>("urls");
-        QTest::newRow("web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.com/a.txt"))};
+        QTest::newRow("web address")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.com/a.txt"))};
         QTest::newRow("no URLs") << QList<QUrl>{};
     }
 
@@ -843,7 +870,8 @@ private slots:
             mime.setText(QStringLiteral("dragged text"));
         else
             mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(!enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -903,12 +931,14 @@ private slots:
         window->open_file(make_file("w.txt", QByteArray(length, 'a')));
         CodeEditor *editor = window->current_editor();
         const auto fits = [this](QWidget *label) {
-            const QRect shown = label->rect().translated(label->mapTo(probe(window).status_bar(), QPoint()));
+            const QRect shown =
+                label->rect().translated(label->mapTo(probe(window).status_bar(), QPoint()));
             return label->width() == label->sizeHint().width()
-                && probe(window).status_bar()->rect().contains(shown);
+                   && probe(window).status_bar()->rect().contains(shown);
         };
         QTRY_VERIFY(fits(probe(window).status_label()));
-        StatusText *changing = selection_label ? probe(window).selection_label() : probe(window).status_label();
+        StatusText *changing =
+            selection_label ? probe(window).selection_label() : probe(window).status_label();
         QTextCursor cursor = editor->textCursor();
         const auto select = [&] {
             cursor.setPosition(0);
@@ -943,8 +973,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QString>("undone");
-        QTest::newRow("plain name") << "plain.txt" << "plain.txt*" << "plain.txt";
-        QTest::newRow("name ending in stars") << "odd**" << "odd*" << "odd";
+        QTest::newRow("plain name") << "plain.txt"
+                                    << "plain.txt*"
+                                    << "plain.txt";
+        QTest::newRow("name ending in stars") << "odd**"
+                                              << "odd*"
+                                              << "odd";
     }
 
     void title_marker()

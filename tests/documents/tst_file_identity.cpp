@@ -93,36 +93,68 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("cwd");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nominal: plain file") << "{root}/real/a.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("nominal: folder") << "{root}/real" << "" << "{canon}/real";
-        QTest::newRow("links: file link") << "{root}/fl.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("links: folder link") << "{root}/l" << "" << "{canon}/real/deep";
-        QTest::newRow("links: .. after a folder link leaves its target")
-            << "{root}/l/../a.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("links: missing file through a folder link")
-            << "{root}/l/new.txt" << "" << "{canon}/real/deep/new.txt";
-        QTest::newRow("dots: ./ form") << "{root}/./real/./a.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("dots: .. form") << "{root}/real/deep/../a.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("dots: doubled separators") << "{root}//real//a.txt" << "" << "{canon}/real/a.txt";
-        QTest::newRow("dots: trailing separator on a folder") << "{root}/real/" << "" << "{canon}/real";
-        QTest::newRow("missing: file in an existing folder")
-            << "{root}/real/new.txt" << "" << "{canon}/real/new.txt";
-        QTest::newRow("missing: under missing folders")
-            << "{root}/real/n1/n2/new.txt" << "" << "{canon}/real/n1/n2/new.txt";
-        QTest::newRow("missing: .. inside the missing part")
-            << "{root}/real/n1/../new.txt" << "" << "{canon}/real/new.txt";
-        QTest::newRow("missing: trailing separator") << "{root}/real/n1/" << "" << "{canon}/real/n1";
+        QTest::newRow("nominal: plain file") << "{root}/real/a.txt"
+                                             << ""
+                                             << "{canon}/real/a.txt";
+        QTest::newRow("nominal: folder") << "{root}/real"
+                                         << ""
+                                         << "{canon}/real";
+        QTest::newRow("links: file link") << "{root}/fl.txt"
+                                          << ""
+                                          << "{canon}/real/a.txt";
+        QTest::newRow("links: folder link") << "{root}/l"
+                                            << ""
+                                            << "{canon}/real/deep";
+        QTest::newRow("links: .. after a folder link leaves its target") << "{root}/l/../a.txt"
+                                                                         << ""
+                                                                         << "{canon}/real/a.txt";
+        QTest::newRow("links: missing file through a folder link") << "{root}/l/new.txt"
+                                                                   << ""
+                                                                   << "{canon}/real/deep/new.txt";
+        QTest::newRow("dots: ./ form") << "{root}/./real/./a.txt"
+                                       << ""
+                                       << "{canon}/real/a.txt";
+        QTest::newRow("dots: .. form") << "{root}/real/deep/../a.txt"
+                                       << ""
+                                       << "{canon}/real/a.txt";
+        QTest::newRow("dots: doubled separators") << "{root}//real//a.txt"
+                                                  << ""
+                                                  << "{canon}/real/a.txt";
+        QTest::newRow("dots: trailing separator on a folder") << "{root}/real/"
+                                                              << ""
+                                                              << "{canon}/real";
+        QTest::newRow("missing: file in an existing folder") << "{root}/real/new.txt"
+                                                             << ""
+                                                             << "{canon}/real/new.txt";
+        QTest::newRow("missing: under missing folders") << "{root}/real/n1/n2/new.txt"
+                                                        << ""
+                                                        << "{canon}/real/n1/n2/new.txt";
+        QTest::newRow("missing: .. inside the missing part") << "{root}/real/n1/../new.txt"
+                                                             << ""
+                                                             << "{canon}/real/new.txt";
+        QTest::newRow("missing: trailing separator") << "{root}/real/n1/"
+                                                     << ""
+                                                     << "{canon}/real/n1";
         QTest::newRow("missing: non-ASCII name")
             << QString::fromUtf8("{root}/real/caf\xc3\xa9 \xe2\x82\xac.txt") << ""
             << QString::fromUtf8("{canon}/real/caf\xc3\xa9 \xe2\x82\xac.txt");
-        QTest::newRow("relative: counted from the current folder")
-            << "a.txt" << "real" << "{canon}/real/a.txt";
-        QTest::newRow("relative: up and through links") << "../l/../a.txt" << "real" << "{canon}/real/a.txt";
-        QTest::newRow("relative: missing file") << "n1/new.txt" << "real" << "{canon}/real/n1/new.txt";
-        QTest::newRow("edge: empty path has no key") << "" << "" << "";
+        QTest::newRow("relative: counted from the current folder") << "a.txt"
+                                                                   << "real"
+                                                                   << "{canon}/real/a.txt";
+        QTest::newRow("relative: up and through links") << "../l/../a.txt"
+                                                        << "real"
+                                                        << "{canon}/real/a.txt";
+        QTest::newRow("relative: missing file") << "n1/new.txt"
+                                                << "real"
+                                                << "{canon}/real/n1/new.txt";
+        QTest::newRow("edge: empty path has no key") << ""
+                                                     << ""
+                                                     << "";
 #ifdef Q_OS_LINUX
         QTest::newRow("case: letter case kept where the file system minds it")
-            << "{root}/real/A.TXT" << "" << "{canon}/real/A.TXT";
+            << "{root}/real/A.TXT"
+            << ""
+            << "{canon}/real/A.TXT";
 #endif
     }
 
@@ -162,7 +194,8 @@ private slots:
         QTest::newRow("nominal: touched") << true << Action::Touch << FileChange::Changed;
         QTest::newRow("nominal: deleted") << true << Action::Delete << FileChange::Gone;
         QTest::newRow("nominal: moved away") << true << Action::MoveAway << FileChange::Gone;
-        QTest::newRow("nominal: created where nothing was") << false << Action::Create << FileChange::Changed;
+        QTest::newRow("nominal: created where nothing was")
+            << false << Action::Create << FileChange::Changed;
         QTest::newRow("edge: still missing") << false << Action::None << FileChange::Unchanged;
     }
 
@@ -230,7 +263,8 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<bool>("exists_before");
         QTest::addColumn<FileChange>("expected");
-        QTest::newRow("nominal: written in place") << Action::RewriteSameSize << true << FileChange::Changed;
+        QTest::newRow("nominal: written in place")
+            << Action::RewriteSameSize << true << FileChange::Changed;
         QTest::newRow("nominal: replaced by rename")
             << Action::ReplaceByRename << true << FileChange::Changed;
         QTest::newRow("nominal: deleted") << Action::Delete << true << FileChange::Gone;

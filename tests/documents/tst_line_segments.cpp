@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "documents/document.h"
+#include "documents/line_segments.h"
 #include "documents/status_figures.h"
 #include "editor/code_editor.h"
-#include "documents/line_segments.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,7 +36,9 @@ QString blocks_problem(const QTextDocument *document)
 {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block.length() - 1 > LONGEST)
-            return QStringLiteral("block %1 is %2 long").arg(block.blockNumber()).arg(block.length());
+            return QStringLiteral("block %1 is %2 long")
+                .arg(block.blockNumber())
+                .arg(block.length());
         const QString text = block.text();
         if (is_continuation(block) && !text.isEmpty()
             && (text.at(0).isLowSurrogate() || text.at(0).isMark()))
@@ -113,7 +115,8 @@ private slots:
         QTest::newRow("the longest block") << letters(LONGEST) << false;
         QTest::newRow("one past it") << letters(LONGEST + 1) << true;
         QTest::newRow("short and long lines")
-            << "abc\n" + letters(50000) + "\n\n" + words(40000) + "\nxyz\n" << true;
+            << "abc\n" + letters(50000) + "\n\n" + words(40000) + "\nxyz\n"
+            << true;
         QTest::newRow("no-break spaces and tabs")
             << QString(QChar::Nbsp).repeated(20000) + "\t\n" + QString(20000, QChar::Nbsp) << true;
     }
@@ -138,7 +141,7 @@ private slots:
         QTest::addColumn<bool>("after_seam");  // the cursor at the continuation's start
         QTest::addColumn<int>("nudge");        // characters from the seam
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<int>("edit_at");      // where the text changes, from the seam
+        QTest::addColumn<int>("edit_at");  // where the text changes, from the seam
         QTest::addColumn<int>("removed");
         QTest::addColumn<QString>("inserted");
         QTest::newRow("Backspace after the seam") << true << 0 << "Backspace" << -1 << 1 << "";
@@ -159,12 +162,12 @@ private slots:
             << false << -2 << "ShiftRight ShiftRight ShiftRight Delete" << -2 << 3 << "";
         // Without spaces the line is one word: a word move crosses the seam
         // to the line's end or start.
-        QTest::newRow("a word forward over the seam") << false << 0 << "CtrlRight x" << 11808 << 0
-                                                      << "x";
-        QTest::newRow("a word back over the seam, moving") << true << 0 << "CtrlLeft x" << -8192
-                                                           << 0 << "x";
-        QTest::newRow("a word back over the seam") << true << 0 << "CtrlBackspace" << -8192 << 8192
-                                                   << "";
+        QTest::newRow("a word forward over the seam")
+            << false << 0 << "CtrlRight x" << 11808 << 0 << "x";
+        QTest::newRow("a word back over the seam, moving")
+            << true << 0 << "CtrlLeft x" << -8192 << 0 << "x";
+        QTest::newRow("a word back over the seam")
+            << true << 0 << "CtrlBackspace" << -8192 << 8192 << "";
     }
     void edits_at_a_seam()
     {

@@ -13,9 +13,9 @@
 #include "app/simple_editor.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
+#include "documents/user_file_reader.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
-#include "documents/user_file_reader.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
@@ -241,7 +241,8 @@ private slots:
         click("huge.txt");
         QTRY_VERIFY(answerer.fired());
         QCOMPARE(answerer.seen().title, QStringLiteral("Open Failed"));
-        QVERIFY2(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n") + home->file("huge.txt")
+        QVERIFY2(answerer.seen().text.startsWith(QStringLiteral("Could not open file:\n")
+                                                 + home->file("huge.txt")
                                                  + QStringLiteral(": File too large")),
                  qPrintable(answerer.seen().text));
         QTRY_COMPARE(probe(window).tabs()->count(), 0);

@@ -2,26 +2,22 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QScreen>
 #include <QtTest>
 
 #include "app/paths.h"
-#include "app/zoom_math.h"
 #include "app/simple_editor.h"
 #include "app/startup.h"
+#include "app/zoom_math.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
 
 namespace QTest {
-template <>
-char *toString(const json &value)
-{
-    return qstrdup(value.dump().c_str());
-}
+template <> char *toString(const json &value) { return qstrdup(value.dump().c_str()); }
 }  // namespace QTest
 
 class TestSession : public QObject {
@@ -41,9 +37,10 @@ class TestSession : public QObject {
     }
     void write_record(bool resume, const QByteArray &open_files, const QByteArray &shadow_files)
     {
-        write_all(CONFIG_PATH, expand("{\"resume_on_launch\": " + QByteArray(resume ? "true" : "false")
-                                      + ",\n \"open_files\": " + open_files
-                                      + ",\n \"shadow_files\": " + shadow_files + "}"));
+        write_all(CONFIG_PATH,
+                  expand("{\"resume_on_launch\": " + QByteArray(resume ? "true" : "false")
+                         + ",\n \"open_files\": " + open_files
+                         + ",\n \"shadow_files\": " + shadow_files + "}"));
     }
     // A new start on the same home folder, as the entry does it.
     static std::unique_ptr<SimpleEditor> start()
@@ -224,8 +221,7 @@ private slots:
             write_all(shadow, " \n\t ");
         else if (setup == "save")
             window->save_current_file();
-        else if (setup == "empty text")
-        {
+        else if (setup == "empty text") {
             opened->selectAll();
             opened->insertPlainText(QStringLiteral("  \n"));  // blank: never written
         }
@@ -233,9 +229,8 @@ private slots:
 
         const json config = load_config();
         QCOMPARE(config["open_files"], file_listed ? path_list({at("a.txt")}) : json::array());
-        QCOMPARE(config["shadow_files"], shadow_listed
-                                             ? json::array({shadow_record(at("a.txt"), shadow)})
-                                             : json::array());
+        QCOMPARE(config["shadow_files"],
+                 shadow_listed ? json::array({shadow_record(at("a.txt"), shadow)}) : json::array());
         QCOMPARE(QFileInfo::exists(shadow), shadow_kept);
         if (shadow_listed) {
             window.reset();
@@ -271,18 +266,18 @@ private slots:
             << QStringList{};
         QTest::newRow("recorded file gone")
             << QVariantMap{} << QByteArray(R"(["@H/gone.txt"])") << QByteArray("[]")
-            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{}
-            << QStringList{};
+            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{} << QStringList{};
         QTest::newRow("recorded file in another encoding opens")
             << QVariantMap{{"bad.txt", QByteArray("ok \xff\xfe")}, {"b.txt", "bee"}}
             << QByteArray(R"(["@H/bad.txt", "@H/b.txt"])") << QByteArray("[]")
-            << QStringList{"bad.txt", "b.txt"} << QStringList{QStringLiteral("ok \u00ff\u00fe"), "bee"}
-            << "00" << 1 << "" << QStringList{"bad.txt"} << QStringList{};
+            << QStringList{"bad.txt", "b.txt"}
+            << QStringList{QStringLiteral("ok \u00ff\u00fe"), "bee"} << "00" << 1 << ""
+            << QStringList{"bad.txt"} << QStringList{};
         QTest::newRow("blank snapshots deleted")
             << QVariantMap{{"T/shadow_blank.txt", " \n\t"}, {"T/temp_blank.txt", "\r\n  "}}
             << QByteArray("[]")
-            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_blank.txt"}])")
-            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{}
+            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_blank.txt"}])") << QStringList{}
+            << QStringList{} << "" << -1 << "" << QStringList{}
             << QStringList{"T/shadow_blank.txt", "T/temp_blank.txt"};
         QTest::newRow("temp names: exact prefix, extension in any case")
             << QVariantMap{{"T/temp_notes.TXT", "kept"},
@@ -319,9 +314,8 @@ private slots:
         QTest::newRow("bad input: lists of the wrong shape")
             << QVariantMap{{"a.txt", "a"}, {"T/shadow_a.txt", "a unsaved"}}
             << QByteArray(R"("@H/a.txt")")
-            << QByteArray(R"({"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"})")
-            << QStringList{} << QStringList{} << "" << -1 << "" << QStringList{"T/shadow_a.txt"}
-            << QStringList{};
+            << QByteArray(R"({"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"})") << QStringList{}
+            << QStringList{} << "" << -1 << "" << QStringList{"T/shadow_a.txt"} << QStringList{};
         QTest::newRow("bad input: entries of the wrong shape")
             << QVariantMap{{"sub/", ""}, {"T/shadow_x.txt", "x text"}}
             << QByteArray(R"([12, null, {"p": 1}, "", "@H/sub", "@H"])")
@@ -333,8 +327,7 @@ private slots:
             << QVariantMap{{"T/temp_dir.txt/", ""},
                            {"T/shadow_dir.txt/", ""},
                            {"T/temp_bad.txt", QByteArray("\xff\xfe\x00 bad", 7)}}
-            << QByteArray("[]")
-            << QByteArray(R"([{"real": null, "shadow": "@T/shadow_dir.txt"},
+            << QByteArray("[]") << QByteArray(R"([{"real": null, "shadow": "@T/shadow_dir.txt"},
                              {"real": "@H", "shadow": "@T/temp_bad.txt"}])")
             << QStringList{} << QStringList{} << "" << -1 << ""
             << QStringList{"T/temp_dir.txt/", "T/shadow_dir.txt/", "T/temp_bad.txt"}
@@ -498,7 +491,8 @@ private slots:
         window->_toggle_resume_setting();
         QCOMPARE(load_config()["open_files"], path_list({at("a.txt")}));
         QCOMPARE(load_config()["shadow_files"],
-                 json::array({shadow_record(at("a.txt"), probe(window).document(opened)->shadow_path())}));
+                 json::array(
+                     {shadow_record(at("a.txt"), probe(window).document(opened)->shadow_path())}));
     }
 
     void resume_off_asks_data()

@@ -33,7 +33,10 @@ QString raw_text(const QTextDocument &doc)
 QString describe(const StatusFigures &f)
 {
     return QStringLiteral("line %1 col %2 chars %3 sel %4")
-        .arg(f.line).arg(f.col).arg(f.chars).arg(f.selection);
+        .arg(f.line)
+        .arg(f.col)
+        .arg(f.chars)
+        .arg(f.selection);
 }
 
 // Every cursor position, with an empty selection and with the anchor at a
@@ -48,7 +51,10 @@ void compare_everywhere(QTextDocument &doc)
             const QString want = describe(reference(text, pos, anchor));
             if (got != want) {
                 QFAIL(qPrintable(QStringLiteral("pos %1 anchor %2 in %3 units: %4, expected %5")
-                                     .arg(pos).arg(anchor).arg(n).arg(got, want)));
+                                     .arg(pos)
+                                     .arg(anchor)
+                                     .arg(n)
+                                     .arg(got, want)));
             }
         }
     }
@@ -72,7 +78,8 @@ private slots:
         QTest::newRow("nominal: empty document") << QString() << 0 << 0;
         QTest::newRow("nominal: very start") << QStringLiteral("abc\ndef") << 0 << 0;
         QTest::newRow("nominal: very end") << QStringLiteral("abc\ndef") << 7 << 7;
-        QTest::newRow("nominal: middle of second line") << QStringLiteral("abc\ndef\nghi") << 6 << 6;
+        QTest::newRow("nominal: middle of second line")
+            << QStringLiteral("abc\ndef\nghi") << 6 << 6;
         QTest::newRow("nominal: blank lines") << QStringLiteral("\n\n\n") << 2 << 2;
         QTest::newRow("astral: counted once before cursor") << ab_smile << 4 << 4;
         QTest::newRow("astral: on an earlier line")
@@ -113,8 +120,10 @@ private slots:
     {
         QTextDocument doc;
         CodePointIndex::of(&doc);
-        const QStringList pieces = {QStringLiteral("ab"), SMILE, QStringLiteral("\n"), CLEF + SMILE,
-                                    QStringLiteral("x\ny"), QStringLiteral("\n\n"), QStringLiteral("q")};
+        const QStringList pieces = {QStringLiteral("ab"),   SMILE,
+                                    QStringLiteral("\n"),   CLEF + SMILE,
+                                    QStringLiteral("x\ny"), QStringLiteral("\n\n"),
+                                    QStringLiteral("q")};
         QRandomGenerator random(20240601);
         for (int step = 0; step < 120; ++step) {
             const QString text = raw_text(doc);
@@ -156,7 +165,8 @@ private slots:
         QTest::newRow("plain into plain") << QStringLiteral("abc\ndef") << 5 << plain;
         QTest::newRow("plain at the end") << QStringLiteral("abc\ndef") << 7 << plain;
         QTest::newRow("plain splitting a block with pairs on both sides")
-            << (QStringLiteral("a") + SMILE + QStringLiteral("b") + CLEF + QStringLiteral("c")) << 4 << plain;
+            << (QStringLiteral("a") + SMILE + QStringLiteral("b") + CLEF + QStringLiteral("c")) << 4
+            << plain;
         QTest::newRow("plain before a block's only pair")
             << (QStringLiteral("x\n") + SMILE + QStringLiteral("y")) << 2 << plain;
         QTest::newRow("plain after a block's only pair")
@@ -194,10 +204,19 @@ private slots:
         doc.setPlainText(text);
         QCOMPARE(raw_text(doc), text);
         const int n = text.size();
-        const QList<QPair<int, int>> moves = {
-            {0, n}, {n, 0}, {10, 20000}, {10, 20001}, {10, 20003}, {10, 19990},
-            {9, 19990}, {5, 19990}, {n / 2, n - 1}, {n / 2, 3}, {n - 5, n}, {n - 5, 100},
-            {200000 < n ? 200000 : n - 1, 7}};
+        const QList<QPair<int, int>> moves = {{0, n},
+                                              {n, 0},
+                                              {10, 20000},
+                                              {10, 20001},
+                                              {10, 20003},
+                                              {10, 19990},
+                                              {9, 19990},
+                                              {5, 19990},
+                                              {n / 2, n - 1},
+                                              {n / 2, 3},
+                                              {n - 5, n},
+                                              {n - 5, 100},
+                                              {200000 < n ? 200000 : n - 1, 7}};
         for (const auto &m : moves) {
             QCOMPARE(describe(status_figures(&doc, m.second, m.first)),
                      describe(reference(text, m.second, m.first)));
@@ -216,7 +235,8 @@ private slots:
         f.line = 12;
         f.col = 3;
         f.chars = 4567;
-        QCOMPARE(status_line_text(f, 125), QStringLiteral("LN 12  Col 3  Chars 4567  |  Zoom 125%"));
+        QCOMPARE(status_line_text(f, 125),
+                 QStringLiteral("LN 12  Col 3  Chars 4567  |  Zoom 125%"));
         QCOMPARE(empty_status_line_text(100), QStringLiteral("LN - Col - Chars  |  Zoom 100%"));
         QCOMPARE(selection_text(0), QString());
         QCOMPARE(selection_text(3), QStringLiteral("Selection: 3 chars"));

@@ -44,8 +44,8 @@ QByteArray every_byte_value()
 
 const QString JAPANESE = QString::fromUtf8(
     "日本語のテキストです。これはテストの文章で、漢字とひらがなとカタカナを含みます。\n");
-const QString RUSSIAN = QString::fromUtf8(
-    "Съешь же ещё этих мягких французских булок, да выпей чаю.\n");
+const QString RUSSIAN =
+    QString::fromUtf8("Съешь же ещё этих мягких французских булок, да выпей чаю.\n");
 const QString SMILE = QString::fromUcs4(U"\U0001F600");
 
 // Lines of ASCII, as a log has.
@@ -75,11 +75,11 @@ private slots:
         QTest::addColumn<QString>("encoding");  // display name; empty: the detector's call
         QTest::addColumn<QString>("text");      // null: not checked
 
-        QTest::newRow("nominal: UTF-8")
-            << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n") << "UTF-8"
-            << QString::fromUtf8("café € ") + SMILE + "\n";
-        QTest::newRow("nominal: UTF-8 with BOM")
-            << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\n") << "UTF-8 BOM" << QString::fromUtf8("café\n");
+        QTest::newRow("nominal: UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n")
+                                        << "UTF-8" << QString::fromUtf8("café € ") + SMILE + "\n";
+        QTest::newRow("nominal: UTF-8 with BOM") << QByteArray("\xef\xbb\xbf"
+                                                               "caf\xc3\xa9\n")
+                                                 << "UTF-8 BOM" << QString::fromUtf8("café\n");
         QTest::newRow("nominal: UTF-16 LE with BOM")
             << bytes_of({0xFF, 0xFE, 'c', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE, '\n', 0})
             << "UTF-16 LE BOM" << QString::fromUtf8("cé") + SMILE + "\n";
@@ -87,11 +87,11 @@ private slots:
             << bytes_of({0xFE, 0xFF, 0, 'c', 0, 0xE9, 0xD8, 0x3D, 0xDE, 0x00, 0, '\n'})
             << "UTF-16 BE BOM" << QString::fromUtf8("cé") + SMILE + "\n";
         QTest::newRow("nominal: UTF-32 LE with BOM")
-            << bytes_of({0xFF, 0xFE, 0, 0, 'c', 0, 0, 0, 0x00, 0xF6, 0x01, 0x00})
-            << "UTF-32 LE BOM" << QString("c") + SMILE;
+            << bytes_of({0xFF, 0xFE, 0, 0, 'c', 0, 0, 0, 0x00, 0xF6, 0x01, 0x00}) << "UTF-32 LE BOM"
+            << QString("c") + SMILE;
         QTest::newRow("nominal: UTF-32 BE with BOM")
-            << bytes_of({0, 0, 0xFE, 0xFF, 0, 0, 0, 'c', 0x00, 0x01, 0xF6, 0x00})
-            << "UTF-32 BE BOM" << QString("c") + SMILE;
+            << bytes_of({0, 0, 0xFE, 0xFF, 0, 0, 0, 'c', 0x00, 0x01, 0xF6, 0x00}) << "UTF-32 BE BOM"
+            << QString("c") + SMILE;
         QTest::newRow("nominal: Windows-1252")
             << QByteArray("caf\xe9 cr\xe8me \x80 5, \x93quoted\x94\n") << "Windows-1252"
             << QString::fromUtf8("café crème € 5, “quoted”\n");
@@ -120,15 +120,19 @@ private slots:
             << bytes_of({0xFF, 0xFE, 0xFF, 0xFE, 'a', 0}) << "UTF-16 LE BOM"
             << QStringLiteral("\uFEFFa");
         QTest::newRow("robustness: UTF-32 LE mark that is UTF-16 LE's and a NUL")
-            << bytes_of({0xFF, 0xFE, 0, 0, 'A', 0}) << "UTF-16 LE BOM" << QString::fromUtf8("\0A", 2);
+            << bytes_of({0xFF, 0xFE, 0, 0, 'A', 0}) << "UTF-16 LE BOM"
+            << QString::fromUtf8("\0A", 2);
         QTest::newRow("robustness: UTF-16 pair across 32-unit blocks")
-            << bytes_of({0xFF, 0xFE}) + QByteArray("a\0", 2).repeated(31) + bytes_of({0x3D, 0xD8, 0x00, 0xDE})
+            << bytes_of({0xFF, 0xFE}) + QByteArray("a\0", 2).repeated(31)
+                   + bytes_of({0x3D, 0xD8, 0x00, 0xDE})
             << "UTF-16 LE BOM" << QString(31, 'a') + SMILE;
         QTest::newRow("robustness: NUL bytes in UTF-8")
             << QByteArray("a\0b\0", 4) << "UTF-8" << QString::fromUtf8("a\0b\0", 4);
         QTest::newRow("robustness: truncated UTF-16 (odd byte count)")
             << bytes_of({0xFF, 0xFE, 'a', 0, 'b'}) << "Windows-1252"
-            << QString::fromLatin1("\xff\xfe" "a\0b", 5);
+            << QString::fromLatin1("\xff\xfe"
+                                   "a\0b",
+                                   5);
         QTest::newRow("robustness: unpaired surrogate in the middle of UTF-16")
             << bytes_of({0xFF, 0xFE}) + QByteArray("a\0", 2).repeated(100) + bytes_of({0x00, 0xD8})
                    + QByteArray("a\0", 2).repeated(100)
@@ -143,7 +147,9 @@ private slots:
             << QByteArray("caf\xc3\xa9 and caf\xe9\n") << "Windows-1252"
             << QString::fromUtf8("cafÃ© and café\n");
         QTest::newRow("robustness: UTF-8 BOM on bytes that are not UTF-8")
-            << QByteArray("\xef\xbb\xbf" "caf\xe9") << "Windows-1252" << QString::fromUtf8("ï»¿café");
+            << QByteArray("\xef\xbb\xbf"
+                          "caf\xe9")
+            << "Windows-1252" << QString::fromUtf8("ï»¿café");
     }
 
     void unchanged_files_save_to_the_same_bytes()
@@ -177,17 +183,19 @@ private slots:
         QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbfx\r\r\n") << QString("x\n\n")
                                    << QByteArray("\xef\xbb\xbfx\r\n\r\n");
         QTest::newRow("UTF-16 LE BOM")
-            << bytes_of({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, '\r', 0}) << QString("a\nb\n")
+            << bytes_of({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, '\r', 0})
+            << QString("a\nb\n")
             << bytes_of({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, '\r', 0, '\n', 0});
         QTest::newRow("UTF-16 BE BOM, a CR unit is not a CR byte")
             << bytes_of({0xFE, 0xFF, 0x01, '\r', 0, '\r', 0, '\n'}) << QStringLiteral("\u010D\n")
             << bytes_of({0xFE, 0xFF, 0x01, '\r', 0, '\r', 0, '\n'});
-        QTest::newRow("Windows-1252") << QByteArray("caf\xe9\r\nna\xefve\rx")
-                                      << QString::fromUtf8("café\nnaïve\nx")
-                                      << QByteArray("caf\xe9\r\nna\xefve\r\nx");
-        QTest::newRow("Shift_JIS") << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n").repeated(3)
-                                   << JAPANESE.repeated(3)
-                                   << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n").repeated(3);
+        QTest::newRow("Windows-1252")
+            << QByteArray("caf\xe9\r\nna\xefve\rx") << QString::fromUtf8("café\nnaïve\nx")
+            << QByteArray("caf\xe9\r\nna\xefve\r\nx");
+        QTest::newRow("Shift_JIS")
+            << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n").repeated(3)
+            << JAPANESE.repeated(3)
+            << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n").repeated(3);
     }
 
     void line_endings()
@@ -213,12 +221,13 @@ private slots:
             << QByteArray("caf\xc3\xa9") << TextEncoding::named("windows-1252")
             << QString::fromUtf8("cafÃ©") << "Windows-1252" << true;
         QTest::newRow("nominal: Windows-1252 bytes as ISO-8859-15")
-            << QByteArray("\xa4 5") << TextEncoding::named("ISO-8859-15") << QString::fromUtf8("€ 5")
-            << "ISO-8859-15" << true;
+            << QByteArray("\xa4 5") << TextEncoding::named("ISO-8859-15")
+            << QString::fromUtf8("€ 5") << "ISO-8859-15" << true;
         QTest::newRow("nominal: BOM found in the bytes")
             << QByteArray("\xef\xbb\xbfx") << utf8 << QString("x") << "UTF-8 BOM" << true;
         QTest::newRow("nominal: BOM chosen, none in the bytes")
-            << QByteArray("x") << TextEncoding::named("UTF-8", true) << QString("x") << "UTF-8" << true;
+            << QByteArray("x") << TextEncoding::named("UTF-8", true) << QString("x") << "UTF-8"
+            << true;
         QTest::newRow("nominal: UTF-16 LE without BOM")
             << QByteArray("h\0i\0", 4) << utf16le << QString("hi") << "UTF-16 LE" << true;
         QTest::newRow("nominal: Shift_JIS")
@@ -236,8 +245,8 @@ private slots:
             << bytes_of({'a', 0, 0, 0, 'b', 0}) << TextEncoding::named("UTF-32LE")
             << QStringLiteral("a\uFFFD") << "UTF-32 LE" << false;
         QTest::newRow("robustness: Shift_JIS cut off after a lead byte")
-            << QByteArray("ab\x82") << TextEncoding::named("Shift_JIS") << QStringLiteral("ab\uFFFD")
-            << "Shift_JIS" << false;
+            << QByteArray("ab\x82") << TextEncoding::named("Shift_JIS")
+            << QStringLiteral("ab\uFFFD") << "Shift_JIS" << false;
         QTest::newRow("robustness: no such encoding, detected instead")
             << QByteArray("caf\xe9") << TextEncoding::named("no-such-encoding")
             << QString::fromUtf8("café") << "Windows-1252" << true;
@@ -316,19 +325,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QByteArray>("codec");
-        QTest::newRow("nominal: WINDOWS-1252") << QByteArray("WINDOWS-1252") << QByteArray("windows-1252");
-        QTest::newRow("nominal: lower case") << QByteArray("windows-1251") << QByteArray("windows-1251");
-        QTest::newRow("nominal: ISO-8859-1") << QByteArray("ISO-8859-1") << QByteArray("ISO-8859-1");
-        QTest::newRow("nominal: ISO-8859-15") << QByteArray("ISO-8859-15") << QByteArray("ISO-8859-15");
+        QTest::newRow("nominal: WINDOWS-1252")
+            << QByteArray("WINDOWS-1252") << QByteArray("windows-1252");
+        QTest::newRow("nominal: lower case")
+            << QByteArray("windows-1251") << QByteArray("windows-1251");
+        QTest::newRow("nominal: ISO-8859-1")
+            << QByteArray("ISO-8859-1") << QByteArray("ISO-8859-1");
+        QTest::newRow("nominal: ISO-8859-15")
+            << QByteArray("ISO-8859-15") << QByteArray("ISO-8859-15");
         QTest::newRow("nominal: SHIFT_JIS") << QByteArray("SHIFT_JIS") << QByteArray("Shift_JIS");
         QTest::newRow("nominal: GB18030") << QByteArray("GB18030") << QByteArray("GB18030");
         QTest::newRow("nominal: BIG5") << QByteArray("BIG5") << QByteArray("Big5");
         QTest::newRow("nominal: KOI8-R") << QByteArray("KOI8-R") << QByteArray("KOI8-R");
-        QTest::newRow("nominal: UHC, Korean by another name") << QByteArray("UHC") << QByteArray("windows-949");
-        QTest::newRow("nominal: MAC-CYRILLIC") << QByteArray("MAC-CYRILLIC") << QByteArray("x-mac-cyrillic");
+        QTest::newRow("nominal: UHC, Korean by another name")
+            << QByteArray("UHC") << QByteArray("windows-949");
+        QTest::newRow("nominal: MAC-CYRILLIC")
+            << QByteArray("MAC-CYRILLIC") << QByteArray("x-mac-cyrillic");
         QTest::newRow("robustness: ASCII") << QByteArray("ASCII") << QByteArray();
         QTest::newRow("robustness: UTF-8") << QByteArray("UTF-8") << QByteArray();
-        QTest::newRow("robustness: UTF-16 without byte order") << QByteArray("UTF-16") << QByteArray();
+        QTest::newRow("robustness: UTF-16 without byte order")
+            << QByteArray("UTF-16") << QByteArray();
         QTest::newRow("robustness: UTF-32") << QByteArray("UTF-32") << QByteArray();
         QTest::newRow("robustness: UCS-4 in odd order")
             << QByteArray("X-ISO-10646-UCS-4-3412") << QByteArray();
@@ -350,19 +366,19 @@ private slots:
         QTest::addColumn<QString>("display");  // empty: no such encoding
         QTest::addColumn<QByteArray>("bom_bytes");
         QTest::newRow("UTF-8") << QByteArray("utf-8") << false << "UTF-8" << QByteArray();
-        QTest::newRow("UTF-8 BOM") << QByteArray("UTF-8") << true << "UTF-8 BOM"
-                                   << QByteArray("\xef\xbb\xbf");
-        QTest::newRow("UTF-16 LE BOM") << QByteArray("utf-16le") << true << "UTF-16 LE BOM"
-                                       << bytes_of({0xFF, 0xFE});
-        QTest::newRow("UTF-16 means big-endian") << QByteArray("UTF-16") << true << "UTF-16 BE BOM"
-                                                 << bytes_of({0xFE, 0xFF});
-        QTest::newRow("UTF-32 LE BOM") << QByteArray("UTF-32LE") << true << "UTF-32 LE BOM"
-                                       << bytes_of({0xFF, 0xFE, 0, 0});
-        QTest::newRow("Windows code page") << QByteArray("WINDOWS-1252") << false << "Windows-1252"
-                                           << QByteArray();
+        QTest::newRow("UTF-8 BOM")
+            << QByteArray("UTF-8") << true << "UTF-8 BOM" << QByteArray("\xef\xbb\xbf");
+        QTest::newRow("UTF-16 LE BOM")
+            << QByteArray("utf-16le") << true << "UTF-16 LE BOM" << bytes_of({0xFF, 0xFE});
+        QTest::newRow("UTF-16 means big-endian")
+            << QByteArray("UTF-16") << true << "UTF-16 BE BOM" << bytes_of({0xFE, 0xFF});
+        QTest::newRow("UTF-32 LE BOM")
+            << QByteArray("UTF-32LE") << true << "UTF-32 LE BOM" << bytes_of({0xFF, 0xFE, 0, 0});
+        QTest::newRow("Windows code page")
+            << QByteArray("WINDOWS-1252") << false << "Windows-1252" << QByteArray();
         QTest::newRow("alias") << QByteArray("latin1") << false << "ISO-8859-1" << QByteArray();
-        QTest::newRow("no BOM outside Unicode") << QByteArray("windows-1252") << true << "Windows-1252"
-                                                << QByteArray();
+        QTest::newRow("no BOM outside Unicode")
+            << QByteArray("windows-1252") << true << "Windows-1252" << QByteArray();
         QTest::newRow("unknown") << QByteArray("no-such-encoding") << false << "" << QByteArray();
         QTest::newRow("empty") << QByteArray() << false << "" << QByteArray();
     }
@@ -387,7 +403,7 @@ private slots:
         QStringList names;
         for (const TextEncoding &encoding : offered)
             names << encoding.display_name();
-        const QStringList first{"UTF-8", "UTF-8 BOM", "UTF-16 LE BOM", "UTF-16 BE BOM",
+        const QStringList first{"UTF-8",        "UTF-8 BOM",  "UTF-16 LE BOM", "UTF-16 BE BOM",
                                 "Windows-1252", "ISO-8859-1", "ISO-8859-15"};
         QCOMPARE(names.mid(0, first.size()), first);
         QVERIFY2(names.size() >= 12, qPrintable(names.join(", ")));
@@ -408,51 +424,56 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<QString>("line_ending");
-        QTest::addColumn<int>("position");     // -1: all held
+        QTest::addColumn<int>("position");  // -1: all held
         QTest::addColumn<uint>("character");
         QTest::addColumn<QByteArray>("bytes");  // when all held
         const TextEncoding latin1 = TextEncoding::named("ISO-8859-1");
         const TextEncoding cp1252 = TextEncoding::named("windows-1252");
         const TextEncoding sjis = TextEncoding::named("Shift_JIS");
-        QTest::newRow("nominal: euro in ISO-8859-1") << QString::fromUtf8("price: 5€") << latin1
-                                                     << "\n" << 8 << 0x20ACu << QByteArray();
+        QTest::newRow("nominal: euro in ISO-8859-1")
+            << QString::fromUtf8("price: 5€") << latin1 << "\n"
+            << 8 << 0x20ACu << QByteArray();
         QTest::newRow("nominal: the first of several")
-            << QString::fromUtf8("a€b€") << latin1 << "\n" << 1 << 0x20ACu << QByteArray();
+            << QString::fromUtf8("a€b€") << latin1 << "\n"
+            << 1 << 0x20ACu << QByteArray();
         QTest::newRow("nominal: emoji in Windows-1252, reported whole")
-            << QString("ok ") + SMILE + "!" << cp1252 << "\n" << 3 << 0x1F600u << QByteArray();
+            << QString("ok ") + SMILE + "!" << cp1252 << "\n"
+            << 3 << 0x1F600u << QByteArray();
         QTest::newRow("nominal: position in the text, before CR LF")
-            << QString::fromUtf8("a\nb\n€") << latin1 << "\r\n" << 4 << 0x20ACu << QByteArray();
-        QTest::newRow("nominal: Korean in Shift_JIS")
-            << QString::fromUtf8("日本한") << sjis << "\n" << 2 << 0xD55Cu << QByteArray();
-        QTest::newRow("nominal: emoji in Shift_JIS")
-            << QString("ab") + SMILE << sjis << "\n" << 2 << 0x1F600u << QByteArray();
+            << QString::fromUtf8("a\nb\n€") << latin1 << "\r\n"
+            << 4 << 0x20ACu << QByteArray();
+        QTest::newRow("nominal: Korean in Shift_JIS") << QString::fromUtf8("日本한") << sjis << "\n"
+                                                      << 2 << 0xD55Cu << QByteArray();
+        QTest::newRow("nominal: emoji in Shift_JIS") << QString("ab") + SMILE << sjis << "\n"
+                                                     << 2 << 0x1F600u << QByteArray();
         QTest::newRow("nominal: Cyrillic in KOI8-R after Latin it cannot hold")
-            << QString::fromUtf8("Жé") << TextEncoding::named("KOI8-R") << "\n" << 1 << 0xE9u
-            << QByteArray();
+            << QString::fromUtf8("Жé") << TextEncoding::named("KOI8-R") << "\n"
+            << 1 << 0xE9u << QByteArray();
         QTest::newRow("held: euro in Windows-1252") << QString::fromUtf8("5€\n") << cp1252 << "\r\n"
                                                     << -1 << 0u << QByteArray("5\x80\r\n");
         QTest::newRow("held: euro in ISO-8859-15")
-            << QString::fromUtf8("€") << TextEncoding::named("ISO-8859-15") << "\n" << -1 << 0u
-            << QByteArray("\xa4");
+            << QString::fromUtf8("€") << TextEncoding::named("ISO-8859-15") << "\n"
+            << -1 << 0u << QByteArray("\xa4");
         QTest::newRow("held: C1 control in Windows-1252")
-            << QStringLiteral("\u0081") << cp1252 << "\n" << -1 << 0u << QByteArray("\x81");
+            << QStringLiteral("\u0081") << cp1252 << "\n"
+            << -1 << 0u << QByteArray("\x81");
         QTest::newRow("held: emoji in UTF-16 LE BOM")
-            << SMILE << TextEncoding::named("UTF-16LE", true) << "\n" << -1 << 0u
-            << bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE});
+            << SMILE << TextEncoding::named("UTF-16LE", true) << "\n"
+            << -1 << 0u << bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE});
         QTest::newRow("held: Japanese in Shift_JIS, CR LF")
-            << JAPANESE << sjis << "\r\n" << -1 << 0u
-            << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n");
+            << JAPANESE << sjis << "\r\n"
+            << -1 << 0u << encoded("Shift_JIS", JAPANESE).replace("\n", "\r\n");
         QTest::newRow("robustness: unpaired high surrogate in UTF-8")
-            << QString("ab") + QChar(0xD800) + "c" << TextEncoding() << "\n" << 2 << 0xD800u
-            << QByteArray();
+            << QString("ab") + QChar(0xD800) + "c" << TextEncoding() << "\n"
+            << 2 << 0xD800u << QByteArray();
         QTest::newRow("robustness: unpaired low surrogate in UTF-16")
-            << QString(QChar(0xDC00)) + "x" << TextEncoding::named("UTF-16LE") << "\n" << 0
-            << 0xDC00u << QByteArray();
-        QTest::newRow("robustness: empty text") << QString() << latin1 << "\n" << -1 << 0u
-                                                << QByteArray();
+            << QString(QChar(0xDC00)) + "x" << TextEncoding::named("UTF-16LE") << "\n"
+            << 0 << 0xDC00u << QByteArray();
+        QTest::newRow("robustness: empty text") << QString() << latin1 << "\n"
+                                                << -1 << 0u << QByteArray();
         QTest::newRow("robustness: no such encoding")
-            << QString("abc") << TextEncoding::named("no-such-encoding") << "\n" << 0 << uint('a')
-            << QByteArray();
+            << QString("abc") << TextEncoding::named("no-such-encoding") << "\n"
+            << 0 << uint('a') << QByteArray();
     }
 
     void characters_an_encoding_cannot_hold()
@@ -485,10 +506,10 @@ private slots:
             << QByteArray(8192, 'a') + QByteArray(1, '\0') << utf8 << false;
         QTest::newRow("nominal: NUL in Windows-1252")
             << QByteArray("caf\xe9\0", 5) << TextEncoding::named("windows-1252") << true;
-        QTest::newRow("nominal: UTF-16 text") << QByteArray("h\0i\0", 4)
-                                              << TextEncoding::named("UTF-16LE", true) << false;
-        QTest::newRow("nominal: UTF-32 text") << QByteArray("\0\0\0h", 4)
-                                              << TextEncoding::named("UTF-32BE") << false;
+        QTest::newRow("nominal: UTF-16 text")
+            << QByteArray("h\0i\0", 4) << TextEncoding::named("UTF-16LE", true) << false;
+        QTest::newRow("nominal: UTF-32 text")
+            << QByteArray("\0\0\0h", 4) << TextEncoding::named("UTF-32BE") << false;
         QTest::newRow("robustness: empty") << QByteArray() << utf8 << false;
     }
 
@@ -511,7 +532,10 @@ private slots:
         QTest::newRow("UTF-16 without BOM") << QByteArray("h\0i\0", 4) << true;
         QTest::newRow("truncated UTF-16, opened as Windows-1252")
             << bytes_of({0xFF, 0xFE, 'h', 0, 'i'}) << true;
-        QTest::newRow("executable") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << true;
+        QTest::newRow("executable") << QByteArray("\x7f"
+                                                  "ELF\x02\x01\x01\0\0\0",
+                                                  10)
+                                    << true;
     }
 
     void opened_files_are_sniffed()
@@ -632,12 +656,18 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "No such file or directory";
-        QTest::newRow("missing folder") << "missing folder" << "No such file or directory";
-        QTest::newRow("folder") << "folder" << "Is a directory";
-        QTest::newRow("through a file") << "through a file" << "Not a directory";
-        QTest::newRow("no permission") << "locked" << "Permission denied";
-        QTest::newRow("named pipe, no writer") << "pipe" << "Not a regular file";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("missing folder") << "missing folder"
+                                        << "No such file or directory";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("through a file") << "through a file"
+                                        << "Not a directory";
+        QTest::newRow("no permission") << "locked"
+                                       << "Permission denied";
+        QTest::newRow("named pipe, no writer") << "pipe"
+                                               << "Not a regular file";
     }
 
     void errors_start_with_the_path()
@@ -697,22 +727,23 @@ private slots:
         int calls = 0;
         qint64 last_done = -1;
         bool monotonic = true;
-        const FileBytes read = read_user_file(path, file_size_limit(), [&](qint64 done, qint64 expected) {
-            monotonic = monotonic && done > last_done && expected == size;
-            last_done = done;
-            if (++calls != when)
+        const FileBytes read =
+            read_user_file(path, file_size_limit(), [&](qint64 done, qint64 expected) {
+                monotonic = monotonic && done > last_done && expected == size;
+                last_done = done;
+                if (++calls != when)
+                    return true;
+                if (change == "cancel")
+                    return false;
+                QFile file(path);
+                if (change == "grow") {
+                    file.open(QIODevice::Append);
+                    file.write(QByteArray(5000, 'y'));
+                } else {
+                    file.resize(size / 2);
+                }
                 return true;
-            if (change == "cancel")
-                return false;
-            QFile file(path);
-            if (change == "grow") {
-                file.open(QIODevice::Append);
-                file.write(QByteArray(5000, 'y'));
-            } else {
-                file.resize(size / 2);
-            }
-            return true;
-        });
+            });
         QVERIFY(monotonic);
         if (change == "cancel") {
             QVERIFY(!read.ok);

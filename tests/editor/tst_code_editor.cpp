@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
-#include <QStatusBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -113,11 +113,14 @@ private slots:
     {
         CodeEditor *editor = shown_editor(QStringLiteral("one\ntwo"));
         QVERIFY(editor);
-        const auto margin = [editor] { return editor->viewport()->x() - editor->contentsRect().x(); };
+        const auto margin = [editor] {
+            return editor->viewport()->x() - editor->contentsRect().x();
+        };
         QCOMPARE(margin(), 48);
         QVERIFY(editor->line_number_area()->isVisible());
-        QCOMPARE(editor->line_number_area()->geometry(),
-                 QRect(editor->contentsRect().topLeft(), QSize(48, editor->contentsRect().height())));
+        QCOMPARE(
+            editor->line_number_area()->geometry(),
+            QRect(editor->contentsRect().topLeft(), QSize(48, editor->contentsRect().height())));
 
         editor->set_line_numbers_visible(false);
         QCOMPARE(margin(), 0);
@@ -229,11 +232,12 @@ private slots:
         QWidget *gutter = editor->line_number_area();
         const int line_height = QFontMetrics(editor->font()).height();
         const int top = EditorProbe::span(editor, editor->document()->findBlockByNumber(95)).top;
-        const QRect area = part == "line"       ? QRect(0, top, gutter->width(), line_height)
-                           : part == "straddle" ? QRect(0, top + line_height / 2, gutter->width(), line_height)
-                           : part == "column"   ? QRect(30, 0, 6, gutter->height())
-                           : part == "margin"   ? QRect(42, 0, 6, gutter->height())
-                                                : gutter->rect();
+        const QRect area = part == "line" ? QRect(0, top, gutter->width(), line_height)
+                           : part == "straddle"
+                               ? QRect(0, top + line_height / 2, gutter->width(), line_height)
+                           : part == "column" ? QRect(30, 0, 6, gutter->height())
+                           : part == "margin" ? QRect(42, 0, 6, gutter->height())
+                                              : gutter->rect();
 
         QImage whole(gutter->size(), QImage::Format_ARGB32_Premultiplied);
         whole.fill(Qt::magenta);
@@ -251,7 +255,7 @@ private slots:
         QTest::addColumn<bool>("window_flag");
         QTest::addColumn<bool>("editor_flag");
         QTest::addColumn<bool>("dark_mode");
-        QTest::addColumn<int>("preview");  // -1 none, 0 dark, 1 light
+        QTest::addColumn<int>("preview");   // -1 none, 0 dark, 1 light
         QTest::addColumn<int>("expected");  // 0 no line, -1 darker, +1 lighter
         QTest::newRow("both flags, light mode") << true << true << false << -1 << -1;
         QTest::newRow("both flags, dark mode") << true << true << true << -1 << +1;
@@ -341,7 +345,8 @@ private slots:
         QCOMPARE(editor->font().pointSize(), points);
         QCOMPARE(other->font().pointSize(), other_points);
         // The gutter keeps its 48 px and widens when a number needs more.
-        const int needed = 3 + QFontMetrics(editor->font()).horizontalAdvance(QStringLiteral("9")) + 6;
+        const int needed =
+            3 + QFontMetrics(editor->font()).horizontalAdvance(QStringLiteral("9")) + 6;
         QCOMPARE(editor->line_number_area()->width(), qMax(48, needed));
         QCOMPARE(editor->font().family(), QStringLiteral("Consolas"));
         // Wherever the family is missing, the face actually used is monospaced
@@ -349,8 +354,10 @@ private slots:
         // carries the rule elsewhere).
         QCOMPARE(editor->font().styleHint(), QFont::Monospace);
         const QFontMetrics metrics(editor->font());
-        QVERIFY2(metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'))
-                     && metrics.horizontalAdvance(QLatin1Char('.')) == metrics.horizontalAdvance(QLatin1Char('m')),
+        QVERIFY2(metrics.horizontalAdvance(QLatin1Char('i'))
+                         == metrics.horizontalAdvance(QLatin1Char('W'))
+                     && metrics.horizontalAdvance(QLatin1Char('.'))
+                            == metrics.horizontalAdvance(QLatin1Char('m')),
                  qPrintable(QFontInfo(editor->font()).family()));
         // The window's own font never takes the family or size away.
         window->setFont(QFont(QStringLiteral("Serif"), 17));
@@ -446,8 +453,8 @@ private slots:
         const QString line = QStringLiteral("a line of words\n");
         // Block 20 is 9,996 characters long, its line break makes 9,997:
         // three more keep it just within the limit, and six more past it.
-        editor.setPlainText(line.repeated(20) + QStringLiteral("w ").repeated(4998) + QStringLiteral("\n")
-                            + line.repeated(5));
+        editor.setPlainText(line.repeated(20) + QStringLiteral("w ").repeated(4998)
+                            + QStringLiteral("\n") + line.repeated(5));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTextDocument *doc = editor.document();
@@ -460,7 +467,9 @@ private slots:
             QTest::keyClicks(&editor, keys);
             QApplication::processEvents();
         };
-        const auto keeps = [&](int block) { return doc->findBlockByNumber(block).layout()->cacheEnabled(); };
+        const auto keeps = [&](int block) {
+            return doc->findBlockByNumber(block).layout()->cacheEnabled();
+        };
 
         type_into(3, QStringLiteral("xyz"));
         QVERIFY(keeps(3));
@@ -551,14 +560,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
         QTest::addColumn<QTestEventList>("keys");
-        const QString prose = QStringLiteral("several words of a sentence that goes on ").repeated(6);
+        const QString prose =
+            QStringLiteral("several words of a sentence that goes on ").repeated(6);
         // Longer than the view, so that the scroll bar stays and no new width
         // has the toolkit lay everything out again.
         const QString below = QStringLiteral("\nafter it").repeated(40);
         const QString lines = QStringLiteral("short line\n") + prose + below;
         const int mid = 11 + prose.size() / 2;
         QTestEventList words;
-        words.addKeyClicks(QStringLiteral(" typing more words until the line wraps again and again"));
+        words.addKeyClicks(
+            QStringLiteral(" typing more words until the line wraps again and again"));
         QTestEventList long_word;
         long_word.addKeyClicks(QStringLiteral("x").repeated(150));
         const QTestEventList erase = pressed(Qt::Key_Backspace, 120);
@@ -576,7 +587,8 @@ private slots:
         QTest::newRow("erasing ahead") << lines << mid << erase_ahead;
         QTest::newRow("tabs, then a new block") << lines << mid << tabs_and_return;
         QTest::newRow("a selection replaced") << lines << mid << select_and_type;
-        QTest::newRow("the last line") << (below + QStringLiteral("\n") + prose) << below.size() + 20 << words;
+        QTest::newRow("the last line")
+            << (below + QStringLiteral("\n") + prose) << below.size() + 20 << words;
         QTest::newRow("a line that did not wrap") << lines << 3 << words;
     }
 
@@ -603,13 +615,16 @@ private slots:
                 QString lines;
                 for (int i = 0; i < b.layout()->lineCount(); ++i) {
                     const QTextLine line = b.layout()->lineAt(i);
-                    lines += QStringLiteral(" %1+%2@%3").arg(line.textStart()).arg(line.textLength())
+                    lines += QStringLiteral(" %1+%2@%3")
+                                 .arg(line.textStart())
+                                 .arg(line.textLength())
                                  .arg(line.y());
                 }
                 out << QStringLiteral("block %1 at %2:%3").arg(b.blockNumber()).arg(y).arg(lines);
                 y += box.height();
             }
-            out << QStringLiteral("lines %1, scroll to %2").arg(doc->lineCount())
+            out << QStringLiteral("lines %1, scroll to %2")
+                       .arg(doc->lineCount())
                        .arg(editor.verticalScrollBar()->maximum());
             return out;
         };
@@ -636,8 +651,8 @@ private slots:
     // repaint shows.
     void typing_repaints_the_screen_lines_that_change_data()
     {
-        QTest::addColumn<int>("line");      // the screen line of the paragraph to start on
-        QTest::addColumn<int>("offset");    // characters into it
+        QTest::addColumn<int>("line");    // the screen line of the paragraph to start on
+        QTest::addColumn<int>("offset");  // characters into it
         QTest::addColumn<QTestEventList>("keys");
         QTest::addColumn<bool>("one_line");  // whether each edit repaints one screen line only
         // One event per key, so that each is checked on its own.
@@ -648,7 +663,8 @@ private slots:
             return keys;
         };
         const QTestEventList letters = typed(QStringLiteral("abcd"));
-        const QTestEventList words = typed(QStringLiteral(" more words that push the rest of the paragraph along"));
+        const QTestEventList words =
+            typed(QStringLiteral(" more words that push the rest of the paragraph along"));
         const QTestEventList erase = pressed(Qt::Key_Backspace, 30);
         const QTestEventList erase_ahead = pressed(Qt::Key_Delete, 30);
         QTestEventList select_and_type = pressed(Qt::Key_Right, 60, Qt::ShiftModifier);
@@ -674,8 +690,10 @@ private slots:
         QFETCH(QTestEventList, keys);
         QFETCH(bool, one_line);
         const QString paragraph =
-            QStringLiteral("words of a paragraph long enough to wrap onto several screen lines ").repeated(8);
-        CodeEditor *editor = shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
+            QStringLiteral("words of a paragraph long enough to wrap onto several screen lines ")
+                .repeated(8);
+        CodeEditor *editor =
+            shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
         QVERIFY(editor);
         window->resize(700, 600);
         QCoreApplication::processEvents();
@@ -698,7 +716,8 @@ private slots:
             // Before the fresh rendering, which paints everything.
             const int repainted = painted.area.boundingRect().height();
             if (one_line && !first_edit)
-                QVERIFY2(repainted < 2 * line_height, qPrintable(QStringLiteral("%1 px repainted").arg(repainted)));
+                QVERIFY2(repainted < 2 * line_height,
+                         qPrintable(QStringLiteral("%1 px repainted").arg(repainted)));
             QCOMPARE(on_screen(view), fresh(view));
             first_edit = false;
         }
@@ -772,8 +791,10 @@ private slots:
         QTest::newRow("nominal: a letter inside a line") << 30 << 20 << 12 << letter << false;
         QTest::newRow("nominal: cursor moves") << 30 << 20 << 12 << moves << false;
         QTest::newRow("nominal: Return above a wrapped line") << 30 << 20 << 12 << split << true;
-        QTest::newRow("nominal: joining lines above a wrapped line") << 30 << 20 << 12 << join << true;
-        QTest::newRow("nominal: Return among equal lines moves no number") << 30 << 0 << 12 << split << false;
+        QTest::newRow("nominal: joining lines above a wrapped line")
+            << 30 << 20 << 12 << join << true;
+        QTest::newRow("nominal: Return among equal lines moves no number")
+            << 30 << 0 << 12 << split << false;
         QTest::newRow("edge: a new last line adds a number") << 20 << 0 << 20 << append << true;
         QTest::newRow("edge: typing wraps the line onto another") << 30 << 0 << 12 << wrap << true;
         QTest::newRow("edge: the tenth line adds a digit") << 9 << 0 << 9 << append << true;

@@ -26,10 +26,7 @@ QString replaced(const QString &text, const FindQuery &query, const QString &rep
 }
 
 // A line on which (a+)+$ backtracks exponentially at every start.
-QString runaway_line()
-{
-    return QString(50000, QLatin1Char('a')) + QLatin1Char('!');
-}
+QString runaway_line() { return QString(50000, QLatin1Char('a')) + QLatin1Char('!'); }
 
 }  // namespace
 
@@ -44,32 +41,37 @@ private slots:
         QTest::addColumn<QString>("needle");
         QTest::addColumn<bool>("case_sensitive");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("nominal: a word alone") << "a cat sat" << "cat" << true
-                                               << QStringList{"2+3"};
-        QTest::newRow("nominal: the whole text") << "cat" << "cat" << true << QStringList{"0+3"};
+        QTest::newRow("nominal: a word alone") << "a cat sat"
+                                               << "cat" << true << QStringList{"2+3"};
+        QTest::newRow("nominal: the whole text") << "cat"
+                                                 << "cat" << true << QStringList{"0+3"};
         QTest::newRow("nominal: inside longer words skipped")
-            << "concat cat cats" << "cat" << true << QStringList{"7+3"};
+            << "concat cat cats"
+            << "cat" << true << QStringList{"7+3"};
         QTest::newRow("nominal: underscore and digits join words")
-            << "my_cat cat2 cat" << "cat" << true << QStringList{"12+3"};
+            << "my_cat cat2 cat"
+            << "cat" << true << QStringList{"12+3"};
         QTest::newRow("nominal: punctuation and line breaks separate")
-            << "(cat),cat.\ncat" << "cat" << true << QStringList{"1+3", "6+3", "11+3"};
-        QTest::newRow("nominal: case blind") << "Cat CAT cAtS" << "cat" << false
-                                             << QStringList{"0+3", "4+3"};
+            << "(cat),cat.\ncat"
+            << "cat" << true << QStringList{"1+3", "6+3", "11+3"};
+        QTest::newRow("nominal: case blind") << "Cat CAT cAtS"
+                                             << "cat" << false << QStringList{"0+3", "4+3"};
         QTest::newRow("nominal: needle edged with punctuation")
-            << "a-b x-b -bc" << "-b" << true << QStringList{"1+2", "5+2"};
+            << "a-b x-b -bc"
+            << "-b" << true << QStringList{"1+2", "5+2"};
         QTest::newRow("nominal: accented letters are letters")
             << QStringLiteral("écat caté cat") << "cat" << true << QStringList{"10+3"};
-        QTest::newRow("nominal: Cyrillic word") << QStringLiteral("кот котик")
-                                                << QStringLiteral("кот") << true
-                                                << QStringList{"0+3"};
+        QTest::newRow("nominal: Cyrillic word")
+            << QStringLiteral("кот котик") << QStringLiteral("кот") << true << QStringList{"0+3"};
         QTest::newRow("nominal: a combining accent continues the word")
             << QStringLiteral("cat\u0301 cat") << "cat" << true << QStringList{"5+3"};
         QTest::newRow("nominal: a letter outside the BMP joins the word")
             << QStringLiteral("\U0001D49Ccat cat") << "cat" << true << QStringList{"6+3"};
         QTest::newRow("robustness: a later overlapping candidate still counts")
-            << "ax.x.x" << "x.x" << true << QStringList{"3+3"};
-        QTest::newRow("robustness: only punctuation") << "a..b .." << ".." << true
-                                                      << QStringList{"1+2", "5+2"};
+            << "ax.x.x"
+            << "x.x" << true << QStringList{"3+3"};
+        QTest::newRow("robustness: only punctuation") << "a..b .."
+                                                      << ".." << true << QStringList{"1+2", "5+2"};
     }
     void whole_word()
     {
@@ -94,48 +96,109 @@ private slots:
         QTest::addColumn<QString>("flags");  // c: case, w: whole word, r: regex
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nominal: groups by backslash") << "john smith" << R"((\w+) (\w+))" << "r"
-                                                      << R"(\2 \1)" << "smith john";
-        QTest::newRow("nominal: groups by dollar") << "john smith" << R"((\w+) (\w+))" << "r"
-                                                   << "$2, $1" << "smith, john";
-        QTest::newRow("nominal: whole match") << "ab" << "b" << "r" << R"([\0$0])" << "a[bb]";
-        QTest::newRow("nominal: new line and tab") << "a,b" << "," << "r" << R"(\n\t)"
+        QTest::newRow("nominal: groups by backslash") << "john smith"
+                                                      << R"((\w+) (\w+))"
+                                                      << "r"
+                                                      << R"(\2 \1)"
+                                                      << "smith john";
+        QTest::newRow("nominal: groups by dollar") << "john smith"
+                                                   << R"((\w+) (\w+))"
+                                                   << "r"
+                                                   << "$2, $1"
+                                                   << "smith, john";
+        QTest::newRow("nominal: whole match") << "ab"
+                                              << "b"
+                                              << "r"
+                                              << R"([\0$0])"
+                                              << "a[bb]";
+        QTest::newRow("nominal: new line and tab") << "a,b"
+                                                   << ","
+                                                   << "r"
+                                                   << R"(\n\t)"
                                                    << "a\n\tb";
-        QTest::newRow("nominal: escaped backslash and dollar")
-            << "x" << "x" << "r" << R"(\\1 $$1)" << R"(\1 $1)";
-        QTest::newRow("nominal: \\10 is group one then 0") << "ab" << "(a)" << "r" << R"(\10)"
+        QTest::newRow("nominal: escaped backslash and dollar") << "x"
+                                                               << "x"
+                                                               << "r"
+                                                               << R"(\\1 $$1)"
+                                                               << R"(\1 $1)";
+        QTest::newRow("nominal: \\10 is group one then 0") << "ab"
+                                                           << "(a)"
+                                                           << "r"
+                                                           << R"(\10)"
                                                            << "a0b";
-        QTest::newRow("nominal: case blind pattern") << "Foo foo" << "foo" << "r" << "X"
+        QTest::newRow("nominal: case blind pattern") << "Foo foo"
+                                                     << "foo"
+                                                     << "r"
+                                                     << "X"
                                                      << "X X";
-        QTest::newRow("nominal: case-sensitive pattern") << "Foo foo" << "foo" << "rc" << "X"
+        QTest::newRow("nominal: case-sensitive pattern") << "Foo foo"
+                                                         << "foo"
+                                                         << "rc"
+                                                         << "X"
                                                          << "Foo X";
         QTest::newRow("nominal: \\w takes accented letters") << QStringLiteral("né é") << R"(\w+)"
-                                                             << "r" << "w" << "w w";
-        QTest::newRow("nominal: ^ and $ at every line") << "a\nb" << "^|$" << "r" << "|"
+                                                             << "r"
+                                                             << "w"
+                                                             << "w w";
+        QTest::newRow("nominal: ^ and $ at every line") << "a\nb"
+                                                        << "^|$"
+                                                        << "r"
+                                                        << "|"
                                                         << "|a|\n|b|";
-        QTest::newRow("nominal: whole-word pattern") << "cat cats" << "cats?" << "rw" << "X"
+        QTest::newRow("nominal: whole-word pattern") << "cat cats"
+                                                     << "cats?"
+                                                     << "rw"
+                                                     << "X"
                                                      << "X X";
-        QTest::newRow("nominal: literal when regex is off")
-            << "a.c abc" << "a.c" << "" << R"(\1$1\n)" << R"(\1$1\n abc)";
-        QTest::newRow("robustness: a missing group is empty") << "ab" << "(a)" << "r" << "[\\2]"
+        QTest::newRow("nominal: literal when regex is off") << "a.c abc"
+                                                            << "a.c"
+                                                            << ""
+                                                            << R"(\1$1\n)"
+                                                            << R"(\1$1\n abc)";
+        QTest::newRow("robustness: a missing group is empty") << "ab"
+                                                              << "(a)"
+                                                              << "r"
+                                                              << "[\\2]"
                                                               << "[]b";
-        QTest::newRow("robustness: an unmatched group is empty") << "b" << "(a)?b" << "r"
-                                                                 << "<\\1>" << "<>";
-        QTest::newRow("robustness: other escapes stay as typed")
-            << "a" << "a" << "r" << R"(\q$x\)" << R"(\q$x\)";
-        QTest::newRow("robustness: a* advances past empty matches")
-            << "baaac" << "a*" << "r" << "-" << "-b--c-";
+        QTest::newRow("robustness: an unmatched group is empty") << "b"
+                                                                 << "(a)?b"
+                                                                 << "r"
+                                                                 << "<\\1>"
+                                                                 << "<>";
+        QTest::newRow("robustness: other escapes stay as typed") << "a"
+                                                                 << "a"
+                                                                 << "r"
+                                                                 << R"(\q$x\)"
+                                                                 << R"(\q$x\)";
+        QTest::newRow("robustness: a* advances past empty matches") << "baaac"
+                                                                    << "a*"
+                                                                    << "r"
+                                                                    << "-"
+                                                                    << "-b--c-";
         // As in Perl, ^ does not match after a line break that ends the text.
-        QTest::newRow("robustness: ^ alone terminates") << "a\n\nb\n" << "^" << "r" << ">"
+        QTest::newRow("robustness: ^ alone terminates") << "a\n\nb\n"
+                                                        << "^"
+                                                        << "r"
+                                                        << ">"
                                                         << ">a\n>\n>b\n";
-        QTest::newRow("robustness: empty text, empty match") << "" << "x*" << "r" << "-" << "-";
+        QTest::newRow("robustness: empty text, empty match") << ""
+                                                             << "x*"
+                                                             << "r"
+                                                             << "-"
+                                                             << "-";
         QTest::newRow("robustness: empty matches never split a surrogate pair")
-            << QStringLiteral("\U0001F600") << "x*" << "r" << "-"
-            << QStringLiteral("-\U0001F600-");
+            << QStringLiteral("\U0001F600") << "x*"
+            << "r"
+            << "-" << QStringLiteral("-\U0001F600-");
         QTest::newRow("robustness: a half surrogate pair in the text")
-            << QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << "b" << "r"
+            << QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << "b"
+            << "r"
             << "X" << QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("X"));
-        QTest::newRow("robustness: nothing matches") << "abc" << "z+" << "r" << "X" << "abc";
+        QTest::newRow("robustness: nothing matches") << "abc"
+                                                     << "z+"
+                                                     << "r"
+                                                     << "X"
+                                                     << "abc";
     }
     void replace_all()
     {
@@ -156,10 +219,18 @@ private slots:
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("match_case");
-        QTest::newRow("doubles every a") << "banana" << "a" << "aa" << true;
-        QTest::newRow("case blind") << "Alpha alpha ALPHA" << "alpha" << "b" << false;
-        QTest::newRow("never overlapping") << "aaaaa" << "aa" << "X" << true;
-        QTest::newRow("backslashes and dollars") << "x and X" << "x" << R"(\1$&$1\\n$$)" << false;
+        QTest::newRow("doubles every a") << "banana"
+                                         << "a"
+                                         << "aa" << true;
+        QTest::newRow("case blind") << "Alpha alpha ALPHA"
+                                    << "alpha"
+                                    << "b" << false;
+        QTest::newRow("never overlapping") << "aaaaa"
+                                           << "aa"
+                                           << "X" << true;
+        QTest::newRow("backslashes and dollars") << "x and X"
+                                                 << "x"
+                                                 << R"(\1$&$1\\n$$)" << false;
         QTest::newRow("dotted capital I before") << QStringLiteral("\u0130x alpha") << "ALPHA"
                                                  << "b" << false;
     }
@@ -185,25 +256,37 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString three = QStringLiteral("one two\none two\none two");
         QTest::newRow("nominal: the middle line only")
-            << three << "one" << "" << 8 << 15 << "one two\n1 two\none two";
+            << three << "one"
+            << "" << 8 << 15 << "one two\n1 two\none two";
         QTest::newRow("nominal: pattern anchored at line starts")
-            << three << "^o" << "r" << 8 << 23 << "one two\n1ne two\n1ne two";
-        QTest::newRow("nominal: a match crossing the end is left")
-            << "abcabc" << "bc" << "" << 0 << 5 << "a1abc";
-        QTest::newRow("nominal: a match crossing the start is left")
-            << "abcabc" << "ab" << "" << 1 << 6 << "abc1c";
+            << three << "^o"
+            << "r" << 8 << 23 << "one two\n1ne two\n1ne two";
+        QTest::newRow("nominal: a match crossing the end is left") << "abcabc"
+                                                                   << "bc"
+                                                                   << "" << 0 << 5 << "a1abc";
+        QTest::newRow("nominal: a match crossing the start is left") << "abcabc"
+                                                                     << "ab"
+                                                                     << "" << 1 << 6 << "abc1c";
         QTest::newRow("nominal: the selection's end counts as the text's end")
-            << "ab ab" << "b$" << "r" << 0 << 2 << "a1 ab";
-        QTest::newRow("nominal: ... for whole words too")
-            << "cats" << "cat" << "w" << 0 << 3 << "1s";
-        QTest::newRow("nominal: ... and the same with a pattern")
-            << "cats" << "cat" << "rw" << 0 << 3 << "1s";
+            << "ab ab"
+            << "b$"
+            << "r" << 0 << 2 << "a1 ab";
+        QTest::newRow("nominal: ... for whole words too") << "cats"
+                                                          << "cat"
+                                                          << "w" << 0 << 3 << "1s";
+        QTest::newRow("nominal: ... and the same with a pattern") << "cats"
+                                                                  << "cat"
+                                                                  << "rw" << 0 << 3 << "1s";
         QTest::newRow("nominal: the selection's start still sees the word before")
-            << "xcat" << "cat" << "w" << 1 << 4 << "xcat";
-        QTest::newRow("robustness: empty matches stay inside")
-            << "ab\ncd\nef" << "^" << "r" << 3 << 5 << "ab\n1cd\nef";
-        QTest::newRow("robustness: a range past the end is clamped")
-            << "aa" << "a" << "" << 1 << 99 << "a1";
+            << "xcat"
+            << "cat"
+            << "w" << 1 << 4 << "xcat";
+        QTest::newRow("robustness: empty matches stay inside") << "ab\ncd\nef"
+                                                               << "^"
+                                                               << "r" << 3 << 5 << "ab\n1cd\nef";
+        QTest::newRow("robustness: a range past the end is clamped") << "aa"
+                                                                     << "a"
+                                                                     << "" << 1 << 99 << "a1";
     }
     void replace_in_selection()
     {
@@ -235,27 +318,41 @@ private slots:
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QStringList>("presses");
         QTest::newRow("nominal: case blind wraps as today")
-            << "Alpha alpha" << "alpha" << "" << false << true << 0
-            << QStringList{"0+5", "6+5", "w0+5"};
+            << "Alpha alpha"
+            << "alpha"
+            << "" << false << true << 0 << QStringList{"0+5", "6+5", "w0+5"};
         QTest::newRow("nominal: case sensitive stops at the end")
-            << "Alpha alpha" << "alpha" << "c" << false << false << 0
-            << QStringList{"6+5", "!", "!"};
-        QTest::newRow("nominal: previous") << "ab ab ab" << "ab" << "" << true << true << 8
-                                           << QStringList{"6+2", "3+2", "0+2", "w6+2"};
+            << "Alpha alpha"
+            << "alpha"
+            << "c" << false << false << 0 << QStringList{"6+5", "!", "!"};
+        QTest::newRow("nominal: previous")
+            << "ab ab ab"
+            << "ab"
+            << "" << true << true << 8 << QStringList{"6+2", "3+2", "0+2", "w6+2"};
         QTest::newRow("nominal: whole word skips the inner one")
-            << "cat concat cat" << "cat" << "w" << false << true << 1
-            << QStringList{"11+3", "w0+3", "11+3"};
+            << "cat concat cat"
+            << "cat"
+            << "w" << false << true << 1 << QStringList{"11+3", "w0+3", "11+3"};
         QTest::newRow("robustness: ^ advances line by line")
-            << "ab\ncd\n" << "^" << "r" << false << true << 0
-            << QStringList{"3+0", "w0+0", "3+0"};
-        QTest::newRow("robustness: ^ backwards") << "ab\ncd\n" << "^" << "r" << true << true << 0
-                                                 << QStringList{"w3+0", "0+0", "w3+0"};
-        QTest::newRow("robustness: a* forwards") << "xaax" << "a*" << "r" << false << true << 0
-                                                 << QStringList{"1+2", "3+0", "4+0", "w0+0"};
-        QTest::newRow("robustness: a* backwards") << "xaax" << "a*" << "r" << true << false << 4
-                                                  << QStringList{"3+0", "1+2", "0+0", "!"};
-        QTest::newRow("robustness: nothing anywhere") << "abc" << "z" << "" << false << true << 1
-                                                      << QStringList{"!"};
+            << "ab\ncd\n"
+            << "^"
+            << "r" << false << true << 0 << QStringList{"3+0", "w0+0", "3+0"};
+        QTest::newRow("robustness: ^ backwards")
+            << "ab\ncd\n"
+            << "^"
+            << "r" << true << true << 0 << QStringList{"w3+0", "0+0", "w3+0"};
+        QTest::newRow("robustness: a* forwards")
+            << "xaax"
+            << "a*"
+            << "r" << false << true << 0 << QStringList{"1+2", "3+0", "4+0", "w0+0"};
+        QTest::newRow("robustness: a* backwards")
+            << "xaax"
+            << "a*"
+            << "r" << true << false << 4 << QStringList{"3+0", "1+2", "0+0", "!"};
+        QTest::newRow("robustness: nothing anywhere")
+            << "abc"
+            << "z"
+            << "" << false << true << 1 << QStringList{"!"};
     }
     void find_next_and_previous()
     {
@@ -305,14 +402,21 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expanded");  // of "<\1>", empty when no match
-        QTest::newRow("nominal: pattern with a group") << "x=12;" << R"((\d+))" << "r" << 2 << 2
-                                                       << "<12>";
-        QTest::newRow("nominal: plain text, case blind") << "A cat" << "CAT" << "" << 2 << 3
-                                                         << R"(<\1>)";
-        QTest::newRow("robustness: part of a longer match") << "x=12;" << R"(\d+)" << "r" << 2
-                                                            << 1 << "";
-        QTest::newRow("robustness: not a whole word") << "cats" << "cat" << "w" << 0 << 3 << "";
-        QTest::newRow("robustness: out of the text") << "cat" << "cat" << "" << 2 << 5 << "";
+        QTest::newRow("nominal: pattern with a group") << "x=12;"
+                                                       << R"((\d+))"
+                                                       << "r" << 2 << 2 << "<12>";
+        QTest::newRow("nominal: plain text, case blind") << "A cat"
+                                                         << "CAT"
+                                                         << "" << 2 << 3 << R"(<\1>)";
+        QTest::newRow("robustness: part of a longer match") << "x=12;"
+                                                            << R"(\d+)"
+                                                            << "r" << 2 << 1 << "";
+        QTest::newRow("robustness: not a whole word") << "cats"
+                                                      << "cat"
+                                                      << "w" << 0 << 3 << "";
+        QTest::newRow("robustness: out of the text") << "cat"
+                                                     << "cat"
+                                                     << "" << 2 << 5 << "";
     }
     void selection_is_a_match()
     {
@@ -334,11 +438,15 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("error");
-        QTest::newRow("open parenthesis") << "ab(" << "r"
+        QTest::newRow("open parenthesis") << "ab("
+                                          << "r"
                                           << "missing closing parenthesis at position 3";
         QTest::newRow("same position under whole word")
-            << "ab(" << "rw" << "missing closing parenthesis at position 3";
-        QTest::newRow("nothing to repeat") << "*a" << "r"
+            << "ab("
+            << "rw"
+            << "missing closing parenthesis at position 3";
+        QTest::newRow("nothing to repeat") << "*a"
+                                           << "r"
                                            << "quantifier does not follow a repeatable item at "
                                               "position 0";
     }
@@ -365,8 +473,8 @@ private slots:
     // The engine's work limit turns a runaway pattern into "gave up", fast.
     void runaway_pattern_gives_up_quickly()
     {
-        const QString text = QStringLiteral("first line\n") + runaway_line()
-                             + QStringLiteral("\nlast line");
+        const QString text =
+            QStringLiteral("first line\n") + runaway_line() + QStringLiteral("\nlast line");
         const FindQuery query(QStringLiteral("(a+)+$"), options_of(QStringLiteral("r")));
         QVERIFY(query.is_valid());
         QElapsedTimer timer;
@@ -400,14 +508,24 @@ private slots:
         QTest::addColumn<int>("marker");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("before");
-        QTest::newRow("nominal: plain") << "a b a b a" << "a" << "" << 4 << 3 << 1;
-        QTest::newRow("nominal: whole word") << "cat cats cat" << "cat" << "w" << 12 << 2 << 2;
-        QTest::newRow("nominal: pattern") << "x1 y22 z333" << R"(\d+)" << "r" << 0 << 3 << 0;
-        QTest::newRow("robustness: empty matches at each line") << "a\nb\n" << "^" << "r" << 2
-                                                                << 2 << 1;
-        QTest::newRow("robustness: a* counts each stop once") << "baaac" << "a*" << "r" << 99
-                                                              << 4 << 4;
-        QTest::newRow("robustness: empty needle") << "abc" << "" << "" << 0 << 0 << 0;
+        QTest::newRow("nominal: plain") << "a b a b a"
+                                        << "a"
+                                        << "" << 4 << 3 << 1;
+        QTest::newRow("nominal: whole word") << "cat cats cat"
+                                             << "cat"
+                                             << "w" << 12 << 2 << 2;
+        QTest::newRow("nominal: pattern") << "x1 y22 z333"
+                                          << R"(\d+)"
+                                          << "r" << 0 << 3 << 0;
+        QTest::newRow("robustness: empty matches at each line") << "a\nb\n"
+                                                                << "^"
+                                                                << "r" << 2 << 2 << 1;
+        QTest::newRow("robustness: a* counts each stop once") << "baaac"
+                                                              << "a*"
+                                                              << "r" << 99 << 4 << 4;
+        QTest::newRow("robustness: empty needle") << "abc"
+                                                  << ""
+                                                  << "" << 0 << 0 << 0;
     }
     void counter()
     {
@@ -494,16 +612,16 @@ private slots:
         QTest::newRow("robustness: empty line") << "2:7" << true << 2 << 1;
         QTest::newRow("robustness: line past the end") << "99" << true << 5 << 1;
         QTest::newRow("robustness: line 0") << "0:0" << true << 1 << 1;
-        QTest::newRow("robustness: huge numbers") << "123456789012345678901:99999999999999"
-                                                  << true << 5 << 5;
+        QTest::newRow("robustness: huge numbers")
+            << "123456789012345678901:99999999999999" << true << 5 << 5;
         QTest::newRow("robustness: empty") << "" << false << 0 << 1;
         QTest::newRow("robustness: blank") << "  " << false << 0 << 1;
         QTest::newRow("robustness: negative") << "-3" << false << 0 << 1;
         QTest::newRow("robustness: letters") << "3a" << false << 0 << 1;
         QTest::newRow("robustness: column missing") << "3:" << false << 0 << 1;
         QTest::newRow("robustness: three parts") << "1:2:3" << false << 0 << 1;
-        QTest::newRow("robustness: Arabic-Indic digits") << QStringLiteral("\u0663") << false << 0
-                                                         << 1;
+        QTest::newRow("robustness: Arabic-Indic digits")
+            << QStringLiteral("\u0663") << false << 0 << 1;
     }
     void go_to_line()
     {
@@ -512,8 +630,8 @@ private slots:
         QFETCH(int, line);
         QFETCH(int, column);
         const QVector<int> lengths = {3, 0, 10, 1, 4};
-        const LineTarget target = parse_go_to_line(
-            input, lengths.size(), [&](int n) { return lengths.at(n - 1); });
+        const LineTarget target =
+            parse_go_to_line(input, lengths.size(), [&](int n) { return lengths.at(n - 1); });
         QCOMPARE(target.ok, ok);
         QCOMPARE(target.line, line);
         QCOMPARE(target.column, column);

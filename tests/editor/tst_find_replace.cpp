@@ -2,13 +2,13 @@
 // replace all, the whole-word and pattern switches, counts and highlights.
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QScrollBar>
-#include <QSignalSpy>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -118,13 +118,20 @@ private slots:
         QTest::addColumn<QString>("needle");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("expected");
-        QTest::newRow("nominal: at the cursor counts") << "Alpha alpha" << "alpha" << 0 << 0;
-        QTest::newRow("nominal: after the cursor") << "Alpha alpha" << "ALPHA" << 1 << 6;
-        QTest::newRow("nominal: wraps to the start") << "Alpha alpha" << "alpha" << 11 << 0;
-        QTest::newRow("nominal: across a line break") << "a\nb alpha" << "ALPHA" << 2 << 4;
-        QTest::newRow("robustness: no occurrence") << "Alpha alpha" << "beta" << 0 << -1;
-        QTest::newRow("robustness: empty needle") << "Alpha" << "" << 0 << -1;
-        QTest::newRow("robustness: cursor past the end") << "Alpha" << "a" << 99 << 0;
+        QTest::newRow("nominal: at the cursor counts") << "Alpha alpha"
+                                                       << "alpha" << 0 << 0;
+        QTest::newRow("nominal: after the cursor") << "Alpha alpha"
+                                                   << "ALPHA" << 1 << 6;
+        QTest::newRow("nominal: wraps to the start") << "Alpha alpha"
+                                                     << "alpha" << 11 << 0;
+        QTest::newRow("nominal: across a line break") << "a\nb alpha"
+                                                      << "ALPHA" << 2 << 4;
+        QTest::newRow("robustness: no occurrence") << "Alpha alpha"
+                                                   << "beta" << 0 << -1;
+        QTest::newRow("robustness: empty needle") << "Alpha"
+                                                  << "" << 0 << -1;
+        QTest::newRow("robustness: cursor past the end") << "Alpha"
+                                                         << "a" << 99 << 0;
         // Lower-casing U+0130 yields two code units; positions must not shift.
         QTest::newRow("robustness: dotted capital I before the match")
             << QStringLiteral("\u0130x alpha") << "ALPHA" << 0 << 3;
@@ -145,20 +152,29 @@ private slots:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("match_case");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nominal: doubles every a once") << "banana" << "a" << "aa" << true
-                                                       << "baanaanaa";
-        QTest::newRow("nominal: case blind") << "Alpha alpha ALPHA" << "alpha" << "b" << false
-                                             << "b b b";
+        QTest::newRow("nominal: doubles every a once") << "banana"
+                                                       << "a"
+                                                       << "aa" << true << "baanaanaa";
+        QTest::newRow("nominal: case blind") << "Alpha alpha ALPHA"
+                                             << "alpha"
+                                             << "b" << false << "b b b";
         QTest::newRow("nominal: case sensitive skips other cases")
-            << "Alpha alpha ALPHA" << "alpha" << "b" << true << "Alpha b ALPHA";
-        QTest::newRow("nominal: never overlapping") << "aaaaa" << "aa" << "X" << true << "XXa";
+            << "Alpha alpha ALPHA"
+            << "alpha"
+            << "b" << true << "Alpha b ALPHA";
+        QTest::newRow("nominal: never overlapping") << "aaaaa"
+                                                    << "aa"
+                                                    << "X" << true << "XXa";
         QTest::newRow("robustness: backslashes and dollars as typed")
-            << "x and X" << "x" << R"(\1$&$1\\n$$)" << false
-            << R"(\1$&$1\\n$$ and \1$&$1\\n$$)";
-        QTest::newRow("robustness: replacement holds the needle") << "ab" << "a" << "ba" << true
-                                                                  << "bab";
-        QTest::newRow("robustness: nothing matches") << "Alpha" << "beta" << "x" << false
-                                                     << "Alpha";
+            << "x and X"
+            << "x"
+            << R"(\1$&$1\\n$$)" << false << R"(\1$&$1\\n$$ and \1$&$1\\n$$)";
+        QTest::newRow("robustness: replacement holds the needle") << "ab"
+                                                                  << "a"
+                                                                  << "ba" << true << "bab";
+        QTest::newRow("robustness: nothing matches") << "Alpha"
+                                                     << "beta"
+                                                     << "x" << false << "Alpha";
     }
     void replace_all_is_literal()
     {
@@ -192,12 +208,10 @@ private slots:
         QCOMPARE(icon->text(), QStringLiteral("\U0001F50E"));
         // The count sits by the find field; the two new switches follow
         // Close after a gap (null: the gap), keeping the keyboard's path.
-        const QList<QWidget *> order = {bar->find_input,      bar->count_label,
-                                        bar->replace_input,   bar->match_case_chk,
-                                        bar->find_btn,        bar->replace_btn,
-                                        bar->replace_all_btn, bar->close_btn,
-                                        nullptr,              bar->whole_word_chk,
-                                        bar->regex_chk};
+        const QList<QWidget *> order = {bar->find_input,      bar->count_label, bar->replace_input,
+                                        bar->match_case_chk,  bar->find_btn,    bar->replace_btn,
+                                        bar->replace_all_btn, bar->close_btn,   nullptr,
+                                        bar->whole_word_chk,  bar->regex_chk};
         const QList<int> stretch = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
         QCOMPARE(layout->count(), order.size() + 1);
         for (int i = 0; i < order.size(); ++i) {
@@ -211,8 +225,8 @@ private slots:
         QVERIFY(!bar->regex_chk->isChecked());
         QVERIFY(bar->count_label->text().isEmpty());
         const QStringList texts = {"Find", "Replace", "Replace All", "Close"};
-        const QList<QPushButton *> buttons = {bar->find_btn, bar->replace_btn,
-                                              bar->replace_all_btn, bar->close_btn};
+        const QList<QPushButton *> buttons = {bar->find_btn, bar->replace_btn, bar->replace_all_btn,
+                                              bar->close_btn};
         for (int i = 0; i < buttons.size(); ++i) {
             QCOMPARE(buttons[i]->text(), texts[i]);
             QCOMPARE(buttons[i]->height(), 40);
@@ -290,8 +304,7 @@ private slots:
         // One entry per press: the selection afterwards, "!" when the press
         // showed the Not Found message.
         QTest::addColumn<QStringList>("presses");
-        QTest::newRow("case blind wraps around") << false
-                                                 << QStringList{"0-5", "6-11", "0-5"};
+        QTest::newRow("case blind wraps around") << false << QStringList{"0-5", "6-11", "0-5"};
         QTest::newRow("match case skips Alpha and stops at the end")
             << true << QStringList{"6-11", "!6-11", "!6-11"};
     }
@@ -312,8 +325,7 @@ private slots:
             QCOMPARE(answerer.fired(), not_found);
             if (not_found) {
                 QCOMPARE(answerer.seen().title, QStringLiteral("Not Found"));
-                QCOMPARE(answerer.seen().text,
-                         QStringLiteral("'alpha' not found in document."));
+                QCOMPARE(answerer.seen().text, QStringLiteral("'alpha' not found in document."));
             }
             QCOMPARE(selection_of(editor), expected.mid(not_found ? 1 : 0));
         }
@@ -371,15 +383,18 @@ private slots:
         QTest::addColumn<QString>("expected_selection");
         QTest::addColumn<bool>("not_found");
         QTest::newRow("case blind replaces the selected Alpha")
-            << "alpha" << false << 0 << 5 << "Beta alpha" << "4" << false;
+            << "alpha" << false << 0 << 5 << "Beta alpha"
+            << "4" << false;
         QTest::newRow("match case finds and replaces the exact alpha")
-            << "alpha" << true << 0 << 5 << "Alpha Beta" << "10" << false;
-        QTest::newRow("no selection finds first")
-            << "ALPHA" << false << 3 << 3 << "Alpha Beta" << "10" << false;
+            << "alpha" << true << 0 << 5 << "Alpha Beta"
+            << "10" << false;
+        QTest::newRow("no selection finds first") << "ALPHA" << false << 3 << 3 << "Alpha Beta"
+                                                  << "10" << false;
         QTest::newRow("nothing matches leaves the selection")
-            << "gamma" << false << 0 << 5 << "Alpha alpha" << "0-5" << true;
-        QTest::newRow("empty find text replaces nothing")
-            << "" << false << 0 << 5 << "Alpha alpha" << "0-5" << false;
+            << "gamma" << false << 0 << 5 << "Alpha alpha"
+            << "0-5" << true;
+        QTest::newRow("empty find text replaces nothing") << "" << false << 0 << 5 << "Alpha alpha"
+                                                          << "0-5" << false;
     }
     void replace_one()
     {
@@ -415,9 +430,12 @@ private slots:
         QTest::addColumn<bool>("match_case");
         QTest::addColumn<QString>("expected");
         QTest::newRow("case blind with backslashes and dollars")
-            << "x" << R"(\0$1$&)" << false << R"(Ta\0$1$& bo\0$1$&)";
-        QTest::newRow("match case") << "x" << "y" << true << "TaX boy";
-        QTest::newRow("nothing matches") << "zzz" << "y" << false << "TaX box";
+            << "x"
+            << R"(\0$1$&)" << false << R"(Ta\0$1$& bo\0$1$&)";
+        QTest::newRow("match case") << "x"
+                                    << "y" << true << "TaX boy";
+        QTest::newRow("nothing matches") << "zzz"
+                                         << "y" << false << "TaX box";
     }
     void replace_all_is_one_edit()
     {
@@ -447,7 +465,10 @@ private slots:
         }
         editor->undo();
         QCOMPARE(editor->toPlainText(), QString());
-        QVERIFY(probe(window).tabs()->tabText(probe(window).tabs()->currentIndex()).contains(QLatin1Char('*')));
+        QVERIFY(probe(window)
+                    .tabs()
+                    ->tabText(probe(window).tabs()->currentIndex())
+                    .contains(QLatin1Char('*')));
     }
 
     void closing_after_replace_all_asks_to_save()
@@ -492,34 +513,52 @@ private slots:
         QTest::addColumn<QStringList>("presses");
 
         QTest::newRow("nominal: whole word skips parts of words")
-            << "cat concat cat_x cat." << "cat" << "word" << true << 0
-            << QStringList{"0-3", "17-20", "0-3"};
+            << "cat concat cat_x cat."
+            << "cat"
+            << "word" << true << 0 << QStringList{"0-3", "17-20", "0-3"};
         QTest::newRow("nominal: whole word, case blind")
-            << "Cat cats CAT" << "cat" << "word" << true << 0 << QStringList{"0-3", "9-12", "0-3"};
+            << "Cat cats CAT"
+            << "cat"
+            << "word" << true << 0 << QStringList{"0-3", "9-12", "0-3"};
         QTest::newRow("nominal: whole word with letters beyond ASCII")
             << QStringLiteral("\u00e9t\u00e9 t\u00e9 t\u00e9s") << QStringLiteral("t\u00e9")
             << "word" << true << 0 << QStringList{"4-6", "4-6"};
         QTest::newRow("nominal: pattern with a class")
-            << "a1 b22 c333" << "\\d+" << "regex" << true << 0
-            << QStringList{"1-2", "4-6", "8-11", "1-2"};
+            << "a1 b22 c333"
+            << "\\d+"
+            << "regex" << true << 0 << QStringList{"1-2", "4-6", "8-11", "1-2"};
         QTest::newRow("nominal: pattern honours Match Case")
-            << "Abc abc" << "a.c" << "regex case" << true << 0 << QStringList{"4-7", "4-7"};
+            << "Abc abc"
+            << "a.c"
+            << "regex case" << true << 0 << QStringList{"4-7", "4-7"};
         QTest::newRow("nominal: pattern without Match Case")
-            << "Abc abc" << "A.C" << "regex" << true << 0 << QStringList{"0-3", "4-7", "0-3"};
+            << "Abc abc"
+            << "A.C"
+            << "regex" << true << 0 << QStringList{"0-3", "4-7", "0-3"};
         QTest::newRow("nominal: whole-word pattern")
-            << "cat concat" << "c\\w+" << "regex word" << true << 0
-            << QStringList{"0-3", "4-10", "0-3"};
+            << "cat concat"
+            << "c\\w+"
+            << "regex word" << true << 0 << QStringList{"0-3", "4-10", "0-3"};
         QTest::newRow("nominal: previous, plain text wraps")
-            << "Alpha alpha alpha" << "alpha" << "" << false << 17
-            << QStringList{"12-17", "6-11", "0-5", "12-17"};
+            << "Alpha alpha alpha"
+            << "alpha"
+            << "" << false << 17 << QStringList{"12-17", "6-11", "0-5", "12-17"};
         QTest::newRow("nominal: previous, pattern")
-            << "a1 b22" << "\\d+" << "regex" << false << 6 << QStringList{"4-6", "1-2", "4-6"};
+            << "a1 b22"
+            << "\\d+"
+            << "regex" << false << 6 << QStringList{"4-6", "1-2", "4-6"};
         QTest::newRow("robustness: ^ moves on from line to line")
-            << "ab\ncd\nef" << "^" << "regex" << true << 0 << QStringList{"3", "6", "0", "3"};
+            << "ab\ncd\nef"
+            << "^"
+            << "regex" << true << 0 << QStringList{"3", "6", "0", "3"};
         QTest::newRow("robustness: $ backwards moves on too")
-            << "ab\ncd" << "$" << "regex" << false << 5 << QStringList{"2", "5", "2"};
+            << "ab\ncd"
+            << "$"
+            << "regex" << false << 5 << QStringList{"2", "5", "2"};
         QTest::newRow("robustness: a* never sticks on an empty match")
-            << "baab" << "a*" << "regex" << true << 0 << QStringList{"1-3", "3", "4", "0", "1-3"};
+            << "baab"
+            << "a*"
+            << "regex" << true << 0 << QStringList{"1-3", "3", "4", "0", "1-3"};
     }
     void find_with_switches()
     {
@@ -571,22 +610,46 @@ private slots:
         QTest::addColumn<QString>("switches");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("nominal: groups with backslashes")
-            << "john smith, ada lovelace" << "(\\w+) (\\w+)" << "\\2 \\1" << "regex"
-            << "smith john, lovelace ada";
-        QTest::newRow("nominal: groups with dollars")
-            << "2024-05" << "(\\d+)-(\\d+)" << "$2/$1" << "regex" << "05/2024";
-        QTest::newRow("nominal: \\n and \\t in the replacement")
-            << "a,b;c" << "[,;]" << "\\n\\t" << "regex" << "a\n\tb\n\tc";
-        QTest::newRow("nominal: pattern honours Match Case")
-            << "Alpha alpha" << "a\\w+" << "X" << "regex case" << "Alpha X";
-        QTest::newRow("nominal: whole word, replacement taken literally")
-            << "cat concat cat" << "cat" << "$1\\n" << "word" << "$1\\n concat $1\\n";
-        QTest::newRow("robustness: ^ inserts at every line start")
-            << "a\n\nb" << "^" << "> " << "regex" << "> a\n> \n> b";
-        QTest::newRow("robustness: a* ends") << "baac" << "a*" << "-" << "regex" << "-b--c-";
-        QTest::newRow("robustness: group past the last one is empty")
-            << "ab" << "(a)" << "[\\1\\2]" << "regex" << "[a]b";
+        QTest::newRow("nominal: groups with backslashes") << "john smith, ada lovelace"
+                                                          << "(\\w+) (\\w+)"
+                                                          << "\\2 \\1"
+                                                          << "regex"
+                                                          << "smith john, lovelace ada";
+        QTest::newRow("nominal: groups with dollars") << "2024-05"
+                                                      << "(\\d+)-(\\d+)"
+                                                      << "$2/$1"
+                                                      << "regex"
+                                                      << "05/2024";
+        QTest::newRow("nominal: \\n and \\t in the replacement") << "a,b;c"
+                                                                 << "[,;]"
+                                                                 << "\\n\\t"
+                                                                 << "regex"
+                                                                 << "a\n\tb\n\tc";
+        QTest::newRow("nominal: pattern honours Match Case") << "Alpha alpha"
+                                                             << "a\\w+"
+                                                             << "X"
+                                                             << "regex case"
+                                                             << "Alpha X";
+        QTest::newRow("nominal: whole word, replacement taken literally") << "cat concat cat"
+                                                                          << "cat"
+                                                                          << "$1\\n"
+                                                                          << "word"
+                                                                          << "$1\\n concat $1\\n";
+        QTest::newRow("robustness: ^ inserts at every line start") << "a\n\nb"
+                                                                   << "^"
+                                                                   << "> "
+                                                                   << "regex"
+                                                                   << "> a\n> \n> b";
+        QTest::newRow("robustness: a* ends") << "baac"
+                                             << "a*"
+                                             << "-"
+                                             << "regex"
+                                             << "-b--c-";
+        QTest::newRow("robustness: group past the last one is empty") << "ab"
+                                                                      << "(a)"
+                                                                      << "[\\1\\2]"
+                                                                      << "regex"
+                                                                      << "[a]b";
     }
     void replace_all_with_switches()
     {
@@ -617,13 +680,14 @@ private slots:
         QTest::addColumn<QString>("selection_after");
 
         // The text is "a a\na a\na a".
-        QTest::newRow("nominal: two lines, switches off")
-            << "" << 4 << 11 << "a a\nb b\nb b" << "4-11";
-        QTest::newRow("nominal: selected backwards") << "" << 11 << 4 << "a a\nb b\nb b" << "4-11";
-        QTest::newRow("nominal: part of two lines, pattern")
-            << "regex" << 2 << 5 << "a b\nb a\na a" << "2-5";
-        QTest::newRow("nominal: within one line, the whole text")
-            << "" << 0 << 3 << "b b\nb b\nb b" << "0";
+        QTest::newRow("nominal: two lines, switches off") << "" << 4 << 11 << "a a\nb b\nb b"
+                                                          << "4-11";
+        QTest::newRow("nominal: selected backwards") << "" << 11 << 4 << "a a\nb b\nb b"
+                                                     << "4-11";
+        QTest::newRow("nominal: part of two lines, pattern") << "regex" << 2 << 5 << "a b\nb a\na a"
+                                                             << "2-5";
+        QTest::newRow("nominal: within one line, the whole text") << "" << 0 << 3 << "b b\nb b\nb b"
+                                                                  << "0";
     }
     void replace_all_in_a_selection_of_lines()
     {
@@ -656,12 +720,20 @@ private slots:
         QTest::addColumn<QStringList>("after");
 
         QTest::newRow("nominal: each press finds and replaces one")
-            << "x1 x22" << "x(\\d+)" << "y\\1" << "regex" << QStringList{"y1 x22", "y1 y22"};
+            << "x1 x22"
+            << "x(\\d+)"
+            << "y\\1"
+            << "regex" << QStringList{"y1 x22", "y1 y22"};
         QTest::newRow("nominal: whole word")
-            << "cat concat cat" << "cat" << "dog" << "word"
-            << QStringList{"dog concat cat", "dog concat dog"};
+            << "cat concat cat"
+            << "cat"
+            << "dog"
+            << "word" << QStringList{"dog concat cat", "dog concat dog"};
         QTest::newRow("robustness: ^ replaces at the cursor, then the next line")
-            << "a\nb" << "^" << "> " << "regex" << QStringList{"> a\nb", "> a\n> b"};
+            << "a\nb"
+            << "^"
+            << "> "
+            << "regex" << QStringList{"> a\nb", "> a\n> b"};
     }
     void replace_one_with_switches()
     {
@@ -688,9 +760,12 @@ private slots:
     {
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("error_part");
-        QTest::newRow("missing parenthesis") << "(ab" << "position 3";
-        QTest::newRow("nothing to repeat") << "*x" << "position 0";
-        QTest::newRow("bad group reference") << "(a)\\2" << "position";
+        QTest::newRow("missing parenthesis") << "(ab"
+                                             << "position 3";
+        QTest::newRow("nothing to repeat") << "*x"
+                                           << "position 0";
+        QTest::newRow("bad group reference") << "(a)\\2"
+                                             << "position";
     }
     void bad_pattern_marks_the_field_and_finds_nothing()
     {
@@ -744,14 +819,15 @@ private slots:
         QVERIFY(editor);
         window->show();
         panel()->show_for_editor(false);
-        set_search(regex ? QStringLiteral("NEE[D]LE") : QStringLiteral("NEEDLE"), QStringLiteral("pin"),
-                   match_case);
+        set_search(regex ? QStringLiteral("NEE[D]LE") : QStringLiteral("NEEDLE"),
+                   QStringLiteral("pin"), match_case);
         panel()->whole_word_chk->setChecked(whole_word);
         panel()->regex_chk->setChecked(regex);
         QVERIFY(panel()->find_next());
         QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("NEED\u2029LE"));
         panel()->replace_all();
-        QCOMPARE(editor->document_text(), "first\n" + QString(line).replace("NEEDLE", "pin") + "\nlast");
+        QCOMPARE(editor->document_text(),
+                 "first\n" + QString(line).replace("NEEDLE", "pin") + "\nlast");
     }
 
     void runaway_pattern_gives_up_with_a_mark()
@@ -791,23 +867,38 @@ private slots:
         QTest::addColumn<int>("sel_position");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("nominal: no match selected") << "a b a b a" << "a" << "" << 0 << 0
-                                                    << "? of 3";
-        QTest::newRow("nominal: the second match selected") << "a b a b a" << "A" << "" << 4 << 5
-                                                            << "2 of 3";
-        QTest::newRow("nominal: selected backwards") << "a b a b a" << "a" << "" << 9 << 8
-                                                     << "3 of 3";
-        QTest::newRow("nominal: no results") << "a b a" << "c" << "" << 0 << 0 << "No results";
-        QTest::newRow("nominal: Match Case") << "A a A" << "A" << "case" << 4 << 5 << "2 of 2";
-        QTest::newRow("nominal: whole word") << "cat concat cat" << "cat" << "word" << 11 << 14
-                                             << "2 of 2";
-        QTest::newRow("nominal: a selection that is not a match") << "cat concat" << "cat"
+        QTest::newRow("nominal: no match selected") << "a b a b a"
+                                                    << "a"
+                                                    << "" << 0 << 0 << "? of 3";
+        QTest::newRow("nominal: the second match selected") << "a b a b a"
+                                                            << "A"
+                                                            << "" << 4 << 5 << "2 of 3";
+        QTest::newRow("nominal: selected backwards") << "a b a b a"
+                                                     << "a"
+                                                     << "" << 9 << 8 << "3 of 3";
+        QTest::newRow("nominal: no results") << "a b a"
+                                             << "c"
+                                             << "" << 0 << 0 << "No results";
+        QTest::newRow("nominal: Match Case") << "A a A"
+                                             << "A"
+                                             << "case" << 4 << 5 << "2 of 2";
+        QTest::newRow("nominal: whole word") << "cat concat cat"
+                                             << "cat"
+                                             << "word" << 11 << 14 << "2 of 2";
+        QTest::newRow("nominal: a selection that is not a match") << "cat concat"
+                                                                  << "cat"
                                                                   << "word" << 7 << 10 << "? of 1";
         QTest::newRow("robustness: empty matches count once per place")
-            << "ab\ncd\nef" << "^" << "regex" << 3 << 3 << "2 of 3";
-        QTest::newRow("robustness: empty field") << "a b" << "" << "" << 0 << 0 << "";
+            << "ab\ncd\nef"
+            << "^"
+            << "regex" << 3 << 3 << "2 of 3";
+        QTest::newRow("robustness: empty field") << "a b"
+                                                 << ""
+                                                 << "" << 0 << 0 << "";
         QTest::newRow("robustness: a match out of step with the count's")
-            << "aaa" << "aa" << "" << 1 << 3 << "? of 1";
+            << "aaa"
+            << "aa"
+            << "" << 1 << 3 << "? of 1";
     }
     void count_shows_rank_and_total()
     {
@@ -906,8 +997,9 @@ private slots:
         QTRY_VERIFY(!editor->extraSelections().isEmpty());
         const auto visible_lines = [editor] {
             const int top = editor->cursorForPosition(QPoint(0, 0)).blockNumber();
-            const int bottom = editor->cursorForPosition(
-                QPoint(0, editor->viewport()->height() - 1)).blockNumber();
+            const int bottom =
+                editor->cursorForPosition(QPoint(0, editor->viewport()->height() - 1))
+                    .blockNumber();
             return qMakePair(top, bottom);
         };
         auto check = [&] {
@@ -957,42 +1049,62 @@ private slots:
         // Shorter, for patterns that look far at every position.
         const QString short_run(10000, QLatin1Char('a'));
         QTest::newRow("anchors: ^a+$ on a long line that ends otherwise")
-            << run + "X" << "^a+$" << "r" << 0 << 600 << false;
+            << run + "X"
+            << "^a+$"
+            << "r" << 0 << 600 << false;
         QTest::newRow("anchors: ^a+$ on a long line that matches whole")
-            << run << "^a+$" << "r" << 0 << 600 << false;
-        QTest::newRow("anchors: \\A and \\z")
-            << run + "\nb" << "\\Aa+\\z" << "r" << 0 << 600 << false;
-        QTest::newRow("anchors: $ far past the visible part") << run + "X" << "a+$" << "r" << 0
-                                                              << 600 << false;
+            << run << "^a+$"
+            << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: \\A and \\z") << run + "\nb"
+                                              << "\\Aa+\\z"
+                                              << "r" << 0 << 600 << false;
+        QTest::newRow("anchors: $ far past the visible part") << run + "X"
+                                                              << "a+$"
+                                                              << "r" << 0 << 600 << false;
         QTest::newRow("anchors: ^ with the visible part inside the line")
-            << run + "X" << "^a" << "r" << 15000 << 15600 << false;
+            << run + "X"
+            << "^a"
+            << "r" << 15000 << 15600 << false;
         QTest::newRow("anchors: ^a+$ with the visible part inside a matching line")
-            << run << "^a+$" << "r" << 15000 << 15600 << true;
-        QTest::newRow("lookahead: reaching far past the visible part")
-            << short_run + "X" << "a(?=a*X)" << "r" << 0 << 300 << false;
+            << run << "^a+$"
+            << "r" << 15000 << 15600 << true;
+        QTest::newRow("lookahead: reaching far past the visible part") << short_run + "X"
+                                                                       << "a(?=a*X)"
+                                                                       << "r" << 0 << 300 << false;
         QTest::newRow("lookahead: negative, reaching far past the visible part")
-            << short_run + "X" << "a(?!a*X)" << "r" << 0 << 300 << false;
+            << short_run + "X"
+            << "a(?!a*X)"
+            << "r" << 0 << 300 << false;
         QTest::newRow("lookbehind: reaching above the visible part")
-            << "X" + short_run << "(?<=X.{1500})a" << "r" << 1400 << 2000 << false;
+            << "X" + short_run << "(?<=X.{1500})a"
+            << "r" << 1400 << 2000 << false;
         QTest::newRow("lookbehind: negative, reaching above the visible part")
-            << "X" + short_run << "(?<!X.{1500})a" << "r" << 1400 << 2000 << false;
-        QTest::newRow("\\b: no word end anywhere in a long word")
-            << run + "b" << "a+\\b" << "r" << 0 << 600 << false;
-        QTest::newRow("\\b: the visible part inside a long word")
-            << "b" + run << "\\ba" << "r" << 20000 << 20600 << false;
-        QTest::newRow("whole word: a pattern inside a long word")
-            << run + "b" << "a+" << "rw" << 0 << 600 << false;
+            << "X" + short_run << "(?<!X.{1500})a"
+            << "r" << 1400 << 2000 << false;
+        QTest::newRow("\\b: no word end anywhere in a long word") << run + "b"
+                                                                  << "a+\\b"
+                                                                  << "r" << 0 << 600 << false;
+        QTest::newRow("\\b: the visible part inside a long word") << "b" + run << "\\ba"
+                                                                  << "r" << 20000 << 20600 << false;
+        QTest::newRow("whole word: a pattern inside a long word") << run + "b"
+                                                                  << "a+"
+                                                                  << "rw" << 0 << 600 << false;
         QTest::newRow("overlaps: the visible part starts inside a match")
-            << QStringLiteral("aaaaa\n").repeated(2000) << "aa" << "" << 6003 << 6600 << false;
+            << QStringLiteral("aaaaa\n").repeated(2000) << "aa"
+            << "" << 6003 << 6600 << false;
         QTest::newRow("gives up: below a match, nothing marked")
-            << "aa\n" + QString(50000, QLatin1Char('a')) + "!" << "(a+)+$" << "r" << 0 << 600
-            << false;
+            << "aa\n" + QString(50000, QLatin1Char('a')) + "!"
+            << "(a+)+$"
+            << "r" << 0 << 600 << false;
         QTest::newRow("overlaps: a long run, the visible part far into it")
-            << run << "aa" << "" << 20001 << 20600 << true;
+            << run << "aa"
+            << "" << 20001 << 20600 << true;
         QTest::newRow("overlaps: matches over line breaks")
-            << QStringLiteral("a\n").repeated(20000) << "a\na" << "r" << 20002 << 20600 << true;
-        QTest::newRow("nominal: short lines") << QStringLiteral("one two\n").repeated(3000)
-                                              << "t\\w+" << "r" << 12000 << 12400 << false;
+            << QStringLiteral("a\n").repeated(20000) << "a\na"
+            << "r" << 20002 << 20600 << true;
+        QTest::newRow("nominal: short lines")
+            << QStringLiteral("one two\n").repeated(3000) << "t\\w+"
+            << "r" << 12000 << 12400 << false;
     }
     void marks_agree_with_the_whole_text()
     {
@@ -1036,12 +1148,17 @@ private slots:
         QTest::addColumn<QStringList>("marks");  // "start+length"
         const QString run(30000, QLatin1Char('a'));
         QTest::newRow("no results: ^a+$ on a long line that ends otherwise")
-            << run + "X" << "^a+$" << "No results" << QStringList();
+            << run + "X"
+            << "^a+$"
+            << "No results" << QStringList();
         QTest::newRow("one result: ^a+$ on a long line, marked whole")
-            << run + "\nb" << "^a+$" << "? of 1" << QStringList{"0+30000"};
+            << run + "\nb"
+            << "^a+$"
+            << "? of 1" << QStringList{"0+30000"};
         QTest::newRow("gave up: not even the match above is marked")
-            << "aa\n" + QString(60, QLatin1Char('a')) + "!" << "(a+)+$" << "Gave up"
-            << QStringList();
+            << "aa\n" + QString(60, QLatin1Char('a')) + "!"
+            << "(a+)+$"
+            << "Gave up" << QStringList();
     }
     void marks_follow_the_count()
     {
@@ -1072,8 +1189,8 @@ private slots:
 
     void marks_return_once_the_count_no_longer_gives_up()
     {
-        CodeEditor *editor = editor_with(QStringLiteral("aa\n") + QString(60, QLatin1Char('a'))
-                                         + QLatin1Char('!'));
+        CodeEditor *editor =
+            editor_with(QStringLiteral("aa\n") + QString(60, QLatin1Char('a')) + QLatin1Char('!'));
         QVERIFY(editor);
         window->show();
         panel()->show_for_editor(false);
@@ -1093,9 +1210,12 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("accent");
-        QTest::newRow("standard") << "standard" << "#5a8cff";
-        QTest::newRow("professional") << "professional" << "#2e8b57";
-        QTest::newRow("retro") << "retro" << "#d97a00";
+        QTest::newRow("standard") << "standard"
+                                  << "#5a8cff";
+        QTest::newRow("professional") << "professional"
+                                      << "#2e8b57";
+        QTest::newRow("retro") << "retro"
+                               << "#d97a00";
     }
     void highlights_take_the_theme_accent()
     {
@@ -1131,10 +1251,9 @@ private slots:
         set_search(QStringLiteral("alpha"), QStringLiteral("x"), false);
 
         using Operation = std::function<void()>;
-        const QList<Operation> operations = {[this] { panel()->find_next(); },
-                                             [this] { panel()->find_previous(); },
-                                             [this] { panel()->replace_one(); },
-                                             [this] { panel()->replace_all(); }};
+        const QList<Operation> operations = {
+            [this] { panel()->find_next(); }, [this] { panel()->find_previous(); },
+            [this] { panel()->replace_one(); }, [this] { panel()->replace_all(); }};
         for (const Operation &operation : operations) {
             if (!document->is_loading())
                 QSKIP("the file loaded before every operation was tried");

@@ -22,9 +22,8 @@ private slots:
             << QStringLiteral("\x01\x1f\x7f") << QByteArray("\"\\u0001\\u001f\\u007f\"");
         QTest::newRow("quote and backslash")
             << QStringLiteral("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
-        QTest::newRow("windows path")
-            << QStringLiteral("C:\\Users\\Ren\u00e9\\notes.txt")
-            << QByteArray("\"C:\\\\Users\\\\Ren\\u00e9\\\\notes.txt\"");
+        QTest::newRow("windows path") << QStringLiteral("C:\\Users\\Ren\u00e9\\notes.txt")
+                                      << QByteArray("\"C:\\\\Users\\\\Ren\\u00e9\\\\notes.txt\"");
         QTest::newRow("nul") << QString(QChar(0)) << QByteArray("\"\\u0000\"");
     }
 
@@ -53,17 +52,18 @@ private slots:
         QTest::addColumn<QByteArray>("expected");  // with "\n" between lines
         QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
         QTest::newRow("scalars")
-            << QByteArray("{\"z\": true, \"a\": false, \"n\": null, \"i\": -42, \"u\": 18446744073709551615, \"f\": 1.5}")
+            << QByteArray("{\"z\": true, \"a\": false, \"n\": null, \"i\": -42, \"u\": "
+                          "18446744073709551615, \"f\": 1.5}")
             << QByteArray("{\n  \"z\": true,\n  \"a\": false,\n  \"n\": null,\n  \"i\": -42,\n"
                           "  \"u\": 18446744073709551615,\n  \"f\": 1.5\n}");
-        QTest::newRow("empty containers inline")
-            << QByteArray("{\"l\": [], \"o\": {}}")
-            << QByteArray("{\n  \"l\": [],\n  \"o\": {}\n}");
-        QTest::newRow("nested")
-            << QByteArray("{\"shadow_files\": [{\"real\": null, \"shadow\": \"s\"}], \"xs\": [1, [2]]}")
-            << QByteArray("{\n  \"shadow_files\": [\n    {\n      \"real\": null,\n"
-                          "      \"shadow\": \"s\"\n    }\n  ],\n  \"xs\": [\n    1,\n"
-                          "    [\n      2\n    ]\n  ]\n}");
+        QTest::newRow("empty containers inline") << QByteArray("{\"l\": [], \"o\": {}}")
+                                                 << QByteArray("{\n  \"l\": [],\n  \"o\": {}\n}");
+        QTest::newRow("nested") << QByteArray(
+            "{\"shadow_files\": [{\"real\": null, \"shadow\": \"s\"}], \"xs\": [1, [2]]}")
+                                << QByteArray(
+                                       "{\n  \"shadow_files\": [\n    {\n      \"real\": null,\n"
+                                       "      \"shadow\": \"s\"\n    }\n  ],\n  \"xs\": [\n    1,\n"
+                                       "    [\n      2\n    ]\n  ]\n}");
         QTest::newRow("top-level list") << QByteArray("[1, 2]") << QByteArray("[\n  1,\n  2\n]");
     }
 

@@ -14,15 +14,11 @@
 namespace {
 
 // JSON text written with single quotes for readability.
-QByteArray js(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray js(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
 const QStringList DEFAULT_KEYS = {
-    "last_folder",      "default_zoom", "show_line_numbers", "show_line_pattern",
-    "theme",            "dark_mode",    "resume_on_launch",  "start_with_new_file",
-    "open_files",       "shadow_files",
+    "last_folder", "default_zoom",     "show_line_numbers",   "show_line_pattern", "theme",
+    "dark_mode",   "resume_on_launch", "start_with_new_file", "open_files",        "shadow_files",
 };
 
 QStringList keys_of(const json &record)
@@ -55,28 +51,29 @@ private slots:
     {
         QVERIFY(save_config(load_config()));
         QByteArray folder = format_json(json(sstr(home->path())));  // quoted and escaped
-        const QByteArray expected = native_lines(
-            "{\n"
-            "  \"last_folder\": " + folder + ",\n"
-            "  \"default_zoom\": 100,\n"
-            "  \"show_line_numbers\": true,\n"
-            "  \"show_line_pattern\": false,\n"
-            "  \"theme\": \"standard\",\n"
-            "  \"dark_mode\": false,\n"
-            "  \"resume_on_launch\": true,\n"
-            "  \"start_with_new_file\": false,\n"
-            "  \"open_files\": [],\n"
-            "  \"shadow_files\": []\n"
-            "}");
+        const QByteArray expected = native_lines("{\n"
+                                                 "  \"last_folder\": "
+                                                 + folder
+                                                 + ",\n"
+                                                   "  \"default_zoom\": 100,\n"
+                                                   "  \"show_line_numbers\": true,\n"
+                                                   "  \"show_line_pattern\": false,\n"
+                                                   "  \"theme\": \"standard\",\n"
+                                                   "  \"dark_mode\": false,\n"
+                                                   "  \"resume_on_launch\": true,\n"
+                                                   "  \"start_with_new_file\": false,\n"
+                                                   "  \"open_files\": [],\n"
+                                                   "  \"shadow_files\": []\n"
+                                                   "}");
         QCOMPARE(read_all(CONFIG_PATH), expected);
         QCOMPARE(CONFIG_PATH, home->file(".scribolt_config.json"));
     }
 
     void reader_fallbacks_data()
     {
-        QTest::addColumn<QByteArray>("content");     // "<folder>" makes a folder there
-        QTest::addColumn<QStringList>("keys");       // the record's key order
-        QTest::addColumn<QByteArray>("overrides");   // values that differ from the defaults
+        QTest::addColumn<QByteArray>("content");    // "<folder>" makes a folder there
+        QTest::addColumn<QStringList>("keys");      // the record's key order
+        QTest::addColumn<QByteArray>("overrides");  // values that differ from the defaults
 
         QTest::newRow("no file") << QByteArray() << DEFAULT_KEYS << js("{}");
         QTest::newRow("a list") << js("[1, 2]") << DEFAULT_KEYS << js("{}");
@@ -95,8 +92,8 @@ private slots:
         QTest::newRow("non-ascii path read back")
             << js("{'last_folder': '/home/ren\\u00e9/\\ud83d\\ude00'}") << DEFAULT_KEYS
             << QByteArray("{\"last_folder\": \"/home/ren\xc3\xa9/\xf0\x9f\x98\x80\"}");
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + js("{'theme': 'retro'}")
-                                         << DEFAULT_KEYS << js("{}");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + js("{'theme': 'retro'}") << DEFAULT_KEYS << js("{}");
         QTest::newRow("invalid utf-8") << js("{'theme': 'retr\xff'}") << DEFAULT_KEYS << js("{}");
         QTest::newRow("not json") << js("{'theme': 'retro',") << DEFAULT_KEYS << js("{}");
         QTest::newRow("empty file") << QByteArray("") << DEFAULT_KEYS << js("{}");
@@ -158,18 +155,19 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QByteArray>("after");  // the file after setting show_line_numbers false
 
-        const QByteArray defaults_changed = js(
-            "{'last_folder': 'HOME', 'default_zoom': 100, 'show_line_numbers': false, "
-            "'show_line_pattern': false, 'theme': 'standard', 'dark_mode': false, "
-            "'resume_on_launch': true, 'start_with_new_file': false, 'open_files': [], "
-            "'shadow_files': []}");
+        const QByteArray defaults_changed =
+            js("{'last_folder': 'HOME', 'default_zoom': 100, 'show_line_numbers': false, "
+               "'show_line_pattern': false, 'theme': 'standard', 'dark_mode': false, "
+               "'resume_on_launch': true, 'start_with_new_file': false, 'open_files': [], "
+               "'shadow_files': []}");
         QTest::newRow("a list is replaced") << js("[1, 2]") << defaults_changed;
         QTest::newRow("invalid json is replaced") << js("{oops") << defaults_changed;
-        QTest::newRow("theme stays first") << js("{'theme': 'retro'}") << js(
-            "{'theme': 'retro', 'last_folder': 'HOME', 'default_zoom': 100, "
-            "'show_line_numbers': false, 'show_line_pattern': false, 'dark_mode': false, "
-            "'resume_on_launch': true, 'start_with_new_file': false, 'open_files': [], "
-            "'shadow_files': []}");
+        QTest::newRow("theme stays first")
+            << js("{'theme': 'retro'}")
+            << js("{'theme': 'retro', 'last_folder': 'HOME', 'default_zoom': 100, "
+                  "'show_line_numbers': false, 'show_line_pattern': false, 'dark_mode': false, "
+                  "'resume_on_launch': true, 'start_with_new_file': false, 'open_files': [], "
+                  "'shadow_files': []}");
         QTest::newRow("unknown key keeps value and place")
             << js("{'last_folder': '/x', 'mine': [1, {'a': null}], 'show_line_numbers': true, "
                   "'default_zoom': 110}")
@@ -193,7 +191,8 @@ private slots:
         json record = load_config();
         record["show_line_numbers"] = false;
         QVERIFY(save_config(record));
-        const json expected = json::parse(after.replace("HOME", sstr(home->path()).c_str()).toStdString());
+        const json expected =
+            json::parse(after.replace("HOME", sstr(home->path()).c_str()).toStdString());
         QCOMPARE(read_all(CONFIG_PATH), format_json(expected));
         QCOMPARE(load_config(), expected);
     }
@@ -215,8 +214,9 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("dark");
 
-        QTest::newRow("well typed") << js("{'default_zoom': 130, 'theme': 'retro', 'dark_mode': true}")
-                                    << 130 << "retro" << true;
+        QTest::newRow("well typed")
+            << js("{'default_zoom': 130, 'theme': 'retro', 'dark_mode': true}") << 130 << "retro"
+            << true;
         QTest::newRow("keys missing") << js("{}") << 100 << "standard" << false;
         QTest::newRow("texts where numbers belong")
             << js("{'default_zoom': 'abc', 'theme': 7, 'dark_mode': 'no'}") << 100 << "standard"

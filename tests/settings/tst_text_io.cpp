@@ -70,13 +70,13 @@ private slots:
             << QByteArray("1\n2\r\n3\r4\r\r\n") << QString("1\n2\n3\n4\n\n") << QString();
         QTest::newRow("nul byte") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
                                   << QString();
-        QTest::newRow("multi-byte")
-            << QByteArray("caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80")
-            << QStringLiteral("caf\u00e9 \u4e2d \U0001F600") << QString();
+        QTest::newRow("multi-byte") << QByteArray("caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80")
+                                    << QStringLiteral("caf\u00e9 \u4e2d \U0001F600") << QString();
         QTest::newRow("byte-order mark kept")
             << QByteArray("\xEF\xBB\xBFx\r\n") << QStringLiteral("\uFEFFx\n") << QString();
-        QTest::newRow("invalid byte")
-            << QByteArray("abc\xff" "def") << QString() << QString("invalid UTF-8 at byte 3");
+        QTest::newRow("invalid byte") << QByteArray("abc\xff"
+                                                    "def")
+                                      << QString() << QString("invalid UTF-8 at byte 3");
         QTest::newRow("invalid deep in the file")
             << QByteArray(100001, 'a') + "\xc3\x28" << QString()
             << QString("invalid UTF-8 at byte 100001");
@@ -109,9 +109,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing") << "missing" << "No such file or directory";
-        QTest::newRow("folder") << "folder" << "Is a directory";
-        QTest::newRow("no permission") << "locked" << "Permission denied";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("no permission") << "locked"
+                                       << "Permission denied";
     }
 
     void read_failures()

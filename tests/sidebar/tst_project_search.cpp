@@ -30,21 +30,19 @@ Outcome search(ProjectSearch &engine, const ProjectSearchRequest &request, int t
 {
     Outcome outcome;
     QObject guard;
-    QObject::connect(&engine, &ProjectSearch::matches_found, &guard,
-                     [&](const QVector<ProjectMatch> &batch) {
-                         ++outcome.batches;
-                         for (const ProjectMatch &m : batch) {
-                             outcome.matches << QStringLiteral("%1:%2:%3+%4")
-                                                    .arg(m.relative_path)
-                                                    .arg(m.line)
-                                                    .arg(m.column)
-                                                    .arg(m.length);
-                             outcome.lines << QStringLiteral("%1:%2:%3")
-                                                  .arg(m.relative_path)
-                                                  .arg(m.line)
-                                                  .arg(m.line_text);
-                         }
-                     });
+    QObject::connect(
+        &engine, &ProjectSearch::matches_found, &guard, [&](const QVector<ProjectMatch> &batch) {
+            ++outcome.batches;
+            for (const ProjectMatch &m : batch) {
+                outcome.matches << QStringLiteral("%1:%2:%3+%4")
+                                       .arg(m.relative_path)
+                                       .arg(m.line)
+                                       .arg(m.column)
+                                       .arg(m.length);
+                outcome.lines
+                    << QStringLiteral("%1:%2:%3").arg(m.relative_path).arg(m.line).arg(m.line_text);
+            }
+        });
     QSignalSpy finished(&engine, &ProjectSearch::finished);
     engine.start(request);
     if (finished.isEmpty() && !finished.wait(timeout_ms))
@@ -123,8 +121,8 @@ class TestProjectSearch : public QObject {
     void add_backend_rows(const char *name, const std::function<void(QTestData &)> &fill)
     {
         for (const QString &backend : BACKENDS) {
-            QTestData &row = QTest::newRow(qPrintable(QStringLiteral("%1 [%2]")
-                                                          .arg(QLatin1String(name), backend)));
+            QTestData &row = QTest::newRow(
+                qPrintable(QStringLiteral("%1 [%2]").arg(QLatin1String(name), backend)));
             row << backend;
             fill(row);
         }
@@ -167,23 +165,38 @@ private slots:
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QStringList>("expected");  // "line:column+length"
         QTest::newRow("nominal: lines and columns")
-            << "ab\nxab ab\n" << "ab" << "c" << QStringList{"1:0+2", "2:1+2", "2:4+2"};
+            << "ab\nxab ab\n"
+            << "ab"
+            << "c" << QStringList{"1:0+2", "2:1+2", "2:4+2"};
         QTest::newRow("nominal: a pattern sees each line's edges")
-            << "ab\ncab\nab" << "^ab$" << "r" << QStringList{"1:0+2", "3:0+2"};
-        QTest::newRow("nominal: a pattern never spans lines")
-            << "a\nb\nab" << "a\\s*b" << "r" << QStringList{"3:0+2"};
-        QTest::newRow("nominal: lookbehind stops at the line start")
-            << "xa\na" << "(?<!x)a" << "r" << QStringList{"2:0+1"};
+            << "ab\ncab\nab"
+            << "^ab$"
+            << "r" << QStringList{"1:0+2", "3:0+2"};
+        QTest::newRow("nominal: a pattern never spans lines") << "a\nb\nab"
+                                                              << "a\\s*b"
+                                                              << "r" << QStringList{"3:0+2"};
+        QTest::newRow("nominal: lookbehind stops at the line start") << "xa\na"
+                                                                     << "(?<!x)a"
+                                                                     << "r" << QStringList{"2:0+1"};
         QTest::newRow("nominal: whole-text anchors mean the line")
-            << "ab\nab" << "\\Aab\\z" << "r" << QStringList{"1:0+2", "2:0+2"};
+            << "ab\nab"
+            << "\\Aab\\z"
+            << "r" << QStringList{"1:0+2", "2:0+2"};
         QTest::newRow("nominal: many matches on one line, then the next")
-            << "ab ab ab\nab" << "ab" << "c" << QStringList{"1:0+2", "1:3+2", "1:6+2", "2:0+2"};
+            << "ab ab ab\nab"
+            << "ab"
+            << "c" << QStringList{"1:0+2", "1:3+2", "1:6+2", "2:0+2"};
         QTest::newRow("robustness: no line after the final break")
-            << "a\n\nb\n" << "^" << "r" << QStringList{"1:0+0", "2:0+0", "3:0+0"};
-        QTest::newRow("robustness: an empty text has no lines") << "" << "^" << "r"
-                                                                << QStringList{};
+            << "a\n\nb\n"
+            << "^"
+            << "r" << QStringList{"1:0+0", "2:0+0", "3:0+0"};
+        QTest::newRow("robustness: an empty text has no lines") << ""
+                                                                << "^"
+                                                                << "r" << QStringList{};
         QTest::newRow("robustness: a needle with a line break finds nothing")
-            << "a\nb" << "a\nb" << "" << QStringList{};
+            << "a\nb"
+            << "a\nb"
+            << "" << QStringList{};
     }
     void lines_of_a_text()
     {
@@ -207,33 +220,34 @@ private slots:
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QStringList>("expected");
         add_backend_rows("case blind", [](QTestData &row) {
-            row << "alpha" << ""
-                << QStringList{".hidden:1:0+5",  "a.txt:1:0+5",    "a.txt:2:4+5",
-                               "a.txt:3:0+5",    "crlf.txt:1:0+5", "crlf.txt:2:4+5",
-                               "sub/b.txt:1:11+5", "sub/b.txt:1:19+5", "sub/b.txt:1:2+5",
-                               "utf.txt:1:11+5", "utf.txt:1:2+5"};
+            row << "alpha"
+                << "" << QStringList{".hidden:1:0+5",    "a.txt:1:0+5",      "a.txt:2:4+5",
+                                     "a.txt:3:0+5",      "crlf.txt:1:0+5",   "crlf.txt:2:4+5",
+                                     "sub/b.txt:1:11+5", "sub/b.txt:1:19+5", "sub/b.txt:1:2+5",
+                                     "utf.txt:1:11+5",   "utf.txt:1:2+5"};
         });
         add_backend_rows("case sensitive", [](QTestData &row) {
-            row << "Alpha" << "c" << QStringList{"a.txt:3:0+5"};
+            row << "Alpha"
+                << "c" << QStringList{"a.txt:3:0+5"};
         });
         add_backend_rows("whole word", [](QTestData &row) {
-            row << "alpha" << "cw"
-                << QStringList{".hidden:1:0+5",  "a.txt:1:0+5",    "a.txt:2:4+5",
-                               "crlf.txt:1:0+5", "crlf.txt:2:4+5", "sub/b.txt:1:19+5",
-                               "utf.txt:1:11+5", "utf.txt:1:2+5"};
+            row << "alpha"
+                << "cw" << QStringList{".hidden:1:0+5",  "a.txt:1:0+5",    "a.txt:2:4+5",
+                                       "crlf.txt:1:0+5", "crlf.txt:2:4+5", "sub/b.txt:1:19+5",
+                                       "utf.txt:1:11+5", "utf.txt:1:2+5"};
         });
         add_backend_rows("pattern with a class", [](QTestData &row) {
-            row << "alpha_\\d|alphab\\w+" << "r"
-                << QStringList{"sub/b.txt:1:11+7", "sub/b.txt:1:2+8"};
+            row << "alpha_\\d|alphab\\w+"
+                << "r" << QStringList{"sub/b.txt:1:11+7", "sub/b.txt:1:2+8"};
         });
         add_backend_rows("pattern anchored at line ends, CR LF files too", [](QTestData &row) {
-            row << "alpha$" << "rc"
+            row << "alpha$"
+                << "rc"
                 << QStringList{"a.txt:2:4+5", "crlf.txt:1:0+5", "crlf.txt:2:4+5",
                                "sub/b.txt:1:19+5", "utf.txt:1:11+5"};
         });
         add_backend_rows("non-ASCII text and columns", [](QTestData &row) {
-            row << QStringLiteral("\U0001F600 ALPHA") << ""
-                << QStringList{"utf.txt:1:8+8"};
+            row << QStringLiteral("\U0001F600 ALPHA") << "" << QStringList{"utf.txt:1:8+8"};
         });
     }
     void matches_and_positions()
@@ -297,12 +311,14 @@ private slots:
         row("UTF-32 LE with BOM", encoded(wide, "UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)),
             "UTF-32 LE BOM", "alpha", "w", {"2:25+5"},
             QStringLiteral("second line with ünïcode alpha"));
-        row("UTF-8 with BOM", "\xEF\xBB\xBF" "alpha first\nthen alpha\n", "UTF-8 BOM", "alpha",
-            "c", {"1:0+5", "2:5+5"}, "alpha first");
+        row("UTF-8 with BOM",
+            "\xEF\xBB\xBF"
+            "alpha first\nthen alpha\n",
+            "UTF-8 BOM", "alpha", "c", {"1:0+5", "2:5+5"}, "alpha first");
         row("CR line ends", "one\rtwo alpha\rthree\ralpha four\r", "UTF-8", "alpha", "c",
             {"2:4+5", "4:0+5"}, "two alpha");
-        row("CR line ends, a pattern anchored at both", "x\ralpha\ralpha \r", "UTF-8",
-            "^alpha$", "r", {"2:0+5"}, "alpha");
+        row("CR line ends, a pattern anchored at both", "x\ralpha\ralpha \r", "UTF-8", "^alpha$",
+            "r", {"2:0+5"}, "alpha");
         row("CR LF line ends", "one\r\ntwo alpha\r\n", "UTF-8", "alpha", "c", {"2:4+5"},
             "two alpha");
         row("mixed line ends", "a\r\nb\rc\nd alpha\re\n\ralpha", "UTF-8", "alpha", "",
@@ -421,14 +437,22 @@ private slots:
     {
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("flags");
-        QTest::newRow("plain") << "a" << "";
-        QTest::newRow("plain, case") << "A" << "c";
-        QTest::newRow("whole word, case blind") << "ALPHA" << "w";
-        QTest::newRow("pattern") << "[a-z]+_?\\d" << "r";
-        QTest::newRow("pattern, whole word") << "al\\w+" << "rw";
-        QTest::newRow("punctuation") << "." << "";
-        QTest::newRow("empty matches") << "x*" << "r";
-        QTest::newRow("empty lines") << "^$" << "r";
+        QTest::newRow("plain") << "a"
+                               << "";
+        QTest::newRow("plain, case") << "A"
+                                     << "c";
+        QTest::newRow("whole word, case blind") << "ALPHA"
+                                                << "w";
+        QTest::newRow("pattern") << "[a-z]+_?\\d"
+                                 << "r";
+        QTest::newRow("pattern, whole word") << "al\\w+"
+                                             << "rw";
+        QTest::newRow("punctuation") << "."
+                                     << "";
+        QTest::newRow("empty matches") << "x*"
+                                       << "r";
+        QTest::newRow("empty lines") << "^$"
+                                     << "r";
     }
     void both_engines_agree()
     {
@@ -505,7 +529,8 @@ private slots:
                 || line.contains("outside"))
                 tabs << line;
         }
-        QCOMPARE(tabs, (QStringList{"a.txt:2:new alpha text", "sub/unsaved.txt:1:alpha, not yet on disk"}));
+        QCOMPARE(tabs, (QStringList{"a.txt:2:new alpha text",
+                                    "sub/unsaved.txt:1:alpha, not yet on disk"}));
         QCOMPARE(outcome.summary.files_searched, 9);
     }
 
@@ -679,15 +704,15 @@ private slots:
         const Outcome outcome = search(engine, request_for(root, "(a+)+$", "r"));
         QVERIFY(outcome.finished);
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(outcome.summary.unreadable,
-                 QStringList{"runaway.txt: the pattern gave up"});
+        QCOMPARE(outcome.summary.unreadable, QStringList{"runaway.txt: the pattern gave up"});
     }
 
     void bad_requests_finish_with_a_message()
     {
         ProjectSearch engine;
         Outcome outcome = search(engine, request_for(root, "a(", "r"));
-        QCOMPARE(outcome.summary.error, QStringLiteral("missing closing parenthesis at position 2"));
+        QCOMPARE(outcome.summary.error,
+                 QStringLiteral("missing closing parenthesis at position 2"));
         QVERIFY(outcome.matches.isEmpty());
 
         outcome = search(engine, request_for(root + "/missing", "alpha"));
@@ -737,8 +762,7 @@ private slots:
         const Outcome outcome = search(engine, request_for(root, "Alpha", "rc"));
         qputenv("PATH", old_path);
         QCOMPARE(outcome.summary.backend, QStringLiteral("built-in"));
-        QCOMPARE(outcome.matches,
-                 (QStringList{"a.txt:3:0+5", "cp1252.txt:1:0+5", "cr.txt:2:0+5"}));
+        QCOMPARE(outcome.matches, (QStringList{"a.txt:3:0+5", "cp1252.txt:1:0+5", "cr.txt:2:0+5"}));
         QCOMPARE(outcome.summary.matches, 3);
         QCOMPARE(outcome.summary.files_searched, 10);
         QCOMPARE(outcome.summary.binary_files, 2);

@@ -99,7 +99,7 @@ class TestProjectSearchPanel : public QObject {
         if (backend == QLatin1String("ripgrep") && ProjectSearch::ripgrep_program().isEmpty())
             QSKIP("rg is not installed");
         panel.engine()->set_backend(backend == QLatin1String("ripgrep") ? Backend::Ripgrep
-                                                                         : Backend::BuiltIn);
+                                                                        : Backend::BuiltIn);
         panel.root_getter = [this] { return root; };
     }
 
@@ -139,23 +139,25 @@ private slots:
         for (const QString &backend : {QStringLiteral("built-in"), QStringLiteral("ripgrep")}) {
             const QByteArray tag = QStringLiteral(" [%1]").arg(backend).toUtf8();
             QTest::newRow("nominal: case blind" + tag)
-                << backend << "alpha" << ""
+                << backend << "alpha"
+                << ""
                 << QStringList{"a.txt  (3) | 1: [alpha] beta | 2: foo [alpha] | 3: [Alpha]",
                                "long.txt  (1) | " + long_row,
                                "sub/b.txt  (3) | 1: x [alpha]bet alpha_1 alpha"
                                " | 1: x alphabet [alpha]_1 alpha | 1: x alphabet alpha_1 [alpha]"}
                 << "7 matches in 3 files";
             QTest::newRow("nominal: whole word and Match Case" + tag)
-                << backend << "alpha" << "word case"
+                << backend << "alpha"
+                << "word case"
                 << QStringList{"a.txt  (2) | 1: [alpha] beta | 2: foo [alpha]",
                                "long.txt  (1) | " + long_row,
                                "sub/b.txt  (1) | 1: x alphabet alpha_1 [alpha]"}
                 << "4 matches in 3 files";
             QTest::newRow("nominal: pattern marks the indentation it matched" + tag)
-                << backend << "^\\s+foo" << "regex"
-                << QStringList{"a.txt  (1) | 2: [   foo] alpha"} << "1 match in 1 file";
-            QTest::newRow("robustness: no results" + tag)
-                << backend << "zebra" << "" << QStringList() << "No results";
+                << backend << "^\\s+foo"
+                << "regex" << QStringList{"a.txt  (1) | 2: [   foo] alpha"} << "1 match in 1 file";
+            QTest::newRow("robustness: no results" + tag) << backend << "zebra"
+                                                          << "" << QStringList() << "No results";
         }
     }
     void results_grouped_by_file()
@@ -176,7 +178,9 @@ private slots:
         QCOMPARE(tree_of(panel.results), expected);
         const QString status = panel.status_label->text();
         QVERIFY2(status.startsWith(summary), qPrintable(status));
-        QVERIFY2(QRegularExpression(QStringLiteral("\\(\\d+ files searched\\)")).match(status).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("\\(\\d+ files searched\\)"))
+                     .match(status)
+                     .hasMatch(),
                  qPrintable(status));
         // The binary file is skipped, and said to be, when it holds a match.
         if (needle == QLatin1String("alpha") && switches.isEmpty())
@@ -231,7 +235,8 @@ private slots:
                                                        << "No project folder is set.";
         QTest::newRow("robustness: folder gone") << "alpha" << false << "gone"
                                                  << "No such folder";
-        QTest::newRow("robustness: empty query") << "" << false << "tree" << "";
+        QTest::newRow("robustness: empty query") << "" << false << "tree"
+                                                 << "";
     }
     void bad_query_and_no_folder()
     {
@@ -243,7 +248,7 @@ private slots:
         prepare(panel, QStringLiteral("built-in"));
         const QString chosen = folder == QLatin1String("tree")   ? root
                                : folder == QLatin1String("gone") ? root + "/gone"
-                                                                  : QString();
+                                                                 : QString();
         panel.root_getter = [chosen] { return chosen; };
         panel.query_input->setText(needle);
         panel.regex_chk->setChecked(regex);
@@ -329,10 +334,12 @@ private slots:
     void switches_come_from_one_place_data()
     {
         QTest::addColumn<QString>("panel");
-        QTest::addColumn<QString>("prefix");     // of the boxes' object names
-        QTest::addColumn<bool>("regex_tip");     // the replacement syntax on Regex
-        QTest::newRow("find bar") << "find" << "" << true;
-        QTest::newRow("find in project") << "project" << "project_" << false;
+        QTest::addColumn<QString>("prefix");  // of the boxes' object names
+        QTest::addColumn<bool>("regex_tip");  // the replacement syntax on Regex
+        QTest::newRow("find bar") << "find"
+                                  << "" << true;
+        QTest::newRow("find in project") << "project"
+                                         << "project_" << false;
     }
     void switches_come_from_one_place()
     {
@@ -388,10 +395,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->toggle_project_search();
-        QCOMPARE(tab_walk(project->query_input, 6),
-                 QStringList({"project_match_case_chk", "project_whole_word_chk",
-                              "project_regex_chk", "project_search_btn", "project_close_btn",
-                              "project_results"}));
+        QCOMPARE(
+            tab_walk(project->query_input, 6),
+            QStringList({"project_match_case_chk", "project_whole_word_chk", "project_regex_chk",
+                         "project_search_btn", "project_close_btn", "project_results"}));
     }
 
     void open_tabs_are_searched_in_their_text()
@@ -456,8 +463,8 @@ private slots:
         CodeEditor *editor = window->current_editor();
         QCOMPARE(probe(window).document(editor)->path(), path);
         QVERIFY(!probe(window).document(editor)->is_preview());
-        QCOMPARE(probe(window).tabs()->count(), tabs_before + (how == QLatin1String("closed")
-                                                               || how == QLatin1String("large")));
+        QCOMPARE(probe(window).tabs()->count(),
+                 tabs_before + (how == QLatin1String("closed") || how == QLatin1String("large")));
         QTRY_VERIFY_WITH_TIMEOUT(editor->textCursor().hasSelection(), 30000);
         const QTextCursor cursor = editor->textCursor();
         QCOMPARE(cursor.selectedText(), QStringLiteral("alpha"));
@@ -472,8 +479,8 @@ private slots:
         panel->results->setCurrentItem(row);
         QTest::keyClick(panel->results, Qt::Key_Return);
         QCOMPARE(window->current_editor(), editor);
-        QCOMPARE(probe(window).tabs()->count(), tabs_before + (how == QLatin1String("closed")
-                                                               || how == QLatin1String("large")));
+        QCOMPARE(probe(window).tabs()->count(),
+                 tabs_before + (how == QLatin1String("closed") || how == QLatin1String("large")));
     }
 };
 

@@ -95,9 +95,10 @@ ModalAnswerer::Action deferred(ModalAnswerer::Action action)
 QString write_fake_opener(const QString &folder, const QString &out)
 {
     const QString script = folder + QStringLiteral("/opener.sh");
-    write_all(script, QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                          .arg(out)
-                          .toUtf8());
+    write_all(script,
+              QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                  .arg(out)
+                  .toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
 }
@@ -131,7 +132,7 @@ class TestProjectTree : public QObject {
     bool rooted_at_project() const
     {
         return probe(window).model()->rootPath() == project
-            && probe(window).tree()->rootIndex() == probe(window).model()->index(project);
+               && probe(window).tree()->rootIndex() == probe(window).model()->index(project);
     }
 
 private slots:
@@ -195,7 +196,8 @@ private slots:
             const QModelIndex index = probe(window).model()->index(at(relative));
             return index.data(Qt::DecorationRole).value<QIcon>();
         };
-        for (const QString &row : {QStringLiteral("sub"), QStringLiteral("empty"), QStringLiteral("a.txt")})
+        for (const QString &row :
+             {QStringLiteral("sub"), QStringLiteral("empty"), QStringLiteral("a.txt")})
             QTRY_VERIFY2(!icon_of(row).isNull(), qPrintable(row));
     }
 
@@ -203,9 +205,9 @@ private slots:
     {
         QTest::addColumn<QString>("item");  // empty: the area below the items
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("on an item") << "a.txt"
-                                    << QStringList{"Open in Explorer", "New File", "New Folder",
-                                                   "Rename", "Delete"};
+        QTest::newRow("on an item")
+            << "a.txt"
+            << QStringList{"Open in Explorer", "New File", "New Folder", "Rename", "Delete"};
         QTest::newRow("below the items")
             << "" << QStringList{"New File", "New Folder", "Open Project Folder in Explorer"};
     }
@@ -217,9 +219,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTreeView *tree = probe(window).tree();
         QTRY_COMPARE(probe(window).model()->rowCount(tree->rootIndex()), 4);
-        const QPoint point = item.isEmpty()
-            ? QPoint(5, tree->viewport()->height() - 5)
-            : tree->visualRect(index_of(item)).center();
+        const QPoint point = item.isEmpty() ? QPoint(5, tree->viewport()->height() - 5)
+                                            : tree->visualRect(index_of(item)).center();
         QCOMPARE(tree->indexAt(point).isValid(), !item.isEmpty());
 
         PopupAnswerer popup;
@@ -232,8 +233,10 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("created");
-        QTest::newRow("item menu on a nested file") << "sub/inner.txt" << "sub/made";
-        QTest::newRow("empty-area menu") << "" << "made";
+        QTest::newRow("item menu on a nested file") << "sub/inner.txt"
+                                                    << "sub/made";
+        QTest::newRow("empty-area menu") << ""
+                                         << "made";
     }
     void menu_entry_acts_on_its_target()
     {
@@ -247,9 +250,8 @@ private slots:
             tree->expand(index_of(QStringLiteral("sub")));
             QTRY_VERIFY(tree->visualRect(index_of(item)).isValid());
         }
-        const QPoint point = item.isEmpty()
-            ? QPoint(5, tree->viewport()->height() - 5)
-            : tree->visualRect(index_of(item)).center();
+        const QPoint point = item.isEmpty() ? QPoint(5, tree->viewport()->height() - 5)
+                                            : tree->visualRect(index_of(item)).center();
 
         PopupAnswerer popup;
         popup.arm(QStringLiteral("New Folder"));
@@ -265,8 +267,10 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("file item: its folder") << "sub/inner.txt" << "sub";
-        QTest::newRow("folder item: inside it") << "empty" << "empty";
+        QTest::newRow("file item: its folder") << "sub/inner.txt"
+                                               << "sub";
+        QTest::newRow("folder item: inside it") << "empty"
+                                                << "empty";
     }
     void new_file_suggestion()
     {
@@ -302,12 +306,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("created");
         QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("no extension") << "readme" << "readme.txt" << QByteArray();
-        QTest::newRow("other extension") << "notes.md" << "notes.md.txt" << QByteArray();
-        QTest::newRow("upper-case txt") << "A.TXT" << "A.TXT" << QByteArray();
-        QTest::newRow("odd characters") << "ñ #%1 it's [x]" << "ñ #%1 it's [x].txt" << QByteArray();
-        QTest::newRow("existing file keeps its text") << "a.txt" << "a.txt" << QByteArray("alpha");
-        QTest::newRow("existing after the suffix") << "b" << "b.txt" << QByteArray("beta");
+        QTest::newRow("no extension") << "readme"
+                                      << "readme.txt" << QByteArray();
+        QTest::newRow("other extension") << "notes.md"
+                                         << "notes.md.txt" << QByteArray();
+        QTest::newRow("upper-case txt") << "A.TXT"
+                                        << "A.TXT" << QByteArray();
+        QTest::newRow("odd characters") << "ñ #%1 it's [x]"
+                                        << "ñ #%1 it's [x].txt" << QByteArray();
+        QTest::newRow("existing file keeps its text") << "a.txt"
+                                                      << "a.txt" << QByteArray("alpha");
+        QTest::newRow("existing after the suffix") << "b"
+                                                   << "b.txt" << QByteArray("beta");
     }
     void new_file_created()
     {
@@ -351,7 +361,8 @@ private slots:
             QFile probe(at(QStringLiteral("probe")));
             if (probe.open(QIODevice::WriteOnly)) {
                 probe.remove();
-                QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(project,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 QSKIP("access is not denied for this user");
             }
         }
@@ -374,13 +385,27 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("made");  // relative to the project, or absolute
-        QTest::newRow("in the project") << "" << "x" << "x";
-        QTest::newRow("whole chain") << "" << "x/y/z" << "x/y/z";
-        QTest::newRow("beside a file item") << "sub/inner.txt" << "x" << "sub/x";
-        QTest::newRow("inside a folder item") << "empty" << "x" << "empty/x";
-        QTest::newRow("already there") << "" << "sub" << "sub";
-        QTest::newRow("odd characters") << "" << "ñ b #%1 it's" << "ñ b #%1 it's";
-        QTest::newRow("absolute path") << "" << "@home/elsewhere/deep" << "@home/elsewhere/deep";
+        QTest::newRow("in the project") << ""
+                                        << "x"
+                                        << "x";
+        QTest::newRow("whole chain") << ""
+                                     << "x/y/z"
+                                     << "x/y/z";
+        QTest::newRow("beside a file item") << "sub/inner.txt"
+                                            << "x"
+                                            << "sub/x";
+        QTest::newRow("inside a folder item") << "empty"
+                                              << "x"
+                                              << "empty/x";
+        QTest::newRow("already there") << ""
+                                       << "sub"
+                                       << "sub";
+        QTest::newRow("odd characters") << ""
+                                        << "ñ b #%1 it's"
+                                        << "ñ b #%1 it's";
+        QTest::newRow("absolute path") << ""
+                                       << "@home/elsewhere/deep"
+                                       << "@home/elsewhere/deep";
     }
     void new_folder_created()
     {
@@ -397,7 +422,8 @@ private slots:
         ModalScript script;
         script.add(fill_input(typed));
         script.add(ModalAnswerer::reject());  // an unexpected box fails instead of blocking
-        window->new_folder_from_tree(item.isEmpty() ? probe(window).model()->index(project) : index_of(item));
+        window->new_folder_from_tree(item.isEmpty() ? probe(window).model()->index(project)
+                                                    : index_of(item));
 
         QCOMPARE(script.seen().size(), 1);
         QCOMPARE(script.seen().first().title, QStringLiteral("New Folder"));
@@ -461,11 +487,21 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("renamed");  // empty: nothing should change
-        QTest::newRow("file") << "a.txt" << "c.md" << "c.md";
-        QTest::newRow("folder") << "sub" << "sub2" << "sub2";
-        QTest::newRow("odd characters") << "a.txt" << "ñ b #%1 it's.txt" << "ñ b #%1 it's.txt";
-        QTest::newRow("case only") << "a.txt" << "A.txt" << "A.txt";
-        QTest::newRow("name unchanged") << "a.txt" << "a.txt" << "";
+        QTest::newRow("file") << "a.txt"
+                              << "c.md"
+                              << "c.md";
+        QTest::newRow("folder") << "sub"
+                                << "sub2"
+                                << "sub2";
+        QTest::newRow("odd characters") << "a.txt"
+                                        << "ñ b #%1 it's.txt"
+                                        << "ñ b #%1 it's.txt";
+        QTest::newRow("case only") << "a.txt"
+                                   << "A.txt"
+                                   << "A.txt";
+        QTest::newRow("name unchanged") << "a.txt"
+                                        << "a.txt"
+                                        << "";
     }
     void rename()
     {
@@ -478,7 +514,8 @@ private slots:
             expected << renamed;
             expected.sort();
         }
-        const QString probe = item == QLatin1String("sub") ? QStringLiteral("/inner.txt") : QString();
+        const QString probe =
+            item == QLatin1String("sub") ? QStringLiteral("/inner.txt") : QString();
         const QByteArray contents = read_all(at(item + probe));
         displace_root();
         QString prefilled;
@@ -500,9 +537,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("file onto a file") << "a.txt" << "b.txt";
-        QTest::newRow("folder onto a file") << "empty" << "b.txt";
-        QTest::newRow("folder onto a folder") << "empty" << "sub";
+        QTest::newRow("file onto a file") << "a.txt"
+                                          << "b.txt";
+        QTest::newRow("folder onto a file") << "empty"
+                                            << "b.txt";
+        QTest::newRow("folder onto a folder") << "empty"
+                                              << "sub";
     }
     void rename_never_replaces()
     {
@@ -645,9 +685,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("tab_path");  // the tab's file afterwards
-        QTest::newRow("click: a preview opens") << "click" << "a.txt";
-        QTest::newRow("drop on a folder: the tab follows") << "drop" << "sub/a.txt";
-        QTest::newRow("rename in place: the tab follows") << "rename" << "renamed.txt";
+        QTest::newRow("click: a preview opens") << "click"
+                                                << "a.txt";
+        QTest::newRow("drop on a folder: the tab follows") << "drop"
+                                                           << "sub/a.txt";
+        QTest::newRow("rename in place: the tab follows") << "rename"
+                                                          << "renamed.txt";
     }
     void tree_actions_reach_the_tabs()
     {
@@ -665,11 +708,13 @@ private slots:
         } else {
             window->open_file(at(QStringLiteral("a.txt")));
             if (action == QLatin1String("drop")) {
-                std::unique_ptr<QMimeData> dragged(model->mimeData({index_of(QStringLiteral("a.txt"))}));
+                std::unique_ptr<QMimeData> dragged(
+                    model->mimeData({index_of(QStringLiteral("a.txt"))}));
                 QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1,
                                             index_of(QStringLiteral("sub"))));
             } else {
-                QVERIFY(model->setData(index_of(QStringLiteral("a.txt")), QStringLiteral("renamed.txt")));
+                QVERIFY(model->setData(index_of(QStringLiteral("a.txt")),
+                                       QStringLiteral("renamed.txt")));
             }
             QVERIFY(!QFile::exists(at(QStringLiteral("a.txt"))));
         }
@@ -682,9 +727,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("file: its folder") << "sub/inner.txt" << "sub";
-        QTest::newRow("folder: itself") << "empty" << "empty";
-        QTest::newRow("shell characters stay one argument") << "a $(touch pwned) 'q\" ;b" << "a $(touch pwned) 'q\" ;b";
+        QTest::newRow("file: its folder") << "sub/inner.txt"
+                                          << "sub";
+        QTest::newRow("folder: itself") << "empty"
+                                        << "empty";
+        QTest::newRow("shell characters stay one argument") << "a $(touch pwned) 'q\" ;b"
+                                                            << "a $(touch pwned) 'q\" ;b";
     }
     void open_in_file_manager()
     {

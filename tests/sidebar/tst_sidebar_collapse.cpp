@@ -145,10 +145,14 @@ private slots:
     {
         QTest::addColumn<QString>("first");   // the animation under way
         QTest::addColumn<QString>("second");  // what replaces it
-        QTest::newRow("click while closing") << "close" << "click";
-        QTest::newRow("click while opening") << "open" << "click";
-        QTest::newRow("open replaces close") << "close" << "open";
-        QTest::newRow("close replaces open") << "open" << "close";
+        QTest::newRow("click while closing") << "close"
+                                             << "click";
+        QTest::newRow("click while opening") << "open"
+                                             << "click";
+        QTest::newRow("open replaces close") << "close"
+                                             << "open";
+        QTest::newRow("close replaces open") << "open"
+                                             << "close";
     }
     void replaced_animation_never_finishes()
     {

@@ -14,13 +14,20 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("created");
-        QTest::newRow("no extension") << "/p/readme" << "/p/readme.txt";
-        QTest::newRow("other extension kept") << "/p/notes.md" << "/p/notes.md.txt";
-        QTest::newRow("upper-case txt kept") << "/p/A.TXT" << "/p/A.TXT";
-        QTest::newRow("mixed-case txt kept") << "/p/b.TxT" << "/p/b.TxT";
-        QTest::newRow("txt only inside the name") << "/p/txt" << "/p/txt.txt";
-        QTest::newRow("dot txt in a folder name") << "/p/a.txt/b" << "/p/a.txt/b.txt";
-        QTest::newRow("trailing dot") << "/p/c." << "/p/c..txt";
+        QTest::newRow("no extension") << "/p/readme"
+                                      << "/p/readme.txt";
+        QTest::newRow("other extension kept") << "/p/notes.md"
+                                              << "/p/notes.md.txt";
+        QTest::newRow("upper-case txt kept") << "/p/A.TXT"
+                                             << "/p/A.TXT";
+        QTest::newRow("mixed-case txt kept") << "/p/b.TxT"
+                                             << "/p/b.TxT";
+        QTest::newRow("txt only inside the name") << "/p/txt"
+                                                  << "/p/txt.txt";
+        QTest::newRow("dot txt in a folder name") << "/p/a.txt/b"
+                                                  << "/p/a.txt/b.txt";
+        QTest::newRow("trailing dot") << "/p/c."
+                                      << "/p/c..txt";
     }
     void txt_suffix()
     {

@@ -11,8 +11,7 @@
 #include <unistd.h>
 #endif
 
-TestHome::TestHome()
-    : old_home_(qgetenv("HOME"))
+TestHome::TestHome() : old_home_(qgetenv("HOME"))
 {
     dir_.setAutoRemove(true);
     qputenv("HOME", dir_.path().toLocal8Bit());
@@ -29,10 +28,7 @@ TestHome::~TestHome()
     qputenv("HOME", old_home_);
 }
 
-QString TestHome::file(const QString &name) const
-{
-    return dir_.path() + QLatin1Char('/') + name;
-}
+QString TestHome::file(const QString &name) const { return dir_.path() + QLatin1Char('/') + name; }
 
 bool running_as_root()
 {

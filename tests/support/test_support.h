@@ -40,8 +40,8 @@ public:
 
     // Ready-made actions.
     static Action click(const QString &button_text);  // a QAbstractButton by text
-    static Action reject();                            // Escape / close button
-    static Action accept();                            // QDialog::accept()
+    static Action reject();                           // Escape / close button
+    static Action accept();                           // QDialog::accept()
     // Fills the dialog's first QLineEdit (file name, input text) then accepts.
     static Action fill_and_accept(const QString &text);
     static Action press_escape();

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "app/simple_editor.h"
+#include "app/status_line.h"
 #include "app/status_text.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
 #include "documents/session_recorder.h"
-#include "app/status_line.h"
 #include "editor/code_editor.h"
 #include "sidebar/project_sidebar.h"
 #include "themes/theme_controller.h"
@@ -89,4 +89,7 @@ inline WindowProbe probe(const SimpleEditor &window)
 {
     return WindowProbe(const_cast<SimpleEditor &>(window));
 }
-inline WindowProbe probe(const std::unique_ptr<SimpleEditor> &window) { return WindowProbe(*window); }
+inline WindowProbe probe(const std::unique_ptr<SimpleEditor> &window)
+{
+    return WindowProbe(*window);
+}

@@ -29,10 +29,7 @@ QStringList values_of(const json &map)
 }
 
 // JSON text written with single quotes, for readable tables.
-QByteArray js(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
+QByteArray js(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
 QStringList colour_keys()
 {
@@ -54,12 +51,11 @@ private slots:
 
     void catalogue_shape()
     {
-        QCOMPARE(keys_of(BUILTIN_THEMES),
-                 QStringList({"standard", "professional", "retro"}));
+        QCOMPARE(keys_of(BUILTIN_THEMES), QStringList({"standard", "professional", "retro"}));
         QCOMPARE(colour_keys(),
                  QStringList({"app_bg", "pane", "main_1", "main_2", "text", "text_area_bg",
-                              "line_number_bg", "line_number_text", "sidebar_bg",
-                              "sidebar_header", "button_bg", "button_border", "accent"}));
+                              "line_number_bg", "line_number_text", "sidebar_bg", "sidebar_header",
+                              "button_bg", "button_border", "accent"}));
         const QStringList displays = {"Standard", "Professional", "Retro"};
         int i = 0;
         for (auto it = BUILTIN_THEMES.begin(); it != BUILTIN_THEMES.end(); ++it, ++i) {
@@ -77,35 +73,35 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("colours");  // in catalogue key order
         QTest::newRow("standard light")
-            << "standard" << "light"
-            << QStringList{"#F2F2F2", "#EFEFF0", "#F7F7F7", "#F2F2F2", "#111111", "#FFFFFF",
-                           "#CCF2EF", "#777777", "#F7F7F7", "#F7F7F7", "#EFEFF0", "#d0d0d0",
-                           "#5A8CFF"};
+            << "standard"
+            << "light" << QStringList{"#F2F2F2", "#EFEFF0", "#F7F7F7", "#F2F2F2", "#111111",
+                                      "#FFFFFF", "#CCF2EF", "#777777", "#F7F7F7", "#F7F7F7",
+                                      "#EFEFF0", "#d0d0d0", "#5A8CFF"};
         QTest::newRow("standard dark")
-            << "standard" << "dark"
-            << QStringList{"#2b2b2b", "#1e1e1e", "#141414", "#1b1b1b", "#e6e6e6", "#1e1e1e",
-                           "#2c2c2c", "#999999", "#262626", "#2b2b2b", "#1e1e1e", "#3a3a3a",
-                           "#5A8CFF"};
+            << "standard"
+            << "dark" << QStringList{"#2b2b2b", "#1e1e1e", "#141414", "#1b1b1b", "#e6e6e6",
+                                     "#1e1e1e", "#2c2c2c", "#999999", "#262626", "#2b2b2b",
+                                     "#1e1e1e", "#3a3a3a", "#5A8CFF"};
         QTest::newRow("professional light")
-            << "professional" << "light"
-            << QStringList{"#F3FBF6", "#ffffff", "#FFFFFF", "#F3FBF6", "#0F1720", "#FFFFFF",
-                           "#EEF8F2", "#2D5540", "#F3FBF6", "#F3FBF6", "#ffffff", "#e2efe6",
-                           "#2E8B57"};
+            << "professional"
+            << "light" << QStringList{"#F3FBF6", "#ffffff", "#FFFFFF", "#F3FBF6", "#0F1720",
+                                      "#FFFFFF", "#EEF8F2", "#2D5540", "#F3FBF6", "#F3FBF6",
+                                      "#ffffff", "#e2efe6", "#2E8B57"};
         QTest::newRow("professional dark")
-            << "professional" << "dark"
-            << QStringList{"#0b1312", "#0f1615", "#07100f", "#0b1312", "#e8f2ee", "#0f1615",
-                           "#0e1a18", "#8fb7a6", "#0b1312", "#0b1312", "#0f1615", "#23302d",
-                           "#2E8B57"};
+            << "professional"
+            << "dark" << QStringList{"#0b1312", "#0f1615", "#07100f", "#0b1312", "#e8f2ee",
+                                     "#0f1615", "#0e1a18", "#8fb7a6", "#0b1312", "#0b1312",
+                                     "#0f1615", "#23302d", "#2E8B57"};
         QTest::newRow("retro light")
-            << "retro" << "light"
-            << QStringList{"#FFF6EA", "#FFF9F4", "#FFF9F4", "#FFF6EA", "#222222", "#FFF9F4",
-                           "#FFF1DC", "#7A5A40", "#FFF6EA", "#FFF6EA", "#FFF9F4", "#dceff0",
-                           "#D97A00"};
+            << "retro"
+            << "light" << QStringList{"#FFF6EA", "#FFF9F4", "#FFF9F4", "#FFF6EA", "#222222",
+                                      "#FFF9F4", "#FFF1DC", "#7A5A40", "#FFF6EA", "#FFF6EA",
+                                      "#FFF9F4", "#dceff0", "#D97A00"};
         QTest::newRow("retro dark")
-            << "retro" << "dark"
-            << QStringList{"#071024", "#0f1724", "#071020", "#081226", "#E6F0F6", "#0f1724",
-                           "#08122a", "#9fb6d5", "#071024", "#071024", "#0f1724", "#1f2540",
-                           "#D97A00"};
+            << "retro"
+            << "dark" << QStringList{"#071024", "#0f1724", "#071020", "#081226", "#E6F0F6",
+                                     "#0f1724", "#08122a", "#9fb6d5", "#071024", "#071024",
+                                     "#0f1724", "#1f2540", "#D97A00"};
     }
 
     void catalogue_colours()
@@ -160,8 +156,9 @@ private slots:
         ensure_themes_dir();
         const QFileInfo info(THEMES_DIR);
         QVERIFY(info.isDir());
-        QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther
-                                       | QFile::ExeGroup | QFile::ExeOther),
+        QCOMPARE(info.permissions()
+                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeGroup
+                        | QFile::ExeOther),
                  QFile::Permissions());
     }
 
@@ -272,12 +269,18 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
-        QTest::newRow("standard") << "standard" << "standard";
-        QTest::newRow("professional") << "professional" << "professional";
-        QTest::newRow("retro") << "retro" << "retro";
-        QTest::newRow("other case") << "Retro" << "standard";
-        QTest::newRow("unknown") << "solarized" << "standard";
-        QTest::newRow("empty") << "" << "standard";
+        QTest::newRow("standard") << "standard"
+                                  << "standard";
+        QTest::newRow("professional") << "professional"
+                                      << "professional";
+        QTest::newRow("retro") << "retro"
+                               << "retro";
+        QTest::newRow("other case") << "Retro"
+                                    << "standard";
+        QTest::newRow("unknown") << "solarized"
+                                 << "standard";
+        QTest::newRow("empty") << ""
+                               << "standard";
     }
 
     void resolving_keys()
@@ -291,7 +294,8 @@ private slots:
     {
         json custom = {{"name", "mine"}};
         QCOMPARE(resolve_theme("custom", custom), custom);
-        const json empty = {{"name", "custom"}, {"light", json::object()}, {"dark", json::object()}};
+        const json empty = {
+            {"name", "custom"}, {"light", json::object()}, {"dark", json::object()}};
         QCOMPARE(resolve_theme("custom", json()), empty);
         QCOMPARE(resolve_theme("custom", json::object()), empty);
     }
@@ -301,8 +305,8 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QByteArray>("expected");
-        const QByteArray standard_dark = QByteArray::fromStdString(
-            BUILTIN_THEMES["standard"]["dark"].dump());
+        const QByteArray standard_dark =
+            QByteArray::fromStdString(BUILTIN_THEMES["standard"]["dark"].dump());
         QTest::newRow("nominal: own map")
             << js("{'light': {'pane': '#111'}, 'dark': {'pane': '#222'}}") << true
             << js("{'pane': '#222'}");
@@ -345,10 +349,9 @@ private slots:
             << js("{'light': {'pane': 5, 'text': ['#fff']}, 'dark': {'text': null}}")
             << QByteArray("{}") << QByteArray("{}");
         QTest::newRow("robustness: members not maps")
-            << js("{'light': '#fff', 'dark': [1]}") << QByteArray("{}")
-            << QByteArray("{}");
-        QTest::newRow("robustness: not a record") << QByteArray("42") << QByteArray("{}")
-                                                  << QByteArray("{}");
+            << js("{'light': '#fff', 'dark': [1]}") << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("robustness: not a record")
+            << QByteArray("42") << QByteArray("{}") << QByteArray("{}");
     }
 
     void completing_a_record()
@@ -379,7 +382,8 @@ private slots:
         QTest::newRow("three digits") << "#abc" << true << "#abc";
         QTest::newRow("surrounding space") << "  #123456\t" << true << "#123456";
         QTest::newRow("fault mended: not hex digits") << "#xyz" << false << "#F00";
-        QTest::newRow("fault mended: a brace that breaks style sheets") << "#1}2" << false << "#F00";
+        QTest::newRow("fault mended: a brace that breaks style sheets")
+            << "#1}2" << false << "#F00";
         QTest::newRow("fault mended: six characters, one not hex") << "#12345g" << false << "#F00";
         QTest::newRow("hex digits in either case") << "#aBcDeF" << true << "#aBcDeF";
         QTest::newRow("two digits") << "#12" << false << "#F00";

@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,8 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
 #include "app/paths.h"
@@ -28,10 +28,7 @@
 namespace {
 
 // JSON text written with single quotes, for readable tables.
-json js(const char *text)
-{
-    return json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+json js(const char *text) { return json::parse(QByteArray(text).replace('\'', '"').toStdString()); }
 
 QLineEdit *field(QWidget *dialog, const char *mode, const char *key)
 {
@@ -48,10 +45,7 @@ QString swatch_sheet(const QString &colour)
     return "background: " + colour + "; border:1px solid #888;";
 }
 
-json settings_on_disk()
-{
-    return json::parse(read_all(CONFIG_PATH).toStdString(), nullptr, false);
-}
+json settings_on_disk() { return json::parse(read_all(CONFIG_PATH).toStdString(), nullptr, false); }
 
 // The checked entry of the Themes submenu, or "" when none is checked.
 QString checked_theme(SimpleEditor &window)
@@ -110,15 +104,15 @@ private slots:
         QCOMPARE(dialog.light_group->title(), QStringLiteral("Light Mode"));
         QCOMPARE(dialog.dark_group->title(), QStringLiteral("Dark Mode"));
 
-        const QStringList labels = {"Pane / Surface:", "Main Panel 1:", "Main Panel 2:",
-                                    "Primary Text:", "Text Area Background:",
-                                    "Line Number Background:", "Line Number Text:",
-                                    "Sidebar Background:", "Sidebar Header:",
-                                    "Button/Tab Background:", "Button Border:",
-                                    "Accent / Highlight:"};
-        const QStringList keys = {"pane", "main_1", "main_2", "text", "text_area_bg",
-                                  "line_number_bg", "line_number_text", "sidebar_bg",
-                                  "sidebar_header", "button_bg", "button_border", "accent"};
+        const QStringList labels = {
+            "Pane / Surface:",        "Main Panel 1:",         "Main Panel 2:",
+            "Primary Text:",          "Text Area Background:", "Line Number Background:",
+            "Line Number Text:",      "Sidebar Background:",   "Sidebar Header:",
+            "Button/Tab Background:", "Button Border:",        "Accent / Highlight:"};
+        const QStringList keys = {
+            "pane",           "main_1",         "main_2",           "text",
+            "text_area_bg",   "line_number_bg", "line_number_text", "sidebar_bg",
+            "sidebar_header", "button_bg",      "button_border",    "accent"};
         for (QGridLayout *grid : {dialog.light_layout, dialog.dark_layout}) {
             const char *mode = grid == dialog.light_layout ? "light" : "dark";
             QCOMPARE(grid->rowCount(), 12);
@@ -143,7 +137,8 @@ private slots:
         QCOMPARE(field(&dialog, "light", "pane")->text(), QStringLiteral("#123"));
         QCOMPARE(field(&dialog, "light", "main_1")->text(), QStringLiteral("tomato"));
         // Text that is not a colour never reaches a style sheet.
-        QCOMPARE(swatch(&dialog, "light", "main_1")->styleSheet(), QStringLiteral("border:1px solid #888;"));
+        QCOMPARE(swatch(&dialog, "light", "main_1")->styleSheet(),
+                 QStringLiteral("border:1px solid #888;"));
         QCOMPARE(swatch(&dialog, "light", "pane")->styleSheet(), swatch_sheet("#123"));
         QCOMPARE(field(&dialog, "light", "text")->text(), QStringLiteral("#111111"));
         QCOMPARE(field(&dialog, "dark", "text")->text(), QStringLiteral("#ABCDEF"));
@@ -216,14 +211,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("previewed");
-        QTest::newRow("six digits with spaces used trimmed") << "  #123456 " << "#123456";
-        QTest::newRow("three digits") << "#0a0" << "#0a0";
-        QTest::newRow("fault mended: three non-hex letters") << "#xyz" << "#EFEFF0";
-        QTest::newRow("fault mended: a brace that breaks style sheets") << "#1}2" << "#EFEFF0";
-        QTest::newRow("hash and two") << "#12" << "#EFEFF0";
-        QTest::newRow("hash and four") << "#1234" << "#EFEFF0";
-        QTest::newRow("colour name") << "navy" << "#EFEFF0";
-        QTest::newRow("empty") << "" << "#EFEFF0";
+        QTest::newRow("six digits with spaces used trimmed") << "  #123456 "
+                                                             << "#123456";
+        QTest::newRow("three digits") << "#0a0"
+                                      << "#0a0";
+        QTest::newRow("fault mended: three non-hex letters") << "#xyz"
+                                                             << "#EFEFF0";
+        QTest::newRow("fault mended: a brace that breaks style sheets") << "#1}2"
+                                                                        << "#EFEFF0";
+        QTest::newRow("hash and two") << "#12"
+                                      << "#EFEFF0";
+        QTest::newRow("hash and four") << "#1234"
+                                       << "#EFEFF0";
+        QTest::newRow("colour name") << "navy"
+                                     << "#EFEFF0";
+        QTest::newRow("empty") << ""
+                               << "#EFEFF0";
     }
 
     void invalid_field_previews_standard()
@@ -239,7 +242,8 @@ private slots:
         QVERIFY(window.styleSheet().contains(
             "QWidget#centralWidget { background-color: " + previewed + "; }"));
         QCOMPARE(swatch(&dialog, "light", "pane")->styleSheet(),
-                 is_valid_hex(text) ? swatch_sheet(text) : QStringLiteral("border:1px solid #888;"));
+                 is_valid_hex(text) ? swatch_sheet(text)
+                                    : QStringLiteral("border:1px solid #888;"));
         QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
     }
 
@@ -279,7 +283,8 @@ private slots:
         QCOMPARE(settings_on_disk()["theme"], json("custom"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(true));
         QVERIFY(!probe(window).theme_preview_mode().has_value());
-        QVERIFY(window.styleSheet().contains("QWidget#centralWidget { background-color: #0a0a0a; }"));
+        QVERIFY(
+            window.styleSheet().contains("QWidget#centralWidget { background-color: #0a0a0a; }"));
         QCOMPARE(window.theme_colors(), expected["dark"]);
         QTRY_COMPARE(checked_theme(window), QStringLiteral("Custom"));
     }
@@ -332,7 +337,8 @@ private slots:
         const SeenDialog &box = script.seen().at(button == "reset" ? 2 : 1);
         QCOMPARE(box.class_name, QStringLiteral("QMessageBox"));
         QCOMPARE(box.title, QStringLiteral("Save Failed"));
-        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save the custom theme:\n")), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Could not save the custom theme:\n")),
+                 qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("directory")), qPrintable(box.text));
         for (const SeenDialog &seen : script.seen())
             QVERIFY(seen.title != QLatin1String("Saved"));
@@ -378,7 +384,8 @@ private slots:
 
         QCOMPARE(script.answered(), 3);
         QCOMPARE(script.seen().at(1).title, QStringLiteral("Reset Custom"));
-        QCOMPARE(script.seen().at(1).text, QStringLiteral("Reset Custom theme to Standard defaults?"));
+        QCOMPARE(script.seen().at(1).text,
+                 QStringLiteral("Reset Custom theme to Standard defaults?"));
         QCOMPARE(read_all(CUSTOM_THEME_PATH), format_json(default_custom_theme()));
         QCOMPARE(probe(window).applied_theme(), default_custom_theme());
         QCOMPARE(probe(window).current_theme_key(), QStringLiteral("custom"));
@@ -428,7 +435,8 @@ private slots:
         bool previewed_dark = false;
         answerer.arm([&](QWidget *dialog) {
             qobject_cast<ThemeEditorDialog *>(dialog)->preview_mode_combo->setCurrentIndex(1);
-            previewed_dark = probe(window).button_bar()->styleSheet() == "background-color: #141414;";
+            previewed_dark =
+                probe(window).button_bar()->styleSheet() == "background-color: #141414;";
             ModalAnswerer::reject()(dialog);
         });
         window.open_theme_editor();
@@ -437,7 +445,8 @@ private slots:
 
         QVERIFY(!probe(window).dark_mode());
         QVERIFY(!probe(window).theme_preview_mode().has_value());
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #F7F7F7;"));
         QCOMPARE(window.theme_colors(), probe(window).applied_theme()["light"]);
     }
 
@@ -451,10 +460,12 @@ private slots:
         calls = 0;
         dialog.preview_mode_combo->setCurrentIndex(1);
         QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(false));
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #141414;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #141414;"));
         dialog.preview_mode_combo->setCurrentIndex(0);
         QCOMPARE(probe(window).theme_preview_mode(), std::optional<bool>(true));
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #F7F7F7;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #F7F7F7;"));
         QCOMPARE(calls, 2);
         QCOMPARE(field(&dialog, "light", "pane")->text(), light_pane);
 
@@ -464,7 +475,8 @@ private slots:
         dialog.preview_mode_combo->setCurrentIndex(1);
         QCOMPARE(field(&dialog, "light", "pane")->text(), QStringLiteral("#EFEFF0"));
         QCOMPARE(field(&dialog, "dark", "text")->text(), QStringLiteral("#abcdef"));
-        QVERIFY(window.styleSheet().contains("QWidget { background-color: #2b2b2b; color: #abcdef; }"));
+        QVERIFY(
+            window.styleSheet().contains("QWidget { background-color: #2b2b2b; color: #abcdef; }"));
     }
 
     void picker_writes_lower_case_data()

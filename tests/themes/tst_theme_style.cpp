@@ -7,10 +7,7 @@
 namespace {
 
 // JSON text written with single quotes, for readable tables.
-json js(const char *text)
-{
-    return json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+json js(const char *text) { return json::parse(QByteArray(text).replace('\'', '"').toStdString()); }
 
 // The declarations of the rule for `selector` in `sheet`, by property; empty
 // when the sheet has no such rule.
@@ -57,7 +54,7 @@ void add_theme_variants()
 
 QStringList slot_list(const ColourSlots &s)
 {
-    return {s.pane,   s.bg,     s.fg,         s.border,      s.tree_hdr,
+    return {s.pane,      s.bg,     s.fg,     s.border,     s.tree_hdr,
             s.button_bg, s.main_1, s.main_2, s.sidebar_bg, s.text_area_bg};
 }
 
@@ -113,12 +110,10 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QStringList>("expected");
-        const QStringList standard_light = {"#EFEFF0", "#F2F2F2", "#111111", "#d0d0d0",
-                                            "#F7F7F7", "#EFEFF0", "#F7F7F7", "#F2F2F2",
-                                            "#F7F7F7", "#FFFFFF"};
-        const QStringList standard_dark = {"#1e1e1e", "#2b2b2b", "#e6e6e6", "#3a3a3a",
-                                           "#2b2b2b", "#1e1e1e", "#141414", "#1b1b1b",
-                                           "#262626", "#1e1e1e"};
+        const QStringList standard_light = {"#EFEFF0", "#F2F2F2", "#111111", "#d0d0d0", "#F7F7F7",
+                                            "#EFEFF0", "#F7F7F7", "#F2F2F2", "#F7F7F7", "#FFFFFF"};
+        const QStringList standard_dark = {"#1e1e1e", "#2b2b2b", "#e6e6e6", "#3a3a3a", "#2b2b2b",
+                                           "#1e1e1e", "#141414", "#1b1b1b", "#262626", "#1e1e1e"};
         QTest::newRow("nominal: professional light")
             << QByteArray::fromStdString(BUILTIN_THEMES["professional"].dump()) << false
             << QStringList{"#ffffff", "#F3FBF6", "#0F1720", "#e2efe6", "#F3FBF6",
@@ -141,17 +136,17 @@ private slots:
             << QByteArray("{'light': {'pane': '#111111'}}") << true << standard_dark;
         QTest::newRow("robustness: member not a map")
             << QByteArray("{'dark': 'black'}") << true << standard_dark;
-        QTest::newRow("robustness: not a record") << QByteArray("'retro'") << false
-                                                  << standard_light;
+        QTest::newRow("robustness: not a record")
+            << QByteArray("'retro'") << false << standard_light;
         QTest::newRow("robustness: value not text counts as absent")
             << QByteArray("{'light': {'pane': 7, 'main_1': null, 'text': '#000'}}") << false
-            << QStringList{"#EFEFF0", "#F2F2F2", "#000", "#d0d0d0", "#F2F2F2",
+            << QStringList{"#EFEFF0", "#F2F2F2", "#000",    "#d0d0d0", "#F2F2F2",
                            "#EFEFF0", "#EFEFF0", "#F2F2F2", "#EFEFF0", "#EFEFF0"};
         QTest::newRow("fault mended: text that is not a colour counts as absent")
-            << QByteArray("{'light': {'pane': '#1}2', 'text': '', 'app_bg': 'red', 'main_1': ' #abc '}}")
-            << false
-            << QStringList{"#EFEFF0", "#F2F2F2", "#111111", "#d0d0d0", "#F2F2F2",
-                           "#EFEFF0", "#abc", "#F2F2F2", "#EFEFF0", "#EFEFF0"};
+            << QByteArray(
+                   "{'light': {'pane': '#1}2', 'text': '', 'app_bg': 'red', 'main_1': ' #abc '}}")
+            << false << QStringList{"#EFEFF0", "#F2F2F2", "#111111", "#d0d0d0", "#F2F2F2",
+                                    "#EFEFF0", "#abc",    "#F2F2F2", "#EFEFF0", "#EFEFF0"};
     }
 
     void accent_slot_data()
@@ -177,11 +172,16 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<double>("ratio");
-        QTest::newRow("black on white") << "#000000" << "#ffffff" << 21.0;
-        QTest::newRow("either order") << "#ffffff" << "#000000" << 21.0;
-        QTest::newRow("same colour") << "#5A8CFF" << "#5A8CFF" << 1.0;
-        QTest::newRow("mid grey on white") << "#777777" << "#ffffff" << 4.48;
-        QTest::newRow("pure red on black") << "#ff0000" << "#000000" << 5.25;
+        QTest::newRow("black on white") << "#000000"
+                                        << "#ffffff" << 21.0;
+        QTest::newRow("either order") << "#ffffff"
+                                      << "#000000" << 21.0;
+        QTest::newRow("same colour") << "#5A8CFF"
+                                     << "#5A8CFF" << 1.0;
+        QTest::newRow("mid grey on white") << "#777777"
+                                           << "#ffffff" << 4.48;
+        QTest::newRow("pure red on black") << "#ff0000"
+                                           << "#000000" << 5.25;
     }
     void contrast_ratio()
     {
@@ -211,8 +211,8 @@ private slots:
         QVERIFY2(::contrast_ratio(highlight_text, highlight) >= 4.5,
                  qPrintable(highlight_text.name() + QLatin1String(" on ") + highlight.name()));
 
-        const QColor disabled(
-            declarations(rules, QStringLiteral("QMenu::item:disabled")).value(QStringLiteral("color")));
+        const QColor disabled(declarations(rules, QStringLiteral("QMenu::item:disabled"))
+                                  .value(QStringLiteral("color")));
         QVERIFY2(disabled.isValid(), qPrintable(rules));
         QVERIFY(disabled != QColor(colours.fg));
         QVERIFY(disabled != menu_bg);
@@ -228,7 +228,8 @@ private slots:
         const ColourSlots colours = colour_slots(js(record.constData()), dark);
         const QString rules = window_control_rules(colours);
         const QColor bg(colours.bg);
-        const bool dark_background = ::contrast_ratio(bg, Qt::white) > ::contrast_ratio(bg, Qt::black);
+        const bool dark_background =
+            ::contrast_ratio(bg, Qt::white) > ::contrast_ratio(bg, Qt::black);
 
         const auto close = declarations(rules, QStringLiteral("QTabBar::close-button"));
         const auto indicator = declarations(rules, QStringLiteral("QCheckBox::indicator"));
@@ -240,7 +241,8 @@ private slots:
             return;
 
         for (const QString &image : {close.value("image"), checked.value("image")}) {
-            QVERIFY2(image.startsWith(QLatin1String("url(\"")) && image.endsWith(QLatin1String("\")")),
+            QVERIFY2(image.startsWith(QLatin1String("url(\""))
+                         && image.endsWith(QLatin1String("\")")),
                      qPrintable(image));
             const QString path = image.mid(5).chopped(2);
             QVERIFY2(QImage(path).width() >= 16, qPrintable(path));

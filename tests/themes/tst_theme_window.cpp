@@ -4,36 +4,30 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyleOptionButton>
-#include <QTabBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "editor/code_editor.h"
+#include "editor/find_replace_panel.h"
 #include "settings/json_format.h"
 #include "settings/settings_store.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
-#include "editor/find_replace_panel.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_style.h"
 
 namespace {
 
 // JSON text written with single quotes, for readable tables.
-json js(const char *text)
-{
-    return json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+json js(const char *text) { return json::parse(QByteArray(text).replace('\'', '"').toStdString()); }
 
-json settings_on_disk()
-{
-    return json::parse(read_all(CONFIG_PATH).toStdString(), nullptr, false);
-}
+json settings_on_disk() { return json::parse(read_all(CONFIG_PATH).toStdString(), nullptr, false); }
 
 void write_settings(const char *key, const json &value)
 {
@@ -222,25 +216,30 @@ private slots:
         const QString std_bar = "background-color: #F7F7F7;";
         const QString std_status = "background-color: #F2F2F2; color: #111111;";
         QTest::newRow("nominal: retro dark")
-            << QByteArray("'retro'") << true << "retro" << "retro"
-            << "background-color: #071020;" << "background-color: #081226; color: #E6F0F6;"
-            << RETRO_DARK_EDITOR;
+            << QByteArray("'retro'") << true << "retro"
+            << "retro"
+            << "background-color: #071020;"
+            << "background-color: #081226; color: #E6F0F6;" << RETRO_DARK_EDITOR;
         QTest::newRow("fallback: unknown key")
-            << QByteArray("'amber'") << true << "standard" << "standard"
-            << "background-color: #141414;" << "background-color: #1b1b1b; color: #e6e6e6;"
+            << QByteArray("'amber'") << true << "standard"
+            << "standard"
+            << "background-color: #141414;"
+            << "background-color: #1b1b1b; color: #e6e6e6;"
             << "QPlainTextEdit { background-color: #1e1e1e; color: #e6e6e6; "
                "border: 1px solid #3a3a3a; }";
         QTest::newRow("fallback: record without dark")
-            << QByteArray("{'name': 'half', 'light': {'main_1': '#123456'}}") << false
-            << "standard" << "standard" << std_bar << std_status << STANDARD_LIGHT_EDITOR;
+            << QByteArray("{'name': 'half', 'light': {'main_1': '#123456'}}") << false << "standard"
+            << "standard" << std_bar << std_status << STANDARD_LIGHT_EDITOR;
         QTest::newRow("fallback: not a record")
-            << QByteArray("[1, 2]") << false << "standard" << "standard" << std_bar << std_status
-            << STANDARD_LIGHT_EDITOR;
+            << QByteArray("[1, 2]") << false << "standard"
+            << "standard" << std_bar << std_status << STANDARD_LIGHT_EDITOR;
         QTest::newRow("nominal: record without name keeps the key")
-            << QByteArray::fromStdString(
-                   json{{"light", BUILTIN_THEMES["retro"]["light"]},
-                        {"dark", BUILTIN_THEMES["retro"]["dark"]}}.dump())
-            << true << "professional" << "retro" << "background-color: #071020;"
+            << QByteArray::fromStdString(json{{"light", BUILTIN_THEMES["retro"]["light"]},
+                                              {"dark", BUILTIN_THEMES["retro"]["dark"]}}
+                                             .dump())
+            << true << "professional"
+            << "retro"
+            << "background-color: #071020;"
             << "background-color: #081226; color: #E6F0F6;" << RETRO_DARK_EDITOR;
     }
 
@@ -264,7 +263,8 @@ private slots:
         window.apply_theme(js(family.constData()), dark);
 
         QCOMPARE(probe(window).current_theme_key(), key);
-        QCOMPARE(window.theme_colors(!dark), BUILTIN_THEMES[sstr(applied)][dark ? "dark" : "light"]);
+        QCOMPARE(window.theme_colors(!dark),
+                 BUILTIN_THEMES[sstr(applied)][dark ? "dark" : "light"]);
         QCOMPARE(probe(window).button_bar()->styleSheet(), bar);
         QCOMPARE(probe(window).status_bar()->styleSheet(), status);
         QVERIFY2(window.styleSheet().contains(editor), qPrintable(window.styleSheet()));
@@ -312,11 +312,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");  // settings "theme", "" when nothing is written
         QTest::addColumn<QString>("checked");
-        QTest::newRow("family") << "retro" << true << "retro" << "retro" << "Retro";
-        QTest::newRow("custom from file") << "custom" << true << "custom" << "custom" << "Custom";
-        QTest::newRow("custom without file")
-            << "custom" << false << "custom" << "custom" << "Custom";
-        QTest::newRow("unknown key") << "Retro" << true << "standard" << "" << "Standard";
+        QTest::newRow("family") << "retro" << true << "retro"
+                                << "retro"
+                                << "Retro";
+        QTest::newRow("custom from file") << "custom" << true << "custom"
+                                          << "custom"
+                                          << "Custom";
+        QTest::newRow("custom without file") << "custom" << false << "custom"
+                                             << "custom"
+                                             << "Custom";
+        QTest::newRow("unknown key") << "Retro" << true << "standard"
+                                     << ""
+                                     << "Standard";
     }
 
     void set_theme_family()
@@ -381,7 +388,8 @@ private slots:
         file_menu->hide();
         // Left of the text, where only the entry's background shows.
         const int x = file_menu->actionGeometry(first).left() + 3;
-        const QColor highlighted = shot.pixelColor(x, file_menu->actionGeometry(first).center().y());
+        const QColor highlighted =
+            shot.pixelColor(x, file_menu->actionGeometry(first).center().y());
         const QColor plain = shot.pixelColor(x, file_menu->actionGeometry(second).center().y());
         QVERIFY2(contrast_ratio(highlighted, plain) >= 3.0,
                  qPrintable(highlighted.name() + QLatin1String(" on ") + plain.name()));
@@ -397,7 +405,8 @@ private slots:
         }
         QVERIFY(enabled && disabled);
         QVERIFY(enabled->isEnabled() && !disabled->isEnabled());
-        const double enabled_text = strongest_contrast(shot, file_menu->actionGeometry(enabled), plain);
+        const double enabled_text =
+            strongest_contrast(shot, file_menu->actionGeometry(enabled), plain);
         const double disabled_text =
             strongest_contrast(shot, file_menu->actionGeometry(disabled), plain);
         QVERIFY2(disabled_text < 0.6 * enabled_text,
@@ -441,7 +450,10 @@ private slots:
             frame[dark] = strongest_contrast(box->grab().toImage(), indicator, QColor(colours.bg));
         }
         const QString measured = QStringLiteral("cross %1 / %2, frame %3 / %4 (light / dark)")
-                                     .arg(cross[0]).arg(cross[1]).arg(frame[0]).arg(frame[1]);
+                                     .arg(cross[0])
+                                     .arg(cross[1])
+                                     .arg(frame[0])
+                                     .arg(frame[1]);
         QVERIFY2(cross[0] >= 3.0 && cross[1] >= 3.0, qPrintable(measured));
         QVERIFY2(frame[1] >= frame[0], qPrintable(measured));
     }
@@ -450,18 +462,21 @@ private slots:
     {
         SimpleEditor window;
         window.set_theme_family("retro");
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #FFF9F4;"));
 
         window.toggle_dark_mode_animated();
         QVERIFY(probe(window).dark_mode());
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #071020;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #071020;"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(true));
         QCOMPARE(settings_on_disk()["theme"], json("retro"));
         QCOMPARE(window.theme_colors(), BUILTIN_THEMES["retro"]["dark"]);
 
         window.toggle_dark_mode_animated();
         QVERIFY(!probe(window).dark_mode());
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #FFF9F4;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #FFF9F4;"));
         QCOMPARE(settings_on_disk()["dark_mode"], json(false));
         QCOMPARE(settings_on_disk()["theme"], json("retro"));
         QCOMPARE(probe(window).current_theme_key(), QStringLiteral("retro"));
@@ -472,12 +487,13 @@ private slots:
     {
         SimpleEditor window;
         const QByteArray file_before = read_all(CUSTOM_THEME_PATH);
-        window._theme_apply_callback(js("{'light': {'main_1': '#abcdef'}, 'dark': {'main_1': '#fedcba'}}"),
-                                     true, false);
+        window._theme_apply_callback(
+            js("{'light': {'main_1': '#abcdef'}, 'dark': {'main_1': '#fedcba'}}"), true, false);
         probe(window).theme_preview_mode().reset();
 
         window.toggle_dark_mode_animated();
-        QCOMPARE(probe(window).button_bar()->styleSheet(), QStringLiteral("background-color: #fedcba;"));
+        QCOMPARE(probe(window).button_bar()->styleSheet(),
+                 QStringLiteral("background-color: #fedcba;"));
         QCOMPARE(settings_on_disk()["theme"], json("custom"));
         QCOMPARE(read_all(CUSTOM_THEME_PATH), file_before);
     }
