@@ -1,8 +1,9 @@
 // The one message box.
 #include "dialogs/message_box.h"
-#include "dialogs/fonts.h"
 
 #include <QPointer>
+
+#include "dialogs/fonts.h"
 
 void show_message(QWidget *parent, const QString &title, const QString &text,
                   QMessageBox::Icon icon)
