@@ -259,6 +259,9 @@ private:
     void update_tab_tooltip(Document *document);
     // Makes the document's tab current and gives its editor the keyboard.
     void show_and_focus(Document *document);
+    // The same for a document just opened, which ends any preview; says
+    // what `notice` says.
+    void show_opened(Document *document, const QString &notice);
     // Says so and returns true while the document is still loading.
     bool refuse_while_loading(const Document *document);
 

@@ -354,28 +354,24 @@ void Document::discard_snapshot()
     emit snapshot_changed();
 }
 
-void Document::close()
-{
-    if (closed_)
-        return;
-    stop_timers();
-    if (loader_)
-        loader_->cancel();
-    remove_snapshot();
-    snapshot_path_.clear();
-    closed_ = true;
-    disconnect(text_, nullptr, this, nullptr);
-}
+void Document::close() { shut(false); }
 
-void Document::close_keeping_snapshot()
+void Document::close_keeping_snapshot() { shut(true); }
+
+void Document::shut(bool keep_snapshot)
 {
     if (closed_)
         return;
     stop_timers();
     if (loader_)
         loader_->cancel();
-    write_wanted_ = false;
-    wait_for_background_write();
+    if (keep_snapshot) {
+        write_wanted_ = false;
+        wait_for_background_write();
+    } else {
+        remove_snapshot();
+        snapshot_path_.clear();
+    }
     closed_ = true;
     disconnect(text_, nullptr, this, nullptr);
 }

@@ -234,6 +234,8 @@ private:
     void take_snapshot_result(const SnapshotResult &result);
     void remove_snapshot();
     void stop_timers();
+    // Closing, with or without removing the snapshot.
+    void shut(bool keep_snapshot);
 
     // Program edits nest: a replacement inside a load, for one.
     struct ProgramEdit;

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 
 #include "dialogs/custom_confirm.h"
-#include "dialogs/message_box.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
 #include "editor/code_editor.h"
@@ -45,14 +44,8 @@ void SimpleEditor::open_from_command_line(const QStringList &files, const QStrin
             continue;
         }
         QString notice;
-        Document *document = documents_->open_or_new(path, &notice);
-        if (!document)
-            continue;
-        show_and_focus(document);
-        documents_->clear_preview();
-        update_status_bar();
-        if (!notice.isEmpty())
-            show_message(this, QStringLiteral("Special Characters"), notice);
+        if (Document *document = documents_->open_or_new(path, &notice))
+            show_opened(document, notice);
     }
 }
 

@@ -248,9 +248,12 @@ void SimpleEditor::open_file(const QString &path)
         }
     }
     QString notice;
-    Document *document = documents_->open(path, false, DocumentFacts(), &notice);
-    if (!document)
-        return;
+    if (Document *document = documents_->open(path, false, DocumentFacts(), &notice))
+        show_opened(document, notice);
+}
+
+void SimpleEditor::show_opened(Document *document, const QString &notice)
+{
     // Making it current closes an untouched preview; none is left after.
     show_and_focus(document);
     documents_->clear_preview();
