@@ -355,6 +355,12 @@ int position_in_line(const QTextDocument *document, int line, int column)
 
 bool has_seams(const QTextDocument *document) { return continuations_of(document) != nullptr; }
 
+int text_length(const QTextDocument *document)
+{
+    const std::vector<int> *seams = continuations_of(document);
+    return document->characterCount() - 1 - (seams ? int(seams->size()) : 0);
+}
+
 int text_offset(const QTextDocument *document, int position)
 {
     const std::vector<int> *seams = continuations_of(document);

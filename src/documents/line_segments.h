@@ -43,6 +43,8 @@ public:
     const std::vector<int> &continuations() const { return continuations_; }
     // Whether the kept numbers agree with the blocks (for tests).
     bool index_matches_document() const;
+    // Mending blocks after an edit: a change of blocks, not of the text.
+    bool is_repairing() const { return repairing_; }
 
 private:
     explicit LineSegments(QTextDocument *document);
@@ -95,6 +97,8 @@ int position_in_line(const QTextDocument *document, int line, int column);
 // ---- Text and positions ----------------------------------------------------
 // Whether any line of the document is held in more than one block.
 bool has_seams(const QTextDocument *document);
+// Characters in the text (seams take none): constant time.
+int text_length(const QTextDocument *document);
 // The offset in the text of a document position: seams before it take none.
 int text_offset(const QTextDocument *document, int position);
 // The document position of a text offset (after a seam it lies on).
