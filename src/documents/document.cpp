@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "documents/document_loader.h"
+#include "documents/edit_recorder.h"
 #include "documents/line_segments.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
@@ -39,7 +40,16 @@ QThreadPool &snapshot_pool()
     return pool;
 }
 
+bool &journaling_on()
+{
+    static bool on = true;
+    return on;
+}
+
 }  // namespace
+
+void Document::set_journaling(bool on) { journaling_on() = on; }
+bool Document::journaling() { return journaling_on(); }
 
 struct Document::ProgramEdit {
     explicit ProgramEdit(Document *document) : document_(document) { ++document_->program_edits_; }
@@ -51,13 +61,23 @@ Document::Document(QObject *parent)
     : QObject(parent),
       text_(new QTextDocument(this)),
       delay_timer_(new QTimer(this)),
-      max_wait_timer_(new QTimer(this))
+      max_wait_timer_(new QTimer(this)),
+      recorder_(nullptr),
+      journal_(new JournalWriter(this))
 {
     // Counting code points from the first character keeps every later
     // status update local; long lines are held in short blocks from the
     // first character on.
     CodePointIndex::of(text_);
     LineSegments::attach(text_);
+    // After the segments: their mending is no edit.
+    recorder_ = new EditRecorder(text_, this);
+    connect(recorder_, &EditRecorder::recorded, this,
+            [this](const JournalEdit &edit) { on_recorded(edit); });
+    connect(journal_, &JournalWriter::failed, this, [this](const QString &error) {
+        snapshot_error_ = error;
+        emit snapshot_failed(error);
+    });
     delay_timer_->setSingleShot(true);
     delay_timer_->setInterval(SNAPSHOT_DELAY_MS);
     max_wait_timer_->setSingleShot(true);
@@ -89,6 +109,7 @@ void Document::start_untitled()
     path_.clear();
     snapshot_path_ = new_snapshot_path(SnapshotKind::Temp);
     title_ = UNTITLED + QLatin1Char('*');
+    take_base(QString(), true);
 }
 
 void Document::start_file(const QString &path)
@@ -130,10 +151,13 @@ void Document::set_initial_text(const QString &text)
     // Neither handler sees this: it is no edit, and a restored document's
     // snapshot already holds the text.
     quiet_ = true;
+    recorder_->set_paused(true);
     // setPlainText keeps nothing to undo.
     text_->setPlainText(text);
     text_->setModified(modified);
+    recorder_->set_paused(false);
     quiet_ = false;
+    take_base(Document::text(), !modified);
     emit text_reset();
 }
 
@@ -141,7 +165,11 @@ void Document::replace_text(const QString &text)
 {
     const ProgramEdit program(this);
     emit text_replacing();
+    // The file's text read again: the caller marks the document unmodified,
+    // which starts the next journal from it.
+    recorder_->set_paused(true);
     replace_whole_text(text_, text);
+    recorder_->set_paused(false);
     emit text_replaced();
 }
 
@@ -248,6 +276,7 @@ void Document::begin_loading(DocumentLoader *loader, bool modified)
     loading_ = true;
     modified_while_loading_ = modified;
     loader_ = loader;
+    recorder_->set_paused(true);
 }
 
 void Document::finish_loading(bool modified)
@@ -256,6 +285,8 @@ void Document::finish_loading(bool modified)
     loader_ = nullptr;
     snapshot_current_ = true;
     text_->setModified(modified);
+    recorder_->set_paused(false);
+    take_base(text(), !modified);
     refresh_title();
     stop_timers();  // the file or the snapshot already holds this text
     emit loaded();
@@ -290,6 +321,7 @@ void Document::flush_snapshot()
         || (!closed_ && !loading_ && !writing_in_background_ && !text_is_safe()))
         write_snapshot();
     wait_for_background_write();
+    journal_->flush_and_sync();
 }
 
 void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
@@ -336,6 +368,7 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
     path_ = path;
     ++save_count_;
     text_->setModified(false);
+    take_base(text(), true);
     remember_disk_state();
     // After the flag: a file name ending in "*" keeps it until the next edit.
     title_ = path_base_name(path);
@@ -368,6 +401,7 @@ void Document::shut(bool keep_snapshot)
     if (keep_snapshot) {
         write_wanted_ = false;
         wait_for_background_write();
+        journal_->close();
     } else {
         remove_snapshot();
         snapshot_path_.clear();
@@ -378,7 +412,7 @@ void Document::shut(bool keep_snapshot)
 
 void Document::on_contents_changed()
 {
-    if (closed_ || loading_ || quiet_)
+    if (closed_ || loading_ || quiet_ || replaying_)
         return;
     // Using a preview ends it; the program putting text in does not.
     if (preview_ && program_edits_ == 0)
@@ -391,7 +425,7 @@ void Document::on_contents_changed()
 
 void Document::on_modification_changed(bool modified)
 {
-    if (closed_ || loading_ || quiet_)
+    if (closed_ || loading_ || quiet_ || replaying_)
         return;
     refresh_title();
     if (modified) {
@@ -407,6 +441,7 @@ void Document::on_modification_changed(bool modified)
     // Back to what the file (or an empty buffer) holds: nothing to keep.
     stop_timers();
     remove_snapshot();
+    take_base(text(), true);
     if (snapshot_kind() == SnapshotKind::Shadow)
         snapshot_path_.clear();
     emit snapshot_changed();
@@ -460,10 +495,17 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
     if (!make_private_dir(folder)) {
         result.error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
                                                   : QStringLiteral("cannot create %1").arg(folder);
-    } else if (write_text_file(result.path, content, &result.error,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        result.outcome = SnapshotResult::Written;
-        result.identity = read_file_identity(result.path);
+    } else {
+        const QByteArray bytes = to_native_bytes(content);
+        if (write_file_atomic(result.path, bytes, &result.error,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            result.outcome = SnapshotResult::Written;
+            result.identity = read_file_identity(result.path);
+            // The journal learns which of its edits this file holds.
+            result.checkpoint.edits = job.journal_edits;
+            result.checkpoint.snapshot_bytes = bytes.size();
+            result.checkpoint.snapshot_crc = crc32_of(bytes);
+        }
     }
     return result;
 }
@@ -488,7 +530,8 @@ void Document::write_snapshot()
     // Taking the text is cheap; turning it into bytes and writing them is
     // not, for a large document: that goes to a worker.
     SnapshotJob job{raw_text_without_seams(text_), snapshot_path_, snapshot_kind(),
-                    snapshot_identity_, edit_generation_};
+                    snapshot_identity_, edit_generation_,
+                    journal_->is_open() ? journal_edits_ : -1};
     if (job.raw.size() < BACKGROUND_SNAPSHOT_CHARS) {
         take_snapshot_result(perform_snapshot(std::move(job)));
         return;
@@ -529,9 +572,15 @@ void Document::take_snapshot_result(const SnapshotResult &result)
     case SnapshotResult::Written:
     case SnapshotResult::Blank:
         if (result.requested_path == snapshot_path_) {
-            // Another copy had written the snapshot: ours is the fresh one.
+            // Another copy had written the snapshot: ours is the fresh one,
+            // and the journal goes with it.
+            if (result.path != snapshot_path_ && journal_->is_open())
+                journal_->rename_to(journal_path_for(result.path));
             snapshot_path_ = result.path;
             snapshot_identity_ = result.identity;
+            if (result.outcome == SnapshotResult::Written && result.checkpoint.edits >= 0
+                && journal_->is_open())
+                journal_->append(journal_format::checkpoint_record(result.checkpoint));
         }
         if (latest)
             snapshot_current_ = true;
@@ -558,7 +607,106 @@ void Document::remove_snapshot()
         && read_file_identity(snapshot_path_) == snapshot_identity_)
         QFile::remove(snapshot_path_);
     snapshot_identity_ = FileIdentity();
+    remove_journal();
 }
+
+// ---- The journal -------------------------------------------------------------
+
+QString Document::journal_path() const
+{
+    return journal_->is_open() ? journal_->path() : QString();
+}
+
+void Document::take_base(const QString &text, bool clean)
+{
+    JournalBase base;
+    if (clean && !path_.isEmpty()) {
+        base.kind = JournalBase::File;
+        base.path = path_;
+    } else if (clean && text.isEmpty()) {
+        base.kind = JournalBase::Empty;
+    } else {
+        base.kind = JournalBase::Text;
+        base.text = text;
+    }
+    base.checksum = text_checksum(text);
+    base_ = base;
+}
+
+void Document::remove_journal()
+{
+    journal_->remove();
+    journal_edits_ = 0;
+}
+
+void Document::on_recorded(const JournalEdit &edit)
+{
+    if (closed_ || loading_ || replaying_ || !journaling())
+        return;
+    if (!journal_->is_open()) {
+        if (!base_)
+            return;
+        if (snapshot_path_.isEmpty())
+            snapshot_path_ = new_snapshot_path(snapshot_kind());
+        JournalBase base = *base_;
+        base.owner = journal_owner();
+        if (!journal_->create(journal_path_for(snapshot_path_), base)) {
+            snapshot_error_ = journal_->error();
+            emit snapshot_failed(snapshot_error_);
+            return;
+        }
+        journal_edits_ = 0;
+        // The journal holds it now.
+        base_.reset();
+    }
+    journal_->append(journal_format::edit_record(edit));
+    ++journal_edits_;
+}
+
+ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJournal &journal,
+                                      const QString &text, bool clean, int first)
+{
+    const ProgramEdit program(this);
+    quiet_ = true;
+    recorder_->set_paused(true);
+    text_->setPlainText(text);
+    text_->setModified(!clean);
+    quiet_ = false;
+    emit text_reset();
+    replaying_ = true;
+    const ReplayResult result = replay_edits(text_, journal.edits, first);
+    replaying_ = false;
+    recorder_->set_paused(false);
+    refresh_title();
+    if (!result.error.isEmpty()) {
+        // The rest of the journal does not fit this text; the next edit
+        // starts a journal of its own from what is shown.
+        take_base(Document::text(), false);
+        snapshot_current_ = false;
+        if (!is_modified())
+            text_->setModified(true);
+        schedule_snapshot();
+        return result;
+    }
+    journal_edits_ = journal.edits.size();
+    if (!is_modified()) {
+        // Every edit was taken back: the file (or the empty buffer) is all.
+        QFile::remove(journal_path);
+        take_base(Document::text(), true);
+        return result;
+    }
+    if (journal_->resume(journal_path, journal.sound_bytes)) {
+        base_.reset();
+    } else {
+        take_base(Document::text(), false);
+    }
+    // The snapshot may hold less than the journal brought back.
+    snapshot_current_ = false;
+    schedule_snapshot();
+    return result;
+}
+
+void Document::sync_journal() { journal_->flush_and_sync(); }
 
 void Document::stop_timers()
 {

@@ -11,12 +11,15 @@
 
 #include <optional>
 
+#include "documents/edit_journal.h"
 #include "documents/file_identity.h"
 #include "documents/line_ending.h"
 #include "documents/snapshot_names.h"
 #include "documents/text_encoding.h"
 
 class DocumentLoader;
+class EditRecorder;
+struct ReplayResult;
 class QTimer;
 
 // How the file on disk compares with what the document last read or saved.
@@ -161,6 +164,28 @@ public:
     // Shorter timings for tests and benchmarks.
     void set_snapshot_timing(int delay_ms, int max_wait_ms);
 
+    // ---- Its journal ----------------------------------------------------
+    // Every edit since the text was last its file's (or an empty buffer's)
+    // goes to a journal named after the snapshot, within a fifth of a
+    // second; restarting replays it with its undo steps. On for every
+    // document unless switched off (benchmarks compare).
+    static void set_journaling(bool on);
+    static bool journaling();
+    // The journal being written, or empty.
+    QString journal_path() const;
+    // Edits in the journal so far.
+    qint64 journal_edits() const { return journal_edits_; }
+    // Brings back a journal's edits onto `text`, the text they start from
+    // from edit `first` on (earlier ones are already in `text`). `clean`:
+    // `text` is the file's own text (or an empty buffer's), so undoing every
+    // edit makes the document unmodified again. The journal then goes on
+    // at its end. A replay that stops early leaves the text where it stopped
+    // and says why; the journal is then not continued.
+    ReplayResult resume_journal(const QString &journal_path, const ParsedJournal &journal,
+                                const QString &text, bool clean, int first);
+    // Writes the journal's waiting edits and waits for the disk.
+    void sync_journal();
+
     // ---- Saving and closing ---------------------------------------------
     // The bytes saving would write now (the text in its encoding, with its
     // byte-order mark and its line endings), or the first character the
@@ -218,6 +243,7 @@ private:
         SnapshotKind kind = SnapshotKind::Temp;
         FileIdentity expected;  // what the file looks like if it is ours
         quint64 generation = 0;
+        qint64 journal_edits = -1;  // edits in the journal when the text was taken
     };
     struct SnapshotResult {
         enum Outcome { Written, Blank, Failed } outcome = Failed;
@@ -226,6 +252,7 @@ private:
         FileIdentity identity;   // the file as written, or nothing once removed
         QString requested_path;  // the path the job was given
         quint64 generation = 0;
+        JournalCheckpoint checkpoint;  // what was written, for the journal
     };
     static SnapshotResult perform_snapshot(SnapshotJob job);
     void write_snapshot();
@@ -236,6 +263,11 @@ private:
     void stop_timers();
     // Closing, with or without removing the snapshot.
     void shut(bool keep_snapshot);
+    void on_recorded(const JournalEdit &edit);
+    // What the next journal starts from: the text as it stands now, which
+    // is the file's (or an empty buffer's) when `clean`.
+    void take_base(const QString &text, bool clean);
+    void remove_journal();
 
     // Program edits nest: a replacement inside a load, for one.
     struct ProgramEdit;
@@ -271,4 +303,11 @@ private:
     FileIdentity snapshot_identity_;
     QTimer *delay_timer_;
     QTimer *max_wait_timer_;
+    EditRecorder *recorder_;
+    JournalWriter *journal_;
+    // What the next journal starts from; none when unknown (no journal is
+    // started then).
+    std::optional<JournalBase> base_;
+    qint64 journal_edits_ = 0;
+    bool replaying_ = false;
 };

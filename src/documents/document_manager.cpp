@@ -3,6 +3,7 @@
 #include "documents/document_manager.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,10 +13,13 @@
 #include <memory>
 
 #include "documents/document_loader.h"
+#include "documents/edit_journal.h"
+#include "documents/edit_recorder.h"
 #include "documents/file_identity.h"
 #include "documents/line_break_notice.h"
 #include "documents/session_record.h"
 #include "documents/user_file_reader.h"
+#include "settings/state_paths.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -321,6 +325,17 @@ Document *DocumentManager::restore(const RestoreRequest &request)
         }
     };
 
+    // Unsaved text with its journal: every edit and its undo steps.
+    const QString journal = journal_path_for(request.snapshot);
+    if (QFileInfo(journal).isFile()) {
+        bool declined = false;
+        if (Document *document = restore_journal(request, journal, start, &declined))
+            return document;
+        if (declined)
+            return nullptr;
+        // The journal could not be used: the snapshot alone, as without one.
+    }
+
     if (QFileInfo(request.snapshot).size() >= background_threshold()) {
         Document *document = append(false);
         start(document);
@@ -370,6 +385,140 @@ Document *DocumentManager::restore(const RestoreRequest &request)
     document->set_initial_text(read.text);
     watch(document);
     return document;
+}
+
+Document *DocumentManager::restore_journal(const RestoreRequest &request, const QString &journal,
+                                           const std::function<void(Document *)> &start,
+                                           bool *declined)
+{
+    const DocumentFacts &facts = request.facts;
+    const QString name = request.kind == SnapshotKind::Temp || request.real.isEmpty()
+                             ? UNTITLED
+                             : path_base_name(request.real);
+    const ParsedJournal parsed = read_journal(journal);
+    QStringList notes;
+    if (!parsed.damage.isEmpty() && parsed.has_base)
+        notes << QStringLiteral("The journal of %1 was damaged (%2); what came before it is back.")
+                     .arg(name, parsed.damage);
+    const auto set_aside = [&](const QString &why) {
+        const QString moved = set_journal_aside(journal);
+        notes << QStringLiteral("The journal of %1 %2; it was set aside in %3.")
+                     .arg(name, why, QDir::toNativeSeparators(moved.isEmpty() ? journal : moved));
+    };
+    const auto finish = [&](Document *document) {
+        pending_notes_.append(notes);
+        return document;
+    };
+    if (!parsed.has_base) {
+        set_aside(QStringLiteral("could not be read (%1)").arg(parsed.damage));
+        return finish(nullptr);
+    }
+
+    // What the edits start from: nothing, the text the journal holds, or
+    // the file as it was read or saved (checked by its checksum).
+    std::optional<QString> base_text;
+    std::optional<FileRead> file;
+    switch (parsed.base.kind) {
+    case JournalBase::Empty:
+        base_text = QString();
+        break;
+    case JournalBase::Text:
+        base_text = parsed.base.text;
+        break;
+    case JournalBase::File:
+        for (const QString &path : {request.real, parsed.base.path}) {
+            if (path.isEmpty() || !QFileInfo(path).isFile())
+                continue;
+            FileRead read = read_for_document(path, facts.encoding, facts.encoding_chosen);
+            if (read.ok && text_checksum(read.decoded.text) == parsed.base.checksum) {
+                base_text = read.decoded.text;
+                file = std::move(read);
+                break;
+            }
+        }
+        break;
+    }
+
+    // The snapshot, and the edit of the journal it was written after.
+    std::optional<QString> snapshot_text;
+    int checkpoint = -1;
+    {
+        QFile snapshot(request.snapshot);
+        if (snapshot.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = snapshot.readAll();
+            const quint32 crc = crc32_of(bytes);
+            for (int i = parsed.checkpoints.size() - 1; i >= 0; --i) {
+                const JournalCheckpoint &point = parsed.checkpoints.at(i);
+                if (point.snapshot_bytes == bytes.size() && point.snapshot_crc == crc
+                    && point.edits <= parsed.edits.size()) {
+                    checkpoint = i;
+                    break;
+                }
+            }
+            if (first_invalid_utf8(bytes.constData(), bytes.size()) < 0)
+                snapshot_text = decode_valid_utf8(bytes.constData(), bytes.size());
+        }
+    }
+
+    QString text;
+    bool clean = false;
+    int first = 0;
+    if (base_text) {
+        text = *base_text;
+        clean = parsed.base.kind != JournalBase::Text;
+    } else if (checkpoint >= 0 && snapshot_text) {
+        // The file changed since: the edits after the last snapshot, on it.
+        const JournalCheckpoint &point = parsed.checkpoints.at(checkpoint);
+        text = point.leading + *snapshot_text + point.trailing;
+        first = int(point.edits);
+        notes << QStringLiteral("%1 changed on disk since its journal began; undo reaches back "
+                                "to the last snapshot.")
+                     .arg(name);
+    } else {
+        set_aside(QStringLiteral("does not belong to its text"));
+        return finish(nullptr);
+    }
+    if (file && file->looks_binary && !facts.binary_accepted && !confirm_binary(name)) {
+        *declined = true;
+        kept_.append(request.snapshot);
+        return finish(nullptr);
+    }
+
+    Document *document = append(false);
+    start(document);
+    if (file && !facts.encoding)
+        document->set_encoding(file->decoded.encoding);
+    if (file && file->looks_binary)
+        document->set_binary_accepted(true);
+    emit_added(document);
+    const ReplayResult replay = document->resume_journal(journal, parsed, text, clean, first);
+    if (!replay.error.isEmpty()) {
+        if (snapshot_text) {
+            // The snapshot at least.
+            document->set_initial_text(*snapshot_text);
+            set_aside(QStringLiteral("stopped: %1; the snapshot is back").arg(replay.error));
+        } else {
+            set_aside(QStringLiteral("stopped: %1; the text is back up to there")
+                          .arg(replay.error));
+        }
+    } else if (snapshot_text && checkpoint < 0 && *snapshot_text != document->text()) {
+        // A snapshot none of the journal's edits led to: kept beside it.
+        const QString copy = journal_folder() + QStringLiteral("/set-aside/")
+                             + QFileInfo(request.snapshot).fileName();
+        if (make_private_dir(QFileInfo(copy).absolutePath()))
+            QFile::copy(request.snapshot, copy);
+        notes << QStringLiteral("The snapshot of %1 did not match its journal; a copy is in %2.")
+                     .arg(name, QDir::toNativeSeparators(copy));
+    }
+    watch(document);
+    return finish(document);
+}
+
+QStringList DocumentManager::take_restore_notes()
+{
+    QStringList notes;
+    notes.swap(pending_notes_);
+    return notes;
 }
 
 void DocumentManager::load_in_background(Document *document, const Load &load)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 #include "documents/document.h"
@@ -109,6 +110,8 @@ public:
     Document *restore(const RestoreRequest &request);
     // Snapshots whose restore failed or was declined: still the user's text.
     const QStringList &snapshots_kept() const { return kept_; }
+    // What the restores since the last call found wrong with journals.
+    QStringList take_restore_notes();
 
     // ---- Files on disk --------------------------------------------------
     // Compares the document's file with what it read or saved: a clean
@@ -190,6 +193,10 @@ private:
     // again once the file has been left alone for a while.
     void recheck_later(Document *document, bool reload = false);
     bool may_overwrite(Document *document, const QString &path);
+    // A restore through the document's journal; null when the journal was
+    // of no use (`declined`: the user said no to it).
+    Document *restore_journal(const RestoreRequest &request, const QString &journal,
+                              const std::function<void(Document *)> &start, bool *declined);
     void watch(Document *document);
 
     QVector<Document *> documents_;
@@ -210,4 +217,5 @@ private:
     bool preview_used_ = false;
     bool clearing_preview_ = false;
     QStringList kept_;
+    QStringList pending_notes_;
 };

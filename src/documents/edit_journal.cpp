@@ -294,6 +294,17 @@ ParsedJournal read_journal(const QString &path, qint64 limit)
     return parsed;
 }
 
+namespace {
+QString &owner_id()
+{
+    static QString id;
+    return id;
+}
+}  // namespace
+
+void set_journal_owner(const QString &owner) { owner_id() = owner; }
+QString journal_owner() { return owner_id(); }
+
 QString journal_folder() { return APP_DATA_DIR + QStringLiteral("/journals"); }
 
 QString journal_path_for(const QString &snapshot_path)

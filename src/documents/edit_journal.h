@@ -97,6 +97,10 @@ ParsedJournal parse(const QByteArray &bytes);
 // up to there and called damaged).
 ParsedJournal read_journal(const QString &path, qint64 limit = 1LL << 30);
 
+// The running copy that writes new journals (its id among the copies).
+void set_journal_owner(const QString &owner);
+QString journal_owner();
+
 // APP_DATA_DIR/journals: owner-only.
 QString journal_folder();
 // The journal that belongs to the snapshot `snapshot_path` (named after it).

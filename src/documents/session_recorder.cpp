@@ -9,6 +9,7 @@
 
 #include "documents/document.h"
 #include "documents/document_manager.h"
+#include "documents/edit_journal.h"
 #include "documents/session_record.h"
 #include "settings/state_paths.h"
 
@@ -18,6 +19,7 @@ SessionRecorder::SessionRecorder(DocumentManager *documents, QObject *parent)
     // The program's own state is the user's alone.
     make_private_dir(APP_DATA_DIR);
     registry_.claim();
+    set_journal_owner(registry_.id());
     connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_refresh(); });
 }
 
@@ -159,6 +161,23 @@ Document *SessionRecorder::restore()
             current = open;
             continue;
         }
+        // Unsaved edits no snapshot holds (the file emptied, or typed into
+        // just before a crash): its journal has them.
+        const DocumentState *state = find_state(states, QString(), path);
+        if (state && !state->snapshot.isEmpty() && !restored.contains(state->snapshot)
+            && is_snapshot_name(QFileInfo(state->snapshot).fileName())
+            && QFileInfo(journal_path_for(state->snapshot)).isFile()) {
+            RestoreRequest request;
+            request.real = path;
+            request.snapshot = TEMP_DIR + QLatin1Char('/') + QFileInfo(state->snapshot).fileName();
+            request.kind = SnapshotKind::Shadow;
+            request.facts = state->facts;
+            restored.insert(request.snapshot);
+            if (Document *document = documents_->restore(request)) {
+                current = document;
+                continue;
+            }
+        }
         if (Document *opened = documents_->open(path, false, facts_for(QString(), path)))
             current = opened;
     }
@@ -189,7 +208,49 @@ Document *SessionRecorder::restore()
         request.facts = facts_for(path, QString());
         documents_->restore(request);
     }
+    // Journals no record names: an untitled buffer of white space, or one
+    // typed into just before a crash and before its first snapshot.
+    {
+        QStringList journals;
+        QDirIterator names(journal_folder(), {QStringLiteral("*.journal")}, QDir::Files);
+        while (names.hasNext()) {
+            names.next();
+            journals.append(names.filePath());
+        }
+        journals.sort();
+        for (const QString &journal : qAsConst(journals)) {
+            const QString snapshot_name = QFileInfo(journal).completeBaseName() + QStringLiteral(".txt");
+            if (!is_snapshot_name(snapshot_name))
+                continue;
+            const QString snapshot = TEMP_DIR + QLatin1Char('/') + snapshot_name;
+            if (restored.contains(snapshot) || held_elsewhere(snapshot, QString()))
+                continue;
+            const ParsedJournal parsed = read_journal(journal, 1 << 16);
+            if (parsed.has_base && parsed.base.owner != registry_.id()
+                && registry_.is_alive(parsed.base.owner))
+                continue;
+            const DocumentState *state = find_state(states, snapshot, QString());
+            RestoreRequest request;
+            request.snapshot = snapshot;
+            request.kind = is_temp_snapshot_name(snapshot_name) ? SnapshotKind::Temp
+                                                                : SnapshotKind::Shadow;
+            if (request.kind == SnapshotKind::Shadow)
+                request.real = state ? state->path
+                               : parsed.base.kind == JournalBase::File ? parsed.base.path
+                                                                       : QString();
+            // A file another document already holds: this text is older.
+            if (!request.real.isEmpty() && documents_->find_by_path(request.real))
+                continue;
+            request.facts = facts_for(snapshot, request.real);
+            restored.insert(snapshot);
+            documents_->restore(request);
+        }
+    }
+
     restoring_ = false;
+    const QStringList journal_notes = documents_->take_restore_notes();
+    if (!journal_notes.isEmpty())
+        emit note(journal_notes.join(QLatin1Char(' ')));
 
     // A file changed, or gone, since its text was kept: the documents say so.
     documents_->check_all();

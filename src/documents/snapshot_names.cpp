@@ -21,3 +21,22 @@ QString new_snapshot_path_in(const QString &dir, SnapshotKind kind)
 }
 
 QString new_snapshot_path(SnapshotKind kind) { return new_snapshot_path_in(TEMP_DIR, kind); }
+
+bool is_snapshot_name(const QString &name)
+{
+    for (const SnapshotKind kind : {SnapshotKind::Temp, SnapshotKind::Shadow}) {
+        const QString prefix = snapshot_prefix(kind);
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".txt")))
+            continue;
+        const QStringRef hex = name.midRef(prefix.size(), name.size() - prefix.size() - 4);
+        if (hex.size() != 32)
+            return false;
+        for (const QChar c : hex) {
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                  || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}

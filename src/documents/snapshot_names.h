@@ -14,3 +14,6 @@ QString new_snapshot_path_in(const QString &dir, SnapshotKind kind);
 
 // The same, in the program's snapshot directory TEMP_DIR.
 QString new_snapshot_path(SnapshotKind kind);
+
+// Whether `name` is one of those names (a file name, no folder).
+bool is_snapshot_name(const QString &name);

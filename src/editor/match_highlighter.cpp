@@ -33,12 +33,6 @@ constexpr int SCAN_BACK = 4096;
 constexpr int DEBOUNCE_MS = 30;
 constexpr int MARK_ALPHA = 70;
 
-// The length of the document's text (a long line's seams take none).
-int text_length(const QTextDocument *document)
-{
-    return text_offset(document, std::max(0, document->characterCount() - 1));
-}
-
 // The text around offsets [from, to), with offsets for its `offset`.
 DocumentStretch text_stretch(const QTextDocument *document, int from, int to, int before, int after)
 {

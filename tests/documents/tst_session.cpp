@@ -98,7 +98,7 @@ private slots:
     void init() { home = std::make_unique<TestHome>(); }
     void cleanup() { home.reset(); }
 
-    void crash_keeps_text_up_to_the_last_pause()
+    void crash_keeps_every_edit_of_the_journals()
     {
         write_all(at("a.txt"), "line one");
         write_all(at("b.txt"), "bee");
@@ -114,15 +114,16 @@ private slots:
         QTRY_COMPARE(read_all(probe(window).temp_path(untitled)), QByteArray("hello untitled"));
         QTRY_COMPARE(read_all(shadow), QByteArray("line one edited"));
 
-        // Typed after the last pause: allowed to be lost by a crash.
-        type(untitled, " lost");
-        type(opened, " lost");
+        // Typed after the last pause: the journals have it.
+        type(untitled, " too");
+        type(opened, " too");
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window.reset();  // no closeEvent: the process is gone
 
         auto next = start();
         QCOMPARE(titles(*next), QStringList({"a.txt*", "b.txt", "Untitled*"}));
-        QCOMPARE(texts(*next), QStringList({"line one edited", "bee", "hello untitled"}));
+        QCOMPARE(texts(*next),
+                 QStringList({"line one edited too", "bee", "hello untitled too"}));
         QCOMPARE(modified_flags(*next), QStringLiteral("101"));
         QCOMPARE(probe(next).tabs()->currentIndex(), 1);
         QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));

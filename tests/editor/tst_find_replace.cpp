@@ -968,8 +968,9 @@ private slots:
         QTRY_VERIFY(panel()->counter()->is_running());
         QVERIFY(panel()->counter()->on_worker());
         QCOMPARE(panel()->count_label->text(), QStringLiteral("\u2026"));
+        // Generous: a sanitizer's build on a busy machine is many times slower.
         QTRY_COMPARE_WITH_TIMEOUT(panel()->count_label->text(),
-                                  QStringLiteral("? of %1").arg(2 * lines), 30000);
+                                  QStringLiteral("? of %1").arg(2 * lines), 180000);
 
         // A count overtaken by an edit never reports its stale total.
         QSignalSpy reports(panel()->counter(), &MatchCountRunner::finished);
