@@ -179,6 +179,9 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
     return {
         C(C::file, "New", window_key("Ctrl+N"), [this] { new_file(); }),
         C(C::file, "Open", window_key("Ctrl+O"), [this] { open_file_dialog(); }),
+        C(C::file, [this](QMenu *menu) { menu->addMenu(recent_menu(menu)); }),
+        C(C::file, "Reopen Closed Tab", window_key("Ctrl+Shift+T"),
+          [this] { reopen_closed_tab(); }),
         C(C::file, "Save", window_key("Ctrl+S"), [this] { save_current_file(); }),
         C(C::file, "Save As", window_key("Ctrl+Shift+S"), [this] { save_as(); }),
         C(C::file),
@@ -248,6 +251,7 @@ QAction *SimpleEditor::_act(const QString &text, std::function<void()> command)
 
 void SimpleEditor::create_menu()
 {
+    connect_recent();
     if (!menu_bar)
         return;
 

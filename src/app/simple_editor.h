@@ -19,6 +19,7 @@
 //  14. Zoom and DPI .............................. src/app/zoom.cpp
 //  15. Encodings and line endings ............... src/documents/document_files.cpp
 //  16. Files on disk: reload, moves, command line .. src/documents/document_disk.cpp
+//  17. Recent files and closed tabs .............. src/documents/recent_menu.cpp
 //
 // The window owns parts that keep state of their own, and delegates to them:
 // the documents (src/documents/document_manager.h: one Document per tab, in
@@ -49,6 +50,7 @@
 #include <optional>
 
 #include "documents/line_ending.h"
+#include "documents/recent_files.h"
 #include "documents/text_encoding.h"
 #include "settings/json.h"
 
@@ -226,6 +228,19 @@ public:
     // Shows the window in front of the others.
     void bring_to_front();
 
+    // ---- 17. Recent files and closed tabs (documents/recent_menu.cpp) ------
+    // A file of File > Open Recent, opened as Open does; one that is gone
+    // is dropped with a note, never a message box.
+    void open_recent_file(const QString &path);
+    // A folder of File > Open Recent becomes the project folder.
+    void open_recent_folder(const QString &folder);
+    // Forgets the recent files and folders and the closed tabs.
+    void clear_recent();
+    // Brings back the file tab closed last at its cursor, selection and
+    // scroll position; files that are gone are dropped on the way. A file
+    // that is open already only becomes current.
+    void reopen_closed_tab();
+
 protected:
     void closeEvent(QCloseEvent *event) override;          // session.cpp
     void changeEvent(QEvent *event) override;              // document_disk.cpp
@@ -309,6 +324,20 @@ private:
     void show_encoding_menu();
     void show_line_ending_menu();
 
+    // ---- 17. Recent files and closed tabs ---------------------------------
+    // Reads the lists and follows what is opened, saved, closed and made the
+    // project folder. The first build of the menus calls it: that is before
+    // the window ties itself to the documents, so a closing tab's place is
+    // read before its editor lets go of the text.
+    void connect_recent();
+    // The "Open Recent" submenu, filled afresh each time it shows.
+    QMenu *recent_menu(QWidget *parent);
+    void fill_recent_menu(QMenu *menu);
+    void remember_closed_tab(Document *document);
+    // Writes the lists; a failure is a note in the status bar.
+    void save_recent();
+    void recent_note(const QString &text);
+
     // ---- State, in the order the constructor sets it ----------------------
     ThemeController *theme_ = nullptr;
     // The project folder; the sidebar roots the tree here.
@@ -322,6 +351,8 @@ private:
     std::unique_ptr<DocumentQuestions> questions_;
     // The editor of each open document, for the way back from a document.
     QHash<const Document *, CodeEditor *> editors_;
+    RecentFiles recent_;
+    bool recent_connected_ = false;
     ProjectSidebar *sidebar_ = nullptr;
 
     // ---- Widgets, owned by the window for its whole life ------------------

@@ -136,6 +136,8 @@ private slots:
         QTest::newRow("file") << QStringList{"&File"}
                               << QStringList{"New",
                                              "Open",
+                                             "[Open Recent]",
+                                             "Reopen Closed Tab",
                                              "Save",
                                              "Save As",
                                              "-",
@@ -243,6 +245,8 @@ private slots:
         QTest::newRow("open") << file << "Open" << QKeySequence("Ctrl+O") << "window";
         QTest::newRow("save") << file << "Save" << QKeySequence("Ctrl+S") << "window";
         QTest::newRow("save as") << file << "Save As" << QKeySequence("Ctrl+Shift+S") << "window";
+        QTest::newRow("reopen closed tab")
+            << file << "Reopen Closed Tab" << QKeySequence("Ctrl+Shift+T") << "window";
         QTest::newRow("reload") << file << "Reload from Disk" << QKeySequence() << "";
         QTest::newRow("about") << file << "About Scribolt++" << QKeySequence() << "";
         QTest::newRow("exit") << file << "Exit" << QKeySequence() << "";
@@ -413,9 +417,10 @@ private slots:
             QVERIFY2(!seen.contains(keys), qPrintable(keys));
             seen << keys;
         }
-        for (const char *keys : {"Ctrl+S", "Ctrl+F", "Esc", "Ctrl+Shift+V", "Ctrl+Tab",
-                                 "Ctrl+Shift+Tab", "Ctrl+N", "Ctrl+O", "Ctrl+W", "Ctrl+Shift+S",
-                                 "Ctrl+H", "F3", "Shift+F3", "Ctrl+Shift+F", "Ctrl+G"})
+        for (const char *keys :
+             {"Ctrl+S", "Ctrl+F", "Esc", "Ctrl+Shift+V", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+N",
+              "Ctrl+O", "Ctrl+W", "Ctrl+Shift+S", "Ctrl+H", "F3", "Shift+F3", "Ctrl+Shift+F",
+              "Ctrl+G", "Ctrl+Shift+T"})
             QVERIFY2(seen.contains(QKeySequence(QString::fromLatin1(keys)).toString()), keys);
         QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
     }

@@ -25,6 +25,14 @@ windows=$(xdotool search --onlyvisible --name '^Scribolt\+\+$' | wc -l)
 poll 10 bash -c "[[ \"\$(xdotool getactivewindow getwindowname)\" == 'Scribolt++' ]]" || true
 got=$(editor_text)
 [[ $got == "second file" ]] && pass "the running copy opened the second file" || fail "shows '$got'"
+# Ctrl+W closes its tab; Ctrl+Shift+T brings it back.
+keys ctrl+w
+got=$(editor_text)
+[[ $got == "first file" ]] || fail "after Ctrl+W the current tab shows '$got'"
+keys ctrl+shift+t
+got=$(editor_text)
+[[ $got == "second file" ]] && pass "Ctrl+Shift+T brought the closed tab back" \
+  || fail "after Ctrl+Shift+T the current tab shows '$got'"
 kill_app
 
 # A copy that does not answer: the later launch says so and fails, no window.
