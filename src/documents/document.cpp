@@ -362,6 +362,7 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
     // the next edit, which names a fresh shadow snapshot.
     stop_timers();
     remove_snapshot();
+    remove_journal();
     snapshot_path_.clear();
     untitled_ = false;
     const QString old = path_;
@@ -383,6 +384,7 @@ void Document::discard_snapshot()
 {
     stop_timers();
     remove_snapshot();
+    remove_journal();
     snapshot_current_ = true;
     emit snapshot_changed();
 }
@@ -404,6 +406,7 @@ void Document::shut(bool keep_snapshot)
         journal_->close();
     } else {
         remove_snapshot();
+        remove_journal();
         snapshot_path_.clear();
     }
     closed_ = true;
@@ -438,12 +441,16 @@ void Document::on_modification_changed(bool modified)
             snapshot_path_ = new_snapshot_path(snapshot_kind());
         return;
     }
-    // Back to what the file (or an empty buffer) holds: nothing to keep.
+    // Back to what the file (or an empty buffer) holds: nothing to keep,
+    // but the journal, which keeps the steps to redo; it goes on under the
+    // same name.
     stop_timers();
     remove_snapshot();
-    take_base(text(), true);
-    if (snapshot_kind() == SnapshotKind::Shadow)
-        snapshot_path_.clear();
+    if (!journal_->is_open()) {
+        take_base(text(), true);
+        if (snapshot_kind() == SnapshotKind::Shadow)
+            snapshot_path_.clear();
+    }
     emit snapshot_changed();
 }
 
@@ -579,8 +586,12 @@ void Document::take_snapshot_result(const SnapshotResult &result)
             snapshot_path_ = result.path;
             snapshot_identity_ = result.identity;
             if (result.outcome == SnapshotResult::Written && result.checkpoint.edits >= 0
-                && journal_->is_open())
+                && journal_->is_open()) {
+                // At once: a snapshot that no checkpoint names is taken
+                // for someone else's at the next start.
                 journal_->append(journal_format::checkpoint_record(result.checkpoint));
+                journal_->flush();
+            }
         }
         if (latest)
             snapshot_current_ = true;
@@ -607,7 +618,6 @@ void Document::remove_snapshot()
         && read_file_identity(snapshot_path_) == snapshot_identity_)
         QFile::remove(snapshot_path_);
     snapshot_identity_ = FileIdentity();
-    remove_journal();
 }
 
 // ---- The journal -------------------------------------------------------------
@@ -689,9 +699,9 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         return result;
     }
     journal_edits_ = journal.edits.size();
-    if (!is_modified()) {
-        // Every edit was taken back: the file (or the empty buffer) is all.
-        QFile::remove(journal_path);
+    if (!is_modified() && !text_->isRedoAvailable()) {
+        // Every edit was taken back: the file (or the empty buffer) is all,
+        // and the journal is not continued.
         take_base(Document::text(), true);
         return result;
     }
@@ -701,9 +711,18 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         take_base(Document::text(), false);
     }
     // The snapshot may hold less than the journal brought back.
-    snapshot_current_ = false;
-    schedule_snapshot();
+    if (is_modified()) {
+        snapshot_current_ = false;
+        schedule_snapshot();
+    }
     return result;
+}
+
+void Document::let_go_of_journal()
+{
+    journal_->close();
+    journal_edits_ = 0;
+    take_base(text(), !is_modified());
 }
 
 void Document::sync_journal() { journal_->flush_and_sync(); }

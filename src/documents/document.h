@@ -185,6 +185,9 @@ public:
                                 const QString &text, bool clean, int first);
     // Writes the journal's waiting edits and waits for the disk.
     void sync_journal();
+    // Stops writing the journal, leaving its file (to be moved aside); the
+    // next edit starts a new one from the text as it stands.
+    void let_go_of_journal();
 
     // ---- Saving and closing ---------------------------------------------
     // The bytes saving would write now (the text in its encoding, with its

@@ -492,24 +492,31 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
         document->set_binary_accepted(true);
     emit_added(document);
     const ReplayResult replay = document->resume_journal(journal, parsed, text, clean, first);
+    // The snapshot's text instead of the journal's: the journal is kept
+    // aside, the document modified.
+    const auto snapshot_instead = [&](const QString &why) {
+        document->let_go_of_journal();
+        document->set_initial_text(*snapshot_text);
+        document->text_document()->setModified(true);
+        set_aside(why);
+    };
     if (!replay.error.isEmpty()) {
         if (snapshot_text) {
             // The snapshot at least.
-            document->set_initial_text(*snapshot_text);
-            set_aside(QStringLiteral("stopped: %1; the snapshot is back").arg(replay.error));
+            snapshot_instead(QStringLiteral("stopped: %1; the snapshot is back").arg(replay.error));
         } else {
+            document->let_go_of_journal();
             set_aside(QStringLiteral("stopped: %1; the text is back up to there")
                           .arg(replay.error));
         }
     } else if (snapshot_text && checkpoint < 0 && *snapshot_text != document->text()) {
-        // A snapshot none of the journal's edits led to: kept beside it.
-        const QString copy = journal_folder() + QStringLiteral("/set-aside/")
-                             + QFileInfo(request.snapshot).fileName();
-        if (make_private_dir(QFileInfo(copy).absolutePath()))
-            QFile::copy(request.snapshot, copy);
-        notes << QStringLiteral("The snapshot of %1 did not match its journal; a copy is in %2.")
-                     .arg(name, QDir::toNativeSeparators(copy));
+        // A snapshot none of the journal's edits led to: its text is what
+        // the user last saw kept, the journal's is not.
+        snapshot_instead(QStringLiteral("does not lead to its snapshot; the snapshot is back"));
     }
+    // Nothing unsaved and nothing to redo: the journal has served.
+    if (!document->is_modified() && document->journal_path().isEmpty() && QFileInfo(journal).isFile())
+        QFile::remove(journal);
     watch(document);
     return finish(document);
 }
