@@ -120,11 +120,12 @@ private slots:
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window.reset();  // no closeEvent: the process is gone
 
+        // The tabs in the order they had, the last one opened current.
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt*", "b.txt", "Untitled*"}));
-        QCOMPARE(texts(*next), QStringList({"line one edited", "bee", "hello untitled"}));
-        QCOMPARE(modified_flags(*next), QStringLiteral("101"));
-        QCOMPARE(probe(next).tabs()->currentIndex(), 1);
+        QCOMPARE(titles(*next), QStringList({"Untitled*", "a.txt*", "b.txt"}));
+        QCOMPARE(texts(*next), QStringList({"hello untitled", "line one edited", "bee"}));
+        QCOMPARE(modified_flags(*next), QStringLiteral("110"));
+        QCOMPARE(probe(next).tabs()->currentIndex(), 2);
         QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));
     }
 
@@ -150,8 +151,9 @@ private slots:
         window.reset();
 
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt*", "Untitled*"}));
-        QCOMPARE(texts(*next), QStringList({"line one edited", "hello untitled"}));
+        QCOMPARE(titles(*next), QStringList({"Untitled*", "a.txt*"}));
+        QCOMPARE(texts(*next), QStringList({"hello untitled", "line one edited"}));
+        QCOMPARE(probe(next).tabs()->currentIndex(), 1);
     }
 
     void close_writes_every_setting()
