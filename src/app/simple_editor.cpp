@@ -22,6 +22,7 @@
 #include "app/paths.h"
 #include "app/status_line.h"
 #include "app/status_text.h"
+#include "app/view_keeper.h"
 #ifdef SCRIBOLT_BENCH_PROBE
 #include "app/bench_probe.h"
 #endif
@@ -61,6 +62,9 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     start_with_new_file = settings.start_with_new_file();
     documents_ = new DocumentManager(this);
     session_ = new SessionRecorder(documents_, this);
+    // Before the window's own connections to the documents: it reads a
+    // closing tab's place while the tab still shows it.
+    views_ = new ViewKeeper(this, documents_);
     session_->set_keeping(settings.resume_on_launch());
     theme_->load(settings.theme(), settings.dark_mode());
     connect_theme();
@@ -133,6 +137,9 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     connect(session_, &SessionRecorder::note, status_line_, &StatusLine::set_window_note);
     connect_documents();
     update_status_bar();
+    views_->attach(tabs, _splitter, sidebar_->tree(), [this] { _sync_sidebar_state(); });
+    connect(views_, &ViewKeeper::note, status_line_, &StatusLine::set_window_note);
+    views_->load();
 
     find_panel = new FindReplacePanel(this);
     central_layout_->addWidget(find_panel);

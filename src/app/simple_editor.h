@@ -24,8 +24,8 @@
 // The window owns parts that keep state of their own, and delegates to them:
 // the documents (src/documents/document_manager.h: one Document per tab, in
 // tab order; it opens, reloads, follows and closes them and asks the window
-// its questions), the session record (src/documents/session_recorder.h), the
-// status line (src/app/status_line.h), the theme controller (theme state,
+// its questions), the session record (src/documents/session_recorder.h),
+// where the user left off (src/app/view_keeper.h), the status line (src/app/status_line.h), the theme controller (theme state,
 // styling the window, dark mode and the theme editor's window side:
 // src/themes/theme_controller.h), the project sidebar (the tree, its file
 // operations and its collapse: src/sidebar/project_sidebar.h; sections 6 to
@@ -66,6 +66,7 @@ class ProjectSidebar;
 struct ProjectMatch;
 class StatusText;
 class ThemeController;
+class ViewKeeper;
 class QAction;
 class QMenu;
 class QFileSystemModel;
@@ -348,6 +349,8 @@ private:
     bool start_with_new_file = false;
     DocumentManager *documents_ = nullptr;
     SessionRecorder *session_ = nullptr;
+    // Where the user left off: the window, the sidebar, each tab's place.
+    ViewKeeper *views_ = nullptr;
     std::unique_ptr<DocumentQuestions> questions_;
     // The editor of each open document, for the way back from a document.
     QHash<const Document *, CodeEditor *> editors_;

@@ -682,12 +682,13 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
     text_->setPlainText(text);
     text_->setModified(!clean);
     quiet_ = false;
-    emit text_reset();
     replaying_ = true;
     const ReplayResult result = replay_edits(text_, journal.edits, first);
     replaying_ = false;
     recorder_->set_paused(false);
     refresh_title();
+    // Views take their place in the text as it now stands.
+    emit text_reset();
     if (!result.error.isEmpty()) {
         // The rest of the journal does not fit this text; the next edit
         // starts a journal of its own from what is shown.

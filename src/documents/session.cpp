@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include "app/view_keeper.h"
 #include "dialogs/custom_confirm.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
@@ -63,14 +64,18 @@ void SimpleEditor::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    views_->window_closed();
     QMainWindow::closeEvent(event);
 }
 
 void SimpleEditor::resume_last_session()
 {
-    // The last file that was open is shown, with the keyboard, as opening
-    // it does.
-    if (Document *current = session_->restore())
+    // The tab that was current is shown again (without one on record, the
+    // last file that was open), with the keyboard, as opening it does.
+    views_->begin_restore();
+    Document *current = session_->restore(views_->saved());
+    views_->end_restore();
+    if (current)
         show_and_focus(current);
     update_status_bar();
 }

@@ -5,7 +5,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include "documents/document.h"
 #include "documents/document_manager.h"
@@ -116,7 +119,7 @@ void SessionRecorder::refresh()
     write_states();
 }
 
-Document *SessionRecorder::restore()
+Document *SessionRecorder::restore(const SessionView &view)
 {
     restoring_ = true;
     const Settings settings = Settings::load();
@@ -136,77 +139,165 @@ Document *SessionRecorder::restore()
         return state && state->owner != registry_.id() && registry_.is_alive(state->owner);
     };
 
-    QSet<QString> restored;
-    // Recorded shadow snapshots: unsaved text of files (or of documents
-    // whose file is gone).
-    for (const ShadowRecord &entry : settings.shadow_files()) {
-        if (restored.contains(entry.shadow) || !is_snapshot_file(entry.shadow)
-            || held_elsewhere(entry.shadow, QString()))
-            continue;
-        restored.insert(entry.shadow);
-        RestoreRequest request;
-        request.real = entry.real;
-        request.snapshot = entry.shadow;
-        request.kind = SnapshotKind::Shadow;
-        request.facts = facts_for(entry.shadow, entry.real);
-        documents_->restore(request);
-    }
-
-    // Files that were open; one restored above is only shown.
-    Document *current = nullptr;
-    for (const QString &path : settings.open_files()) {
-        if (!QFileInfo(path).isFile() || held_elsewhere(QString(), path))
-            continue;
-        if (Document *open = documents_->find_by_path(path)) {
-            current = open;
-            continue;
-        }
-        // Unsaved edits no snapshot holds (the file emptied, or typed into
-        // just before a crash): its journal has them.
-        const DocumentState *state = find_state(states, QString(), path);
-        if (state && !state->snapshot.isEmpty() && !restored.contains(state->snapshot)
-            && is_snapshot_name(QFileInfo(state->snapshot).fileName())
-            && QFileInfo(journal_path_for(state->snapshot)).isFile()) {
-            RestoreRequest request;
-            request.real = path;
-            request.snapshot = TEMP_DIR + QLatin1Char('/') + QFileInfo(state->snapshot).fileName();
-            request.kind = SnapshotKind::Shadow;
-            request.facts = state->facts;
-            restored.insert(request.snapshot);
-            if (Document *document = documents_->restore(request)) {
-                current = document;
-                continue;
-            }
-        }
-        if (Document *opened = documents_->open(path, false, facts_for(QString(), path)))
-            current = opened;
-    }
-
-    // Untitled buffers, found by their snapshot names.
-    QSet<QString> open_snapshots;
-    for (const Document *document : documents_->documents())
-        open_snapshots.insert(document->snapshot_path());
-    QStringList temps;
+    // Everything to bring back, in record order: the recorded snapshots of
+    // unsaved text (of files, or of documents whose file is gone), the files
+    // that were open, and the untitled buffers found by their snapshot names.
+    enum class Step { Shadow, Open, Temp, Journal };
+    struct Item {
+        Step step;
+        QString path;
+        QString snapshot;
+        int order = 0;  // an open file's place in the record
+        int rank = 0;
+    };
+    QVector<Item> items;
+    for (const ShadowRecord &entry : settings.shadow_files())
+        items.append({Step::Shadow, entry.real, entry.shadow});
+    for (const QString &path : settings.open_files())
+        items.append({Step::Open, path, QString(), items.size()});
     QDirIterator names(TEMP_DIR,
                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (names.hasNext()) {
         names.next();
         if (is_temp_snapshot_name(names.fileName()))
-            temps.append(TEMP_DIR + QLatin1Char('/') + names.fileName());
+            items.append({Step::Temp, QString(), TEMP_DIR + QLatin1Char('/') + names.fileName()});
     }
-    for (const QString &path : qAsConst(temps)) {
-        if (restored.contains(path) || open_snapshots.contains(path)
-            || held_elsewhere(path, QString()))
-            continue;
-        const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile())
-            continue;
-        restored.insert(path);
-        RestoreRequest request;
-        request.snapshot = path;
-        request.kind = SnapshotKind::Temp;
-        request.facts = facts_for(path, QString());
-        documents_->restore(request);
+    // Journals no record names: an untitled buffer of white space, or one
+    // typed into just before a crash and before its first snapshot.
+    {
+        QStringList journals;
+        QDirIterator files(journal_folder(), {QStringLiteral("*.journal")}, QDir::Files);
+        while (files.hasNext())
+            journals.append(files.next());
+        journals.sort();
+        for (const QString &journal : qAsConst(journals)) {
+            const QString name = QFileInfo(journal).completeBaseName() + QStringLiteral(".txt");
+            if (is_snapshot_name(name))
+                items.append({Step::Journal, QString(), TEMP_DIR + QLatin1Char('/') + name});
+        }
+    }
+
+    // The tabs come back in the order they had; what the view does not name
+    // follows. A file is opened only after its unsaved text had its turn, so
+    // that it is not opened a second time beside it.
+    const int unnamed = view.tabs.size();
+    QHash<QString, int> shadow_rank;
+    for (Item &item : items) {
+        const int at = find_tab_view(view.tabs, item.snapshot,
+                                     item.step == Step::Temp ? QString() : item.path);
+        item.rank = at < 0 ? unnamed : at;
+        if (item.step == Step::Shadow && !item.path.isEmpty())
+            shadow_rank[item.path] = qMax(shadow_rank.value(item.path), item.rank);
+    }
+    for (Item &item : items) {
+        if (item.step == Step::Open)
+            item.rank = qMax(item.rank, shadow_rank.value(item.path, 0));
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.rank < b.rank; });
+
+    QSet<QString> restored;
+    // Without a current tab in the view, the last file of the record that
+    // was open is shown.
+    Document *last_file = nullptr;
+    int last_file_index = -1;
+    for (const Item &item : items) {
+        if (item.step == Step::Shadow) {
+            if (restored.contains(item.snapshot) || !is_snapshot_file(item.snapshot)
+                || held_elsewhere(item.snapshot, QString()))
+                continue;
+            restored.insert(item.snapshot);
+            RestoreRequest request;
+            request.real = item.path;
+            request.snapshot = item.snapshot;
+            request.kind = SnapshotKind::Shadow;
+            request.facts = facts_for(item.snapshot, item.path);
+            documents_->restore(request);
+        } else if (item.step == Step::Open) {
+            if (!QFileInfo(item.path).isFile() || held_elsewhere(QString(), item.path))
+                continue;
+            // One restored from its snapshot is only shown.
+            Document *document = documents_->find_by_path(item.path);
+            // Unsaved edits no snapshot holds (the file emptied, or typed
+            // into just before a crash): its journal has them.
+            const DocumentState *state = find_state(states, QString(), item.path);
+            if (!document && state && !state->snapshot.isEmpty()
+                && is_snapshot_name(QFileInfo(state->snapshot).fileName())
+                && QFileInfo(journal_path_for(state->snapshot)).isFile()) {
+                RestoreRequest request;
+                request.real = item.path;
+                request.snapshot =
+                    TEMP_DIR + QLatin1Char('/') + QFileInfo(state->snapshot).fileName();
+                request.kind = SnapshotKind::Shadow;
+                request.facts = state->facts;
+                if (!restored.contains(request.snapshot)) {
+                    restored.insert(request.snapshot);
+                    document = documents_->restore(request);
+                }
+            }
+            if (!document)
+                document = documents_->open(item.path, false, facts_for(QString(), item.path));
+            if (document && item.order > last_file_index) {
+                last_file = document;
+                last_file_index = item.order;
+            }
+        } else if (item.step == Step::Journal) {
+            const QString journal = journal_path_for(item.snapshot);
+            if (restored.contains(item.snapshot) || held_elsewhere(item.snapshot, QString())
+                || !QFileInfo(journal).isFile())
+                continue;
+            const ParsedJournal parsed = read_journal(journal, 1 << 16);
+            if (parsed.has_base && parsed.base.owner != registry_.id()
+                && registry_.is_alive(parsed.base.owner))
+                continue;
+            const QString name = QFileInfo(item.snapshot).fileName();
+            const DocumentState *state = find_state(states, item.snapshot, QString());
+            RestoreRequest request;
+            request.snapshot = item.snapshot;
+            request.kind =
+                is_temp_snapshot_name(name) ? SnapshotKind::Temp : SnapshotKind::Shadow;
+            if (request.kind == SnapshotKind::Shadow)
+                request.real = state ? state->path
+                               : parsed.base.kind == JournalBase::File ? parsed.base.path
+                                                                       : QString();
+            // A file another document already holds: this text is older.
+            if (!request.real.isEmpty() && documents_->find_by_path(request.real))
+                continue;
+            request.facts = facts_for(item.snapshot, request.real);
+            restored.insert(item.snapshot);
+            documents_->restore(request);
+        } else {
+            if (restored.contains(item.snapshot) || held_elsewhere(item.snapshot, QString()))
+                continue;
+            const bool open = std::any_of(
+                documents_->documents().cbegin(), documents_->documents().cend(),
+                [&](const Document *document) { return document->snapshot_path() == item.snapshot; });
+            const QFileInfo info(item.snapshot);
+            if (open || info.isSymLink() || !info.isFile())
+                continue;
+            restored.insert(item.snapshot);
+            RestoreRequest request;
+            request.snapshot = item.snapshot;
+            request.kind = SnapshotKind::Temp;
+            request.facts = facts_for(item.snapshot, QString());
+            documents_->restore(request);
+        }
+    }
+
+    Document *current = last_file;
+    if (view.current >= 0 && view.current < view.tabs.size()) {
+        const TabView &tab = view.tabs.at(view.current);
+        const QVector<Document *> &open = documents_->documents();
+        const auto by_snapshot = std::find_if(open.cbegin(), open.cend(), [&](const Document *d) {
+            return !tab.snapshot.isEmpty() && d->snapshot_path() == tab.snapshot;
+        });
+        const auto by_path = std::find_if(open.cbegin(), open.cend(), [&](const Document *d) {
+            return !tab.path.isEmpty() && d->path() == tab.path;
+        });
+        if (by_snapshot != open.cend())
+            current = *by_snapshot;
+        else if (by_path != open.cend())
+            current = *by_path;
     }
     // Journals no record names: an untitled buffer of white space, or one
     // typed into just before a crash and before its first snapshot.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "documents/session_state.h"
+#include "documents/view_state.h"
 #include "settings/settings_store.h"
 
 class Document;
@@ -41,12 +42,14 @@ public:
     // This copy's id in the registry of running copies.
     QString copy_id() const { return registry_.id(); }
 
-    // Brings back the last session: the recorded snapshots of unsaved text
-    // in record order, then the files that were open (a file restored from
-    // its snapshot only once), then the untitled buffers found by their
-    // snapshot names; never another running copy's documents. Returns the
-    // document the window should show (the last recorded file), or null.
-    Document *restore();
+    // Brings back the last session: the recorded snapshots of unsaved text,
+    // the files that were open (a file restored from its snapshot only
+    // once) and the untitled buffers found by their snapshot names; never
+    // another running copy's documents. They come in the order `view` gives
+    // their tabs; those it does not name follow in that order, in record
+    // order. Returns the document the window should show: the tab `view`
+    // names current, else the last recorded file, or null.
+    Document *restore(const SessionView &view = SessionView());
 
     // Writes the record and the state file now if they changed.
     void refresh();

@@ -120,12 +120,13 @@ private slots:
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window.reset();  // no closeEvent: the process is gone
 
+        // The tabs in the order they had, the last one opened current.
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt*", "b.txt", "Untitled*"}));
+        QCOMPARE(titles(*next), QStringList({"Untitled*", "a.txt*", "b.txt"}));
         QCOMPARE(texts(*next),
-                 QStringList({"line one edited too", "bee", "hello untitled too"}));
-        QCOMPARE(modified_flags(*next), QStringLiteral("101"));
-        QCOMPARE(probe(next).tabs()->currentIndex(), 1);
+                 QStringList({"hello untitled too", "line one edited too", "bee"}));
+        QCOMPARE(modified_flags(*next), QStringLiteral("110"));
+        QCOMPARE(probe(next).tabs()->currentIndex(), 2);
         QCOMPARE(read_all(at("a.txt")), QByteArray("line one"));
     }
 
@@ -151,8 +152,9 @@ private slots:
         window.reset();
 
         auto next = start();
-        QCOMPARE(titles(*next), QStringList({"a.txt*", "Untitled*"}));
-        QCOMPARE(texts(*next), QStringList({"line one edited", "hello untitled"}));
+        QCOMPARE(titles(*next), QStringList({"Untitled*", "a.txt*"}));
+        QCOMPARE(texts(*next), QStringList({"hello untitled", "line one edited"}));
+        QCOMPARE(probe(next).tabs()->currentIndex(), 1);
     }
 
     void close_writes_every_setting()

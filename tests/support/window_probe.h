@@ -7,6 +7,7 @@
 #include "app/simple_editor.h"
 #include "app/status_line.h"
 #include "app/status_text.h"
+#include "app/view_keeper.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
 #include "documents/session_recorder.h"
@@ -40,6 +41,7 @@ public:
     ProjectSearchPanel *project_search_panel() const { return w_.project_search_panel; }
     QAction *resume_action() const { return w_.resume_action; }
     QAction *newfile_action() const { return w_.newfile_action; }
+    ViewKeeper *views() const { return w_.views_; }
     QPropertyAnimation *last_anim() const { return w_.sidebar_->last_anim_; }
 
     // State fields, writable so a test can set up a situation directly.
