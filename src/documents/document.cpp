@@ -233,6 +233,8 @@ bool Document::text_is_safe() const
 {
     if (closed_ || !is_modified())
         return true;
+    if (journal_keeps_text() && !journal_->has_waiting())
+        return true;
     if (!snapshot_current_ || snapshot_pending())
         return false;
     // Someone may have removed the snapshot folder meanwhile.
@@ -315,13 +317,13 @@ bool Document::snapshot_pending() const
 
 void Document::flush_snapshot()
 {
+    journal_->flush_and_sync();
     // Also when nothing is due but the snapshot is missing (removed from
     // outside): the text must not rest in memory alone.
     if (delay_timer_->isActive() || max_wait_timer_->isActive()
         || (!closed_ && !loading_ && !writing_in_background_ && !text_is_safe()))
         write_snapshot();
     wait_for_background_write();
-    journal_->flush_and_sync();
 }
 
 void Document::set_snapshot_timing(int delay_ms, int max_wait_ms)
@@ -458,6 +460,10 @@ void Document::schedule_snapshot()
 {
     if (snapshot_path_.isEmpty() && is_modified())
         snapshot_path_ = new_snapshot_path(snapshot_kind());
+    if (journal_keeps_text()) {
+        stop_timers();
+        return;
+    }
     delay_timer_->start();  // restarts a pending wait
     // Non-stop typing never pauses long enough for the debounce; bound the
     // time its edits can stay out of a snapshot.
@@ -717,6 +723,14 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         schedule_snapshot();
     }
     return result;
+}
+
+bool Document::journal_keeps_text() const
+{
+    // A large text is not copied whole while it is typed into: its journal
+    // holds every edit since its file's text (or since it was last written
+    // whole). A small one keeps its snapshot as well, as it always had.
+    return text_->characterCount() > BACKGROUND_SNAPSHOT_CHARS && journal_->healthy();
 }
 
 void Document::let_go_of_journal()

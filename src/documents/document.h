@@ -38,7 +38,10 @@ enum class DiskState {
 // most while edits keep coming). A blank text is never written; it removes a
 // snapshot written earlier instead. A snapshot file that someone else wrote
 // since this document last wrote or read it is never overwritten or deleted:
-// the text goes to a fresh snapshot instead.
+// the text goes to a fresh snapshot instead. Every edit also reaches the
+// document's journal within a fifth of a second; a document of more than
+// BACKGROUND_SNAPSHOT_CHARS characters whose journal works writes no
+// snapshot while it is typed into.
 class Document : public QObject {
     Q_OBJECT
 public:
@@ -185,6 +188,9 @@ public:
                                 const QString &text, bool clean, int first);
     // Writes the journal's waiting edits and waits for the disk.
     void sync_journal();
+    // The journal alone keeps the unsaved text (a large document's, while
+    // its journal works): no snapshot is written while it is typed into.
+    bool journal_keeps_text() const;
     // Stops writing the journal, leaving its file (to be moved aside); the
     // next edit starts a new one from the text as it stands.
     void let_go_of_journal();

@@ -128,6 +128,9 @@ public:
     // (anything after them is cut off).
     bool resume(const QString &path, qint64 sound_bytes);
     bool is_open() const { return fd_ >= 0; }
+    // Open, and every write so far went out.
+    bool healthy() const { return fd_ >= 0 && error_.isEmpty(); }
+    bool has_waiting() const { return !pending_.isEmpty(); }
     QString path() const { return path_; }
 
     void append(const QByteArray &record);

@@ -279,6 +279,10 @@ private slots:
     // and nothing brings back a snapshot that was removed meanwhile.
     void large_text_is_written_in_the_background()
     {
+        // Without a journal (one that cannot be written): a large text's
+        // edits go to its snapshot, as a small one's do.
+        Document::set_journaling(false);
+        const auto journal_back = qScopeGuard([] { Document::set_journaling(true); });
         DocumentManager set;
         Document *document = set.new_untitled();
         document->set_initial_text(

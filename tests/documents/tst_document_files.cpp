@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "documents/document.h"
+#include "documents/edit_journal.h"
 #include "documents/document_loader.h"
 #include "editor/code_editor.h"
 #include "settings/settings_store.h"
@@ -218,8 +219,14 @@ private slots:
         editor->insertPlainText(QStringLiteral("more"));
         QVERIFY(document->is_modified());
         QCOMPARE(probe(window).tabs()->tabText(0), QStringLiteral("big.txt*"));
+        // Its journal keeps the edit; the text is not copied whole.
         document->flush_snapshot();
-        QCOMPARE(read_all(document->snapshot_path()).size(), bytes.size() + 4);
+        QVERIFY(document->text_is_safe());
+        QVERIFY(!QFileInfo::exists(document->snapshot_path()));
+        const ParsedJournal journal = read_journal(document->journal_path());
+        QCOMPARE(journal.base.kind, JournalBase::File);
+        QCOMPARE(journal.edits.size(), 1);
+        QCOMPARE(journal.edits.first().inserted, QStringLiteral("more"));
     }
 
     void closing_a_loading_tab_cancels_it()

@@ -87,6 +87,7 @@ private slots:
     void bad_journals_cost_nothing();
     void a_journal_without_its_snapshot();
     void saving_and_dropping_end_the_journal();
+    void a_large_document_rests_in_its_journal();
 };
 
 void TestJournalRestore::every_edit_comes_back_data()
@@ -397,6 +398,42 @@ void TestJournalRestore::saving_and_dropping_end_the_journal()
     QVERIFY(QFileInfo(third).isFile());
     untitled->discard_snapshot();
     QVERIFY(!QFileInfo(third).exists());
+}
+
+void TestJournalRestore::a_large_document_rests_in_its_journal()
+{
+    // Typing into a large file copies nothing whole: the journal alone
+    // keeps the edits, through a crash.
+    QByteArray bytes;
+    while (bytes.size() <= Document::BACKGROUND_SNAPSHOT_CHARS + 1000)
+        bytes += "a line of a large file\n";
+    write_all(at("big.txt"), bytes);
+    {
+        Copy copy;
+        Document *document = copy.documents.open(at("big.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 30000);
+        type(document, QStringLiteral("typed"), 0);
+        type(document, QStringLiteral("!"));
+        // No whole copy is even due.
+        QVERIFY(!document->snapshot_pending());
+        document->flush_snapshot();
+        QVERIFY(document->text_is_safe());
+        QVERIFY(!QFileInfo::exists(document->snapshot_path()));
+        QCOMPARE(read_journal(document->journal_path()).edits.size(), 2);
+    }  // a crash
+    Copy next;
+    next.session.restore();
+    Document *document = next.documents.find_by_path(at("big.txt"));
+    QVERIFY(document);
+    QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 30000);
+    const QString text = document->text();
+    QVERIFY(text.startsWith(QStringLiteral("typeda line")));
+    QVERIFY(text.endsWith(QStringLiteral("file\n!")));
+    QVERIFY(document->is_modified());
+    document->text_document()->undo();
+    document->text_document()->undo();
+    QVERIFY(!document->is_modified());
+    QCOMPARE(document->text().size(), bytes.size());
 }
 
 QTEST_MAIN(TestJournalRestore)
