@@ -281,14 +281,20 @@ void Document::begin_loading(DocumentLoader *loader, bool modified)
     recorder_->set_paused(true);
 }
 
-void Document::finish_loading(bool modified)
+void Document::finish_loading(bool modified, std::optional<TextChecksum> checksum,
+                              bool journal_follows)
 {
     loading_ = false;
     loader_ = nullptr;
     snapshot_current_ = true;
     text_->setModified(modified);
     recorder_->set_paused(false);
-    take_base(text(), !modified);
+    if (journal_follows)
+        base_.reset();
+    else if (checksum && !modified && !path_.isEmpty())
+        take_base(*checksum);
+    else
+        take_base(text(), !modified);
     refresh_title();
     stop_timers();  // the file or the snapshot already holds this text
     emit loaded();
@@ -649,6 +655,15 @@ void Document::take_base(const QString &text, bool clean)
     base_ = base;
 }
 
+void Document::take_base(const TextChecksum &checksum)
+{
+    JournalBase base;
+    base.kind = JournalBase::File;
+    base.path = path_;
+    base.checksum = checksum;
+    base_ = base;
+}
+
 void Document::remove_journal()
 {
     journal_->remove();
@@ -723,6 +738,22 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         schedule_snapshot();
     }
     return result;
+}
+
+void Document::continue_journal(const QString &journal_path, const ParsedJournal &journal)
+{
+    if (!is_modified() && !text_->isRedoAvailable()) {
+        QFile::remove(journal_path);
+        take_base(journal.base.checksum);
+        return;
+    }
+    journal_edits_ = journal.edits.size();
+    if (journal_->resume(journal_path, journal.sound_bytes))
+        base_.reset();
+    if (is_modified() && !journal_keeps_text()) {
+        snapshot_current_ = false;
+        schedule_snapshot();
+    }
 }
 
 bool Document::journal_keeps_text() const

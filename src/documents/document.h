@@ -123,7 +123,10 @@ public:
     void begin_loading(DocumentLoader *loader, bool modified);
     // The text is in: modified or not, as the source says (a file is not, a
     // restored snapshot is); no snapshot is due for the text as it stands.
-    void finish_loading(bool modified);
+    // `checksum`: the text's, when the loader took it (spares a walk);
+    // `journal_follows`: continue_journal comes next.
+    void finish_loading(bool modified, std::optional<TextChecksum> checksum = std::nullopt,
+                        bool journal_follows = false);
 
     // The untouched preview of the project tree. Any change of its text that
     // the program did not make ends it (preview_changed).
@@ -186,6 +189,10 @@ public:
     // and says why; the journal is then not continued.
     ReplayResult resume_journal(const QString &journal_path, const ParsedJournal &journal,
                                 const QString &text, bool clean, int first);
+    // Goes on with the journal at `journal_path`, whose `journal` was just
+    // replayed onto the document while it loaded; one that left nothing
+    // unsaved and nothing to redo is deleted instead.
+    void continue_journal(const QString &journal_path, const ParsedJournal &journal);
     // Writes the journal's waiting edits and waits for the disk.
     void sync_journal();
     // The journal alone keeps the unsaved text (a large document's, while
@@ -276,6 +283,7 @@ private:
     // What the next journal starts from: the text as it stands now, which
     // is the file's (or an empty buffer's) when `clean`.
     void take_base(const QString &text, bool clean);
+    void take_base(const TextChecksum &checksum);  // the file's text, by its checksum
     void remove_journal();
 
     // Program edits nest: a replacement inside a load, for one.

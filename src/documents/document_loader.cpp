@@ -111,6 +111,7 @@ void DocumentLoader::start()
             result.notice =
                 line_break_notice(path_base_name(source.isEmpty() ? path : source), text);
             result.line_count = int(text.count(QLatin1Char('\n'))) + 1;
+            result.checksum = text_checksum(text);
         }
         return result;
     }));
@@ -150,6 +151,7 @@ void DocumentLoader::hand_over_result()
     detected_ = result_->detected;
     notice_ = result_->notice;
     line_count_ = result_->line_count;
+    checksum_ = result_->checksum;
     result_.reset();
     emit read_finished();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "documents/edit_journal.h"
 #include "documents/user_file_reader.h"
 
 // Two steps, each reported by a signal, so that the window can ask its
@@ -47,6 +48,9 @@ public:
     std::optional<TextEncoding> detected_encoding() const { return detected_; }
     // What line_break_notice says of the text (found on the worker).
     QString notice() const { return notice_; }
+    // The checksum of the text read, taken on the worker (what an edit
+    // journal that starts from this text names).
+    TextChecksum checksum() const { return checksum_; }
     // The number of lines of the text (found on the worker).
     int line_count() const { return line_count_; }
     void feed();
@@ -67,6 +71,7 @@ private:
         std::optional<TextEncoding> detected;
         QString notice;
         int line_count = 0;
+        TextChecksum checksum;
     };
     void take_head();
     void take_result();
@@ -91,6 +96,7 @@ private:
     std::optional<TextEncoding> detected_;
     QString notice_;
     int line_count_ = 0;
+    TextChecksum checksum_;
     QString head_;  // what is in the document before feeding
     bool feeding_ = false;
     bool undo_off_ = false;

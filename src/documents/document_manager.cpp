@@ -3,6 +3,7 @@
 #include "documents/document_manager.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,15 @@ struct DocumentManager::Load {
     bool own_file = false;               // the file read is the document's own
     bool restored = false;               // failing, the snapshot stays
     QString name;                        // what questions call it
+    // A journal to replay onto the text once it is in (the file it starts
+    // from was read).
+    std::shared_ptr<LoadJournal> journal;
+};
+
+struct DocumentManager::LoadJournal {
+    QString path;
+    ParsedJournal parsed;
+    QString snapshot;  // what stands when the file is not the journal's
 };
 
 qint64 DocumentManager::background_threshold() { return DocumentLoader::THRESHOLD_BYTES; }
@@ -414,6 +424,32 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
         return finish(nullptr);
     }
 
+    // A large file is read in the background, as an open reads it; its
+    // checksum is checked and the edits replayed once it is in.
+    if (parsed.base.kind == JournalBase::File) {
+        for (const QString &path : {request.real, parsed.base.path}) {
+            if (path.isEmpty() || !QFileInfo(path).isFile())
+                continue;
+            if (QFileInfo(path).size() < background_threshold())
+                break;
+            Document *document = append(false);
+            start(document);
+            emit_added(document);
+            watch(document);
+            Load load;
+            load.path = path;
+            load.chosen = facts.encoding;
+            load.restored = true;
+            load.name = name;
+            load.journal = std::make_shared<LoadJournal>();
+            load.journal->path = journal;
+            load.journal->parsed = parsed;
+            load.journal->snapshot = request.snapshot;
+            load_in_background(document, load);
+            return finish(document);
+        }
+    }
+
     // What the edits start from: nothing, the text the journal holds, or
     // the file as it was read or saved (checked by its checksum).
     std::optional<QString> base_text;
@@ -564,7 +600,7 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
                 tell(QStringLiteral("Open Failed"),
                      QStringLiteral("Could not open file:\n") + error);
             if (load.restored)
-                kept_.append(load.path);
+                kept_.append(load.journal ? load.journal->snapshot : load.path);
             if (guard)
                 remove(guard, load.restored);
             return;
@@ -589,8 +625,14 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
     connect(loader, &DocumentLoader::fed, this, [=] {
         if (!guard)
             return;
+        if (load.journal) {
+            replay_loaded(guard, load.journal,
+                          reader ? reader->checksum() : text_checksum(guard->text()));
+            return;
+        }
         emit loading_finished(guard);
-        guard->finish_loading(load.modified);
+        guard->finish_loading(load.modified, reader ? std::optional<TextChecksum>(reader->checksum())
+                                                    : std::nullopt);
         if (load.own_file) {
             guard->remember_disk_state(before);
             // Written while it was read: what is shown is checked again.
@@ -605,6 +647,76 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
             tell(QStringLiteral("Special Characters"), *notice);
     });
     loader->start();
+}
+
+void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJournal> journal,
+                                    const TextChecksum &checksum)
+{
+    const ParsedJournal &parsed = journal->parsed;
+    const QString name = document->display_name();
+    const auto done = [this, document, journal](const QStringList &notes) {
+        emit loading_finished(document);
+        document->finish_loading(document->text_document()->isModified(), std::nullopt, true);
+        document->continue_journal(journal->path, journal->parsed);
+        check(document);
+        emit note(document, QString());
+        if (!notes.isEmpty())
+            emit note(document, notes.join(QLatin1Char(' ')));
+    };
+    if (checksum != parsed.base.checksum) {
+        // Not the text the journal starts from: the snapshot, if there is
+        // one, else the file as it is now; the journal is kept aside.
+        const QString moved = set_journal_aside(journal->path);
+        const TextReadResult snapshot = read_text_file(journal->snapshot);
+        if (snapshot.ok)
+            document->set_initial_text(snapshot.text);
+        document->text_document()->setModified(snapshot.ok);
+        journal->path.clear();
+        emit loading_finished(document);
+        document->finish_loading(snapshot.ok);
+        check(document);
+        emit note(document,
+                  QStringLiteral("The journal of %1 does not belong to its file; it was set "
+                                 "aside in %2.")
+                      .arg(name, QDir::toNativeSeparators(moved)));
+        return;
+    }
+    // The file's own text: undoing every edit comes back to it unmodified.
+    document->text_document()->setModified(false);
+    // In slices, so that the window never waits long; keys are not taken
+    // until the last one.
+    const QPointer<Document> guard(document);
+    auto next = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, guard, journal, next, step, done] {
+        if (!guard || guard->is_closed())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        const QVector<JournalEdit> &edits = journal->parsed.edits;
+        while (*next < edits.size() && clock.elapsed() < 15) {
+            const ReplayResult result =
+                replay_edits(guard->text_document(), edits, *next, 64);
+            *next += result.applied;
+            if (!result.error.isEmpty()) {
+                set_journal_aside(journal->path);
+                done({QStringLiteral("The journal of %1 stopped: %2; the text is back up to "
+                                     "there.")
+                          .arg(guard->display_name(), result.error)});
+                guard->let_go_of_journal();
+                return;
+            }
+        }
+        if (*next < edits.size()) {
+            emit note(guard, QStringLiteral("Bringing back the edits of %1... %2 %")
+                                 .arg(guard->display_name())
+                                 .arg(*next * 100 / std::max(1, edits.size())));
+            QTimer::singleShot(0, this, *step);
+            return;
+        }
+        done({});
+    };
+    (*step)();
 }
 
 void DocumentManager::check(Document *document)

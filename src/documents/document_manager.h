@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "documents/document.h"
@@ -178,6 +179,7 @@ private:
     void emit_added(Document *document);
     void remove(Document *document, bool keep_snapshot);
     struct Load;
+    struct LoadJournal;
     void load_in_background(Document *document, const Load &load);
     bool ask(const QString &title, const QString &text, const QString &about);
     void tell(const QString &title, const QString &text);
@@ -193,6 +195,9 @@ private:
     // again once the file has been left alone for a while.
     void recheck_later(Document *document, bool reload = false);
     bool may_overwrite(Document *document, const QString &path);
+    // The edits of a journal onto the text just loaded, in slices.
+    void replay_loaded(Document *document, std::shared_ptr<LoadJournal> journal,
+                       const TextChecksum &checksum);
     // A restore through the document's journal; null when the journal was
     // of no use (`declined`: the user said no to it).
     Document *restore_journal(const RestoreRequest &request, const QString &journal,

@@ -43,12 +43,17 @@ void EditRecorder::take_counts()
 {
     undo_items_ = document_->availableUndoSteps();
     length_ = text_length(document_);
+    revision_ = document_->revision();
 }
 
 void EditRecorder::on_change(int from, int removed, int added)
 {
     Q_UNUSED(removed)
     if (paused_ || mending(document_))
+        return;
+    // An editor taking the document announces its whole text as changed;
+    // no edit leaves the revision as it was.
+    if (document_->revision() == revision_)
         return;
     // An edit never takes undo steps away, and adds one only with the
     // announcement; a change joining the step before adds none. (The redo
@@ -104,8 +109,10 @@ bool apply(QTextDocument *document, QTextCursor &cursor, const JournalEdit &edit
 
 }  // namespace
 
-ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &edits, int from)
+ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &edits, int from,
+                          int count)
 {
+    const int end = count < 0 ? edits.size() : std::min<int>(edits.size(), from + count);
     ReplayResult result;
     QTextCursor cursor(document);
     bool open = false;
@@ -114,7 +121,7 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
             cursor.endEditBlock();
         open = false;
     };
-    for (int i = from; i < edits.size(); ++i) {
+    for (int i = from; i < end; ++i) {
         const JournalEdit &edit = edits.at(i);
         const qint64 length = text_length(document);
         if (edit.position + edit.removed > length) {

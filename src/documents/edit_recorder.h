@@ -37,6 +37,7 @@ private:
     bool command_added_ = false;
     int undo_items_ = 0;
     int length_ = 0;
+    int revision_ = -1;
     bool pending_ = false;
     JournalEdit edit_;
 };
@@ -51,5 +52,6 @@ struct ReplayResult {
 // history where it has them (as plain edits where it does not). Stops at
 // the first edit that does not fit the text (a position past its end, an
 // undo that changes something else).
+// At most `count` edits when it is not negative.
 ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &edits,
-                          int from = 0);
+                          int from = 0, int count = -1);

@@ -299,45 +299,6 @@ Document *SessionRecorder::restore(const SessionView &view)
         else if (by_path != open.cend())
             current = *by_path;
     }
-    // Journals no record names: an untitled buffer of white space, or one
-    // typed into just before a crash and before its first snapshot.
-    {
-        QStringList journals;
-        QDirIterator names(journal_folder(), {QStringLiteral("*.journal")}, QDir::Files);
-        while (names.hasNext()) {
-            names.next();
-            journals.append(names.filePath());
-        }
-        journals.sort();
-        for (const QString &journal : qAsConst(journals)) {
-            const QString snapshot_name = QFileInfo(journal).completeBaseName() + QStringLiteral(".txt");
-            if (!is_snapshot_name(snapshot_name))
-                continue;
-            const QString snapshot = TEMP_DIR + QLatin1Char('/') + snapshot_name;
-            if (restored.contains(snapshot) || held_elsewhere(snapshot, QString()))
-                continue;
-            const ParsedJournal parsed = read_journal(journal, 1 << 16);
-            if (parsed.has_base && parsed.base.owner != registry_.id()
-                && registry_.is_alive(parsed.base.owner))
-                continue;
-            const DocumentState *state = find_state(states, snapshot, QString());
-            RestoreRequest request;
-            request.snapshot = snapshot;
-            request.kind = is_temp_snapshot_name(snapshot_name) ? SnapshotKind::Temp
-                                                                : SnapshotKind::Shadow;
-            if (request.kind == SnapshotKind::Shadow)
-                request.real = state ? state->path
-                               : parsed.base.kind == JournalBase::File ? parsed.base.path
-                                                                       : QString();
-            // A file another document already holds: this text is older.
-            if (!request.real.isEmpty() && documents_->find_by_path(request.real))
-                continue;
-            request.facts = facts_for(snapshot, request.real);
-            restored.insert(snapshot);
-            documents_->restore(request);
-        }
-    }
-
     restoring_ = false;
     const QStringList journal_notes = documents_->take_restore_notes();
     if (!journal_notes.isEmpty())
