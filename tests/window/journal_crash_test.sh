@@ -3,8 +3,9 @@
 # an opened file, a file saved part-way through and documents that came
 # back from an earlier kill, and SIGKILL comes at a random moment. Each
 # restart must show exactly what was typed up to at most 0.25 s before the
-# kill (never anything else), with the cursor at its end, and Ctrl+Z must
-# take back the typing as one step, which Ctrl+Y brings back.
+# kill (never anything else), with the cursor at its end; Ctrl+Z must take
+# back the last step typed, as the toolkit groups typing, and Ctrl+Shift+Z
+# bring it back. The largest loss measured is printed at the end.
 #
 # JOURNAL_CRASH_SEED=N replays a run (the seed is printed first).
 source "$(dirname "$0")/lib.sh"
