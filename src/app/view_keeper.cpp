@@ -16,6 +16,7 @@
 #include <QTextLayout>
 
 #include "documents/document.h"
+#include "documents/line_segments.h"
 #include "documents/document_manager.h"
 
 ViewKeeper::ViewKeeper(QMainWindow *window, DocumentManager *documents)
@@ -40,9 +41,12 @@ void ViewKeeper::attach(QTabWidget *tabs, QSplitter *splitter, QWidget *sidebar,
     // After the window's own answer, which puts the cursor at the top.
     connect(documents_, &DocumentManager::loading_finished, this,
             [this](Document *document) { apply_pending(document); });
-    connect(documents_, &DocumentManager::record_changed, this, [this] { schedule(); });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this] { schedule(); });
-    connect(tabs_->tabBar(), &QTabBar::tabMoved, this, [this] { schedule(); });
+    // Tabs opened, closed, switched or moved are rare and matter most after
+    // a crash: written at the next turn, not after a pause that steady
+    // typing never makes.
+    connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_soon(); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { schedule_soon(); });
+    connect(tabs_->tabBar(), &QTabBar::tabMoved, this, [this] { schedule_soon(); });
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { schedule(); });
     window_->installEventFilter(this);
     sidebar_->installEventFilter(this);
@@ -105,6 +109,16 @@ void ViewKeeper::end_restore()
     schedule();
 }
 
+void ViewKeeper::schedule_soon()
+{
+    if (restoring_ || closed_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!restoring_ && !closed_)
+            write_now();
+    });
+}
+
 void ViewKeeper::schedule()
 {
     if (!closed_)
@@ -143,6 +157,14 @@ void ViewKeeper::on_added(Document *document)
         const int at = find_tab_view(saved_.tabs, document->snapshot_path(), document->path());
         if (at >= 0)
             place = saved_.tabs.at(at).place;
+        journal_at_place_.insert(document, at >= 0 ? qMakePair(saved_.tabs.at(at).journal,
+                                                              saved_.tabs.at(at).journal_edits)
+                                                   : qMakePair(QString(), qint64(0)));
+        if (!place)
+            connect(document, &Document::text_reset, this, [this, document] {
+                if (!document->is_loading())
+                    apply_pending(document);
+            });
     }
     if (!place) {
         if (const FilePlace *kept = find_file_place(places_, document->path()))
@@ -161,17 +183,36 @@ void ViewKeeper::on_added(Document *document)
 
 void ViewKeeper::apply_pending(Document *document)
 {
-    const auto it = pending_.find(document);
-    if (it == pending_.end())
+    std::optional<TextPlace> place;
+    if (const auto it = pending_.find(document); it != pending_.end()) {
+        place = it.value();
+        pending_.erase(it);
+    }
+    // Typed into after its place was last written (up to a crash): the
+    // cursor goes where the typing stopped.
+    if (const auto it = journal_at_place_.find(document); it != journal_at_place_.end()) {
+        const auto [journal, edits] = it.value();
+        journal_at_place_.erase(it);
+        if (document->journal_passed(journal, edits)) {
+            TextPlace typed;
+            typed.cursor = typed.anchor =
+                document_position(document->text_document(), *document->journal_end());
+            // The view as it was when it still shows that line's start;
+            // else that line at the top.
+            typed.top = place && place->top <= typed.cursor
+                            ? place->top
+                            : document->text_document()->findBlock(typed.cursor).position();
+            place = typed;
+        }
+    }
+    if (!place)
         return;
-    const TextPlace place = it.value();
-    pending_.erase(it);
     QPlainTextEdit *editor = editor_of(document);
     if (!editor)
         return;
-    show_place(editor, place);
+    show_place(editor, *place);
     if (!editor->isVisible()) {
-        unshown_.insert(editor, place);
+        unshown_.insert(editor, *place);
         // Gone with the editor.
         connect(editor, &QObject::destroyed, this,
                 [this, editor] { unshown_.remove(editor); }, Qt::UniqueConnection);
@@ -205,6 +246,7 @@ void ViewKeeper::on_removing(Document *document)
         schedule();
     }
     pending_.remove(document);
+    journal_at_place_.remove(document);
 }
 
 SessionView ViewKeeper::current_view() const
@@ -235,6 +277,8 @@ SessionView ViewKeeper::current_view() const
         if (tab.path.isEmpty() && tab.snapshot.isEmpty())
             continue;
         tab.place = current_place(document).value_or(TextPlace());
+        tab.journal = document->journal_path();
+        tab.journal_edits = document->journal_edits();
         if (i == tabs_->currentIndex())
             view.current = view.tabs.size();
         view.tabs.append(tab);

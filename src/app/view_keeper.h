@@ -75,6 +75,7 @@ protected:
 
 private:
     void schedule();
+    void schedule_soon();
     void apply_sidebar_width();
     void on_added(Document *document);
     void on_removing(Document *document);
@@ -97,6 +98,8 @@ private:
     QVector<FilePlace> places_;
     // Places waiting for a document's text.
     QHash<const Document *, TextPlace> pending_;
+    // The journal each restored document had when its place was taken.
+    QHash<const Document *, QPair<QString, qint64>> journal_at_place_;
     // Places shown in editors not yet on screen, whose first show moves
     // the view to the cursor.
     QHash<QPlainTextEdit *, TextPlace> unshown_;

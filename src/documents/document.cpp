@@ -40,6 +40,14 @@ QThreadPool &snapshot_pool()
     return pool;
 }
 
+// Where the last of `edits` left the text (a text offset).
+std::optional<int> end_of_last(const QVector<JournalEdit> &edits)
+{
+    if (edits.isEmpty())
+        return std::nullopt;
+    return int(edits.last().position + edits.last().inserted.size());
+}
+
 bool &journaling_on()
 {
     static bool on = true;
@@ -290,7 +298,7 @@ void Document::finish_loading(bool modified, std::optional<TextChecksum> checksu
     text_->setModified(modified);
     recorder_->set_paused(false);
     if (journal_follows)
-        base_.reset();
+        ;  // continue_journal has settled it
     else if (checksum && !modified && !path_.isEmpty())
         take_base(*checksum);
     else
@@ -721,6 +729,7 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         return result;
     }
     journal_edits_ = journal.edits.size();
+    journal_end_ = end_of_last(journal.edits);
     if (!is_modified() && !text_->isRedoAvailable()) {
         // Every edit was taken back: the file (or the empty buffer) is all,
         // and the journal is not continued.
@@ -740,8 +749,16 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
     return result;
 }
 
+bool Document::journal_passed(const QString &journal, qint64 edits) const
+{
+    if (journal_path().isEmpty() || !journal_end_)
+        return false;
+    return journal != journal_path() || journal_edits_ > edits;
+}
+
 void Document::continue_journal(const QString &journal_path, const ParsedJournal &journal)
 {
+    journal_end_ = end_of_last(journal.edits);
     if (!is_modified() && !text_->isRedoAvailable()) {
         QFile::remove(journal_path);
         take_base(journal.base.checksum);

@@ -181,6 +181,12 @@ public:
     QString journal_path() const;
     // Edits in the journal so far.
     qint64 journal_edits() const { return journal_edits_; }
+    // Where the last edit replayed at the restart ended (a text offset):
+    // where the typing stopped.
+    std::optional<int> journal_end() const { return journal_end_; }
+    // Whether a place taken with `journal` at `edits` edits is older than
+    // the text: the journal has grown since, or is another one.
+    bool journal_passed(const QString &journal, qint64 edits) const;
     // Brings back a journal's edits onto `text`, the text they start from
     // from edit `first` on (earlier ones are already in `text`). `clean`:
     // `text` is the file's own text (or an empty buffer's), so undoing every
@@ -326,5 +332,6 @@ private:
     // started then).
     std::optional<JournalBase> base_;
     qint64 journal_edits_ = 0;
+    std::optional<int> journal_end_;
     bool replaying_ = false;
 };

@@ -655,9 +655,9 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
     const ParsedJournal &parsed = journal->parsed;
     const QString name = document->display_name();
     const auto done = [this, document, journal](const QStringList &notes) {
+        document->continue_journal(journal->path, journal->parsed);
         emit loading_finished(document);
         document->finish_loading(document->text_document()->isModified(), std::nullopt, true);
-        document->continue_journal(journal->path, journal->parsed);
         check(document);
         emit note(document, QString());
         if (!notes.isEmpty())

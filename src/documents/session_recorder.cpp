@@ -2,6 +2,7 @@
 #include "documents/session_recorder.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>

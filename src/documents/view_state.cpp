@@ -24,6 +24,7 @@ constexpr qint64 MAX_SCROLL_PIXELS = 1LL << 24;
 // Beyond any desktop; larger numbers are not a window's.
 constexpr qint64 MAX_COORDINATE = 1LL << 20;
 constexpr int MAX_TABS = 10000;
+constexpr qint64 MAX_JOURNAL_EDITS = 1LL << 40;
 
 // Reads members strictly: the first thing out of place is remembered and
 // every later read fails too.
@@ -177,7 +178,8 @@ TextPlace TextPlace::clamped(int length) const
 
 bool TabView::operator==(const TabView &other) const
 {
-    return path == other.path && snapshot == other.snapshot && place == other.place;
+    return path == other.path && snapshot == other.snapshot && place == other.place
+           && journal == other.journal && journal_edits == other.journal_edits;
 }
 
 bool WindowPlace::operator==(const WindowPlace &other) const
@@ -242,6 +244,8 @@ SessionView read_session_view(const QString &path, QString *error)
             if (tab.path.isEmpty() && tab.snapshot.isEmpty())
                 strict.fail(QStringLiteral("a tab names neither a file nor a snapshot"));
             tab.place = strict.place(entry);
+            tab.journal = strict.text(entry, "journal");
+            tab.journal_edits = strict.integer(entry, "journal_edits", 0, MAX_JOURNAL_EDITS, 0);
             view.tabs.append(tab);
         }
     }
@@ -279,6 +283,10 @@ bool write_session_view(const QString &path, const SessionView &view)
         if (!tab.snapshot.isEmpty())
             out["snapshot"] = sstr(tab.snapshot);
         put_place(out, tab.place);
+        if (!tab.journal.isEmpty()) {
+            out["journal"] = sstr(tab.journal);
+            out["journal_edits"] = tab.journal_edits;
+        }
         tabs.push_back(out);
     }
     root["tabs"] = tabs;

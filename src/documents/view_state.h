@@ -32,6 +32,11 @@ struct TabView {
     QString path;      // its file, or null
     QString snapshot;  // its snapshot, or null
     TextPlace place;
+    // The document's journal and its edits when the place was taken: a
+    // journal that has more since (typing right up to a crash) says the
+    // place is older than the text.
+    QString journal;
+    qint64 journal_edits = 0;
     bool operator==(const TabView &other) const;
 };
 

@@ -19,9 +19,12 @@ SessionView full_view(const QString &home)
     SessionView view;
     view.window = WindowPlace{QRect(-1200, 40, 900, 700), true, 180};
     view.tabs.append({home + QStringLiteral("/notes \u00e9\U0001F600.txt"),
-                      QStringLiteral("/t/shadow_1.txt"), TextPlace{12, 7, 3, 0}});
-    view.tabs.append({QString(), QStringLiteral("/t/temp_2.txt"), TextPlace{0, 0, 0, 0}});
-    view.tabs.append({home + QStringLiteral("/b.txt"), QString(), TextPlace{5, 5, 1000, 64}});
+                      QStringLiteral("/t/shadow_1.txt"), TextPlace{12, 7, 3, 0},
+                      QStringLiteral("/j/shadow_1.journal"), 4096});
+    view.tabs.append(
+        {QString(), QStringLiteral("/t/temp_2.txt"), TextPlace{0, 0, 0, 0}, QString(), 0});
+    view.tabs.append(
+        {home + QStringLiteral("/b.txt"), QString(), TextPlace{5, 5, 1000, 64}, QString(), 0});
     view.current = 1;
     return view;
 }
@@ -216,9 +219,9 @@ private slots:
         QFETCH(QString, snapshot);
         QFETCH(QString, path);
         QFETCH(int, expected);
-        const QVector<TabView> tabs{{"/a.txt", "/t/shadow_a.txt", {}},
-                                    {"", "/t/temp_u.txt", {}},
-                                    {"/b.txt", "", {}}};
+        const QVector<TabView> tabs{{"/a.txt", "/t/shadow_a.txt", {}, {}, 0},
+                                    {"", "/t/temp_u.txt", {}, {}, 0},
+                                    {"/b.txt", "", {}, {}, 0}};
         QCOMPARE(find_tab_view(tabs, snapshot, path), expected);
     }
 
