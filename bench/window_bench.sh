@@ -30,7 +30,9 @@
 #   steady    about 25 s of steady typing into the 20 MB file (STEADY_CHARS,
 #             40 ms apart; periodic snapshot and journal writes fall inside),
 #             ours with and without the journal and the floor: CPU per
-#             keystroke until idle after the last snapshot, longest stall
+#             keystroke until idle after the last snapshot, longest stall;
+#             STEADY_AT=end types at the end of the file instead of line 21;
+#             STEADY_PERF=DIR keeps a perf profile of each typing
 #   restore   a home folder whose session brings the 20 MB file back with
 #             RESTORE_EDITS (10,000) journal records (bench/journal_home.cpp),
 #             started: first frame with text, the event loop's first turn,
@@ -401,13 +403,29 @@ print((line * (int(sys.argv[1]) // len(line) + 1))[:int(sys.argv[1])], end='')" 
     until awk -v n="$expected" '($1 == "chars" && $3 == n) || ($1 == "text_frame" && $3 == n) { f = 1 } END { exit !f }' "$LOG"; do
       sleep 0.1; kill -0 "$APP_PID" 2>/dev/null || died
     done
-    to_line_21
+    if [[ ${STEADY_AT:-} == end ]]; then
+      focus
+      xdotool mousemove --window "$WID" 640 360 click 1
+      xdotool key ctrl+End
+      idle
+    else
+      to_line_21
+    fi
+    # STEADY_PERF=DIR: a profile of each program's typing, by thread, for
+    # perf report (its sampling adds to the CPU figures).
+    local perf_pid=""
+    if [[ -n ${STEADY_PERF:-} ]]; then
+      mkdir -p "$STEADY_PERF"
+      perf record -F 999 -g -p "$APP_PID" -o "$STEADY_PERF/steady-$kind-$RUN.perf" >/dev/null 2>&1 &
+      perf_pid=$!
+    fi
     local before; before=$(cpu_ns)
     local start=$(( $(now_ms) - T0 ))
     xdotool type --delay 40 -- "$text"
     # The snapshot of the last keys is written 1.5 s after them.
     sleep 2
     idle
+    [[ -n $perf_pid ]] && { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
     record steady key_us $(( (IDLE_CPU_NS - before) / (chars * 1000) ))
     record steady type_stall_ms "$(longest_gap "$start")"
     stop
