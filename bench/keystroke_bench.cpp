@@ -1,7 +1,8 @@
 // Typing and cursor-move cost in a small and a large document and in one
 // 2 MB line, next to a bare QPlainTextEdit of the same size and font, plus
 // the time of opening the files and of writing a large snapshot. Runs offscreen in a private home folder
-// and prints a table; see bench/README.md.
+// and prints a table; see bench/README.md. "journal [rounds]": typing with the
+// edit journal and without it, in turn, in the same window.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -120,8 +122,10 @@ void put_cursor_mid_document(QPlainTextEdit *editor, bool line_end)
     QCoreApplication::processEvents();
 }
 
+// `settle_ms`: the event loop runs that long after the keys, inside the
+// measure, so that timers the keys started (a journal's write) fire in it.
 double per_key_us(QPlainTextEdit *editor, int count, const std::function<Qt::Key(int)> &key,
-                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier, int settle_ms = 0)
 {
     // Warm-up: the first keystroke pays for the undo stack and layouts.
     QTest::keyClick(editor, key(0), modifiers);
@@ -131,6 +135,8 @@ double per_key_us(QPlainTextEdit *editor, int count, const std::function<Qt::Key
             QTest::keyClick(editor, key(i), modifiers);
             QCoreApplication::processEvents();
         }
+        if (settle_ms > 0)
+            QTest::qWait(settle_ms);
     });
     return cost.cpu_ms * 1000 / count;
 }
@@ -294,6 +300,87 @@ Figures run(const QString &path, bool widening = false)
     return f;
 }
 
+// Typing with the edit journal and without it in one window, in turn
+// (which goes first alternating), `rounds` times; the same keys the
+// keystroke rows type, each batch followed by the journal's write delay
+// and a little more, in both, so that its writes fall inside.
+struct JournalPair {
+    QVector<double> on_us;
+    QVector<double> off_us;
+    QVector<double> bare_us;
+};
+
+JournalPair run_journal(const QString &path, int rounds)
+{
+    JournalPair pair;
+    std::unique_ptr<SimpleEditor> window;
+    Cost open;
+    CodeEditor *editor = open_in_window(path, &window, &open);
+    Document *document = window->document_of(editor);
+    // The snapshot is another matter: the window benchmark's steady typing
+    // has it.
+    document->set_snapshot_timing(3600 * 1000, 3600 * 1000);
+    put_cursor_mid_document(editor, true);
+    const int settle = JournalWriter::FLUSH_MS + 100;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool on : {round % 2 == 0, round % 2 != 0}) {
+            Document::set_journaling(on);
+            (on ? pair.on_us : pair.off_us)
+                .append(per_key_us(editor, KEYS, typed_key, Qt::NoModifier, settle));
+        }
+    }
+    Document::set_journaling(true);
+    if (document->journal_path().isEmpty())
+        qFatal("no journal was written");
+    const QFont font = editor->font();
+    const QSize viewport = editor->viewport()->size();
+    editor->document()->setModified(false);
+    window.reset();
+    const TextReadResult read = read_text_file(path);
+    QPlainTextEdit bare;
+    bare.setFont(font);
+    bare.setPlainText(read.text);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        qFatal("window not exposed");
+    bare.resize(bare.size() + viewport - bare.viewport()->size());
+    QCoreApplication::processEvents();
+    put_cursor_mid_document(&bare, true);
+    for (int round = 0; round < rounds; ++round)
+        pair.bare_us.append(per_key_us(&bare, KEYS, typed_key, Qt::NoModifier, settle));
+    return pair;
+}
+
+QString spread(QVector<double> values, int decimals = 1)
+{
+    std::sort(values.begin(), values.end());
+    const double median = values.size() % 2
+                              ? values.at(values.size() / 2)
+                              : (values.at(values.size() / 2 - 1) + values.at(values.size() / 2)) / 2;
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(values.first(), 0, 'f', decimals)
+        .arg(median, 0, 'f', decimals)
+        .arg(values.last(), 0, 'f', decimals);
+}
+
+// Each round's own ratio: on over off, taken side by side.
+QVector<double> ratios(const QVector<double> &a, const QVector<double> &b)
+{
+    QVector<double> out;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        out.append(a.at(i) / b.at(i));
+    return out;
+}
+
+void print_journal(const char *size, const JournalPair &pair)
+{
+    std::printf("%-40s %28s\n", size, "min / median / max (us)");
+    std::printf("%-40s %28s\n", "per keystroke, journal on", qPrintable(spread(pair.on_us)));
+    std::printf("%-40s %28s\n", "per keystroke, journal off", qPrintable(spread(pair.off_us)));
+    std::printf("%-40s %28s\n", "per keystroke, bare QPlainTextEdit", qPrintable(spread(pair.bare_us)));
+    std::printf("%-40s %28s\n", "on / off, round by round", qPrintable(spread(ratios(pair.on_us, pair.off_us), 2)));
+}
+
 void row(const char *what, double small, double large)
 {
     std::printf("%-46s %10.1f %10.1f %7.2f\n", what, small, large, large / small);
@@ -311,6 +398,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // "line": the 2 MB line alone.
     const bool line_only = app.arguments().contains(QStringLiteral("line"));
+    if (app.arguments().value(1) == QLatin1String("journal")) {
+        const int rounds = std::max(2, app.arguments().value(2, QStringLiteral("8")).toInt());
+        print_journal("20 KB", run_journal(write_document(home.filePath("small.txt"), 20 * 1024, true),
+                                           rounds));
+        std::printf("\n");
+        print_journal("20 MB",
+                      run_journal(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true),
+                                  rounds));
+        return 0;
+    }
 
     if (!line_only) {
         const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));

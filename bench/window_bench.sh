@@ -24,6 +24,24 @@
 #             before it blocks), the longest stall after it while loading,
 #             peak memory, CPU per keystroke and the longest stall while
 #             typing (snapshot writes included); LOAD_SIZES="20" for one size
+#   journal   the 20 KB file typed into by ours with its edit journal and
+#             without it (SCRIBOLT_BENCH_JOURNAL=off, read only by the
+#             benchmark build), and by the floor: CPU per keystroke
+#   steady    about 25 s of steady typing into the 20 MB file (STEADY_CHARS,
+#             40 ms apart; periodic snapshot and journal writes fall inside),
+#             ours with and without the journal and the floor: CPU per
+#             keystroke until idle after the last snapshot, longest stall;
+#             STEADY_AT=end types at the end of the file instead of line 21;
+#             STEADY_PERF=DIR keeps a perf profile of each typing
+#   restore   a home folder whose session brings the 20 MB file back with
+#             RESTORE_EDITS (10,000) journal records (bench/journal_home.cpp),
+#             started: first frame with text, the event loop's first turn,
+#             the longest stall after it, whole text in; next to the floor
+#             opening the restored text, and ours opening it as a file
+#
+# bench/window_bench.sh [runs] journal-instructions
+#             instructions per keystroke in the 20 KB file (callgrind), the
+#             floor and ours with and without the journal
 #
 # Timings come from the probe both programs carry in the benchmark build
 # (src/app/bench_probe.h) and from the process CPU clock (bench/proc_clock.cpp).
@@ -35,7 +53,7 @@ SUMMARIZE=()
 if [[ ${1:-} == summarize ]]; then shift; SUMMARIZE=("$@"); set --; fi
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then RUNS=$1; shift; fi
 PARTS=("$@")
-[[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load)
+[[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load journal steady restore)
 
 # summarize FILE RUNS: the table of medians, spreads and ratios.
 summarize() {
@@ -77,15 +95,44 @@ for size in (20, 100):
         (p, "type_stall_ms"): f"{size} MB load: longest stall, typing (ms)",
         (p, "peak_after_typing_kb"): f"{size} MB load: peak memory after typing (KiB)",
     })
+# Rows that pair two runs of ours instead of ours and the floor: the journal
+# switched off against on, a restore against opening the same text as a file.
+extra = [
+    ("journal", "key_us", "20 KB, journal off | on: CPU per keystroke (us)", "off", "ours"),
+    ("steady", "key_us", "20 MB steady, journal off | on: CPU per keystroke (us)", "off", "ours"),
+    ("steady", "type_stall_ms", "20 MB steady, journal off | on: longest stall (ms)", "off", "ours"),
+    ("instructions", "journal_key_k", "20 KB, journal off | on: per keystroke (thousands)", "off", "ours"),
+]
+for metric, what in (("text_frame_ms", "first frame with text (ms)"),
+                     ("loop_ms", "event loop's first turn (ms)"),
+                     ("load_stall_ms", "longest stall after it (ms)"),
+                     ("whole_ms", "whole text in (ms)"),
+                     ("idle_ms", "time to idle (ms)"),
+                     ("peak_kb", "peak memory (KiB)")):
+    extra.append(("restore", metric, f"20 MB opened | restored: {what}", "load", "ours"))
+names.update({
+    ("journal", "key_us"): "20 KB, journal on: CPU per keystroke (us)",
+    ("steady", "key_us"): "20 MB steady typing: CPU per keystroke (us)",
+    ("steady", "type_stall_ms"): "20 MB steady typing: longest stall (ms)",
+    ("instructions", "journal_key_k"): "20 KB, journal on: per keystroke (thousands)",
+    ("restore", "text_frame_ms"): "20 MB restore: first frame with text (ms)",
+    ("restore", "loop_ms"): "20 MB restore: event loop's first turn (ms)",
+    ("restore", "load_stall_ms"): "20 MB restore: longest stall after it (ms)",
+    ("restore", "whole_ms"): "20 MB restore: whole text in (ms)",
+    ("restore", "idle_ms"): "20 MB restore: time to idle (ms)",
+    ("restore", "peak_kb"): "20 MB restore: peak memory (KiB)",
+})
+rows_shown = [(key, name, "floor", "ours") for key, name in names.items()]
+rows_shown += [((part, metric), name, a, b) for part, metric, name, a, b in extra]
 def span(values):
     values = list(values)
     v = sorted(values)
     return f"{v[0]:.0f} / {statistics.median(v):.0f} / {v[-1]:.0f}"
 print(f"{'measure (min / median / max, ' + sys.argv[2] + ' runs)':44} {'floor':>24} {'ours':>24} {'ratio':>6} {'spread':>12}")
-for key, name in names.items():
-    if key not in rows or "floor" not in rows[key] or "ours" not in rows[key]:
+for key, name, a, b in rows_shown:
+    if key not in rows or a not in rows[key] or b not in rows[key]:
         continue
-    floor, ours = rows[key]["floor"], rows[key]["ours"]
+    floor, ours = rows[key][a], rows[key][b]
     # Each run's ratio pairs figures taken side by side, so the machine's
     # load at the time cancels out; the median of those is the ratio shown.
     ratio = "n/a"
@@ -109,7 +156,7 @@ fi
 
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD/..}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_BENCH=ON -DSCRIBOLT_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target scribolt floor proc_clock >/dev/null
+cmake --build build-bench -j"$(nproc)" --target scribolt floor proc_clock journal_home >/dev/null
 OURS=$PWD/build-bench/bin/scribolt
 FLOOR=$PWD/build-bench/bin/floor
 CLOCK=$PWD/build-bench/bin/proc_clock
@@ -120,25 +167,30 @@ now_ms() { date +%s%3N; }
 cpu_ns() { "$CLOCK" cpu "$APP_PID"; }
 peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
-title_of() { [[ $1 == ours ]] && echo 'Scribolt\+\+' || echo floor; }
+title_of() { [[ $1 != floor ]] && echo 'Scribolt\+\+' || echo floor; }
 
 WRAP=()  # a command the programs run under (valgrind)
+FROM_HOME=""  # a home folder ours starts from (a copy of it), instead of a file
 # launch KIND [FILE [HEARTBEAT_MS]]: starts ours (with the file in the session
 # record) or the floor, with the probe logging to $LOG; T0 is the launch time.
+# Any KIND but floor is ours: "off" without its edit journal.
 launch() {
   local kind=$1 file=${2:-} beat=${3:-0}
   local home="$WORK/home-$RANDOM$RANDOM"; mkdir -p "$home"
   LOG="$home.probe"; KIND=$kind  # beside the home folder: the tree shows what is in it
+  [[ $kind != floor && -n $FROM_HOME ]] && cp -a "$FROM_HOME/." "$home/"
   export SCRIBOLT_BENCH_PROBE=$LOG SCRIBOLT_BENCH_HEARTBEAT=$beat
+  [[ $kind == off ]] && export SCRIBOLT_BENCH_JOURNAL=off
   T0=$(now_ms)
-  if [[ $kind == ours ]]; then
+  if [[ $kind != floor ]]; then
     [[ -n $file ]] && printf '{"open_files": ["%s"]}' "$file" >"$home/.scribolt_config.json"
     HOME=$home "${WRAP[@]}" "$OURS" >>"$WORK/app.log" 2>&1 &
   else
     HOME=$home "${WRAP[@]}" "$FLOOR" ${file:+"$file"} >>"$WORK/app.log" 2>&1 &
   fi
   APP_PID=$!
-  unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT
+  LAUNCHED_HOME=$home
+  unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT SCRIBOLT_BENCH_JOURNAL
 }
 stop() { kill -9 "$APP_PID" 2>/dev/null || true; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
 died() { echo "the program exited; its log:" >&2; cat "$WORK/app.log" >&2; exit 1; }
@@ -177,16 +229,22 @@ longest_gap() {
 
 record() { echo "$1 $2 $KIND $RUN $3" >>"$WORK/results"; }
 
-# Types 200 characters into the middle of line 21, the same place in both
-# programs whatever their widths and fonts, so that typing re-wraps the line
-# as real edits do; records CPU per keystroke (us) as METRIC.
-type_mid_document() {
-  local part=$1 metric=$2
+# Puts the cursor in the middle of line 21, the same place in both programs
+# whatever their widths and fonts, so that typing re-wraps the line as real
+# edits do.
+to_line_21() {
   focus
   xdotool mousemove --window "$WID" 640 360 click 1
   xdotool key ctrl+Home && xdotool key --repeat 20 --delay 5 Down
   xdotool key End && xdotool key --repeat 37 --delay 5 Left
   idle
+}
+
+# Types 200 characters into the middle of line 21; records CPU per
+# keystroke (us) as METRIC.
+type_mid_document() {
+  local part=$1 metric=$2
+  to_line_21
   local before; before=$(cpu_ns)
   TYPE_START=$(( $(now_ms) - T0 ))
   xdotool type --delay 15 -- "$(printf 'abcdefghij%.0s' {1..20})"
@@ -273,24 +331,33 @@ part_longline() {
   stop
 }
 
+# record_arrival PART CHARS: waits until the program is idle after its first
+# frame with text and records that frame, when the editor held all CHARS
+# characters, the event loop's first turn, the longest stall after it, the
+# time to idle and the peak memory.
+record_arrival() {
+  local part=$1 expected=$2
+  idle text_frame
+  local first; first=$(( $(probe_field text_frame 2) - T0 ))
+  local whole
+  if [[ $(probe_field text_frame 3) == "$expected" ]]; then whole=$first
+  else whole=$(awk -v t0="$T0" -v n="$expected" '$1 == "chars" && $3 == n { print $2 - t0; exit }' "$LOG"); fi
+  [[ -n $whole ]] || { echo "$part: the text never arrived whole ($expected characters)" >&2; exit 1; }
+  record "$part" text_frame_ms "$first"
+  record "$part" whole_ms "$whole"
+  record "$part" idle_ms "$IDLE_MS"
+  record "$part" loop_ms $(( $(probe_field loop 2) - T0 ))
+  record "$part" load_stall_ms "$(longest_gap 0 "$IDLE_MS")"
+  record "$part" peak_kb "$(peak_kb)"
+}
+
 part_load() {
   local size
   for size in ${LOAD_SIZES:-20 100}; do
     local file="$WORK/load$size.txt"
     local expected=$(( $(stat -c %s "$file") + 1 ))
     launch "$KIND" "$file" 5
-    idle text_frame
-    local first; first=$(( $(probe_field text_frame 2) - T0 ))
-    local whole
-    if [[ $(probe_field text_frame 3) == "$expected" ]]; then whole=$first
-    else whole=$(awk -v t0="$T0" -v n="$expected" '$1 == "chars" && $3 == n { print $2 - t0; exit }' "$LOG"); fi
-    [[ -n $whole ]] || { echo "the $size MB text never arrived whole" >&2; exit 1; }
-    record "load$size" text_frame_ms "$first"
-    record "load$size" whole_ms "$whole"
-    record "load$size" idle_ms "$IDLE_MS"
-    record "load$size" loop_ms $(( $(probe_field loop 2) - T0 ))
-    record "load$size" load_stall_ms "$(longest_gap 0 "$IDLE_MS")"
-    record "load$size" peak_kb "$(peak_kb)"
+    record_arrival "load$size" "$expected"
     type_mid_document "load$size" key_us
     # The snapshot of the typed text is written after 1.5 s without typing.
     sleep 2
@@ -299,6 +366,110 @@ part_load() {
     record "load$size" peak_after_typing_kb "$(peak_kb)"
     stop
   done
+}
+
+# The 20 KB file typed into by the floor, and by ours without its journal
+# and with it (in turn first and second from run to run).
+part_journal() {
+  local kinds=(floor)
+  [[ $KIND != floor ]] && { (( RUN % 2 )) && kinds=(ours off) || kinds=(off ours); }
+  local kind
+  for kind in "${kinds[@]}"; do
+    launch "$kind" "$WORK/small.txt"
+    idle text_frame
+    type_mid_document journal key_us
+    stop
+  done
+}
+
+# Steady typing into the 20 MB file for about 25 s: words and line breaks,
+# 40 ms apart, long enough for the periodic snapshot writes (every 5 s of
+# typing at the latest) and the journal's writes and syncs to fall inside.
+# CPU per keystroke until idle after the last snapshot write; the longest
+# stall from the first key to then.
+part_steady() {
+  local kinds=(floor)
+  [[ $KIND != floor ]] && { (( RUN % 2 )) && kinds=(ours off) || kinds=(off ours); }
+  local chars=${STEADY_CHARS:-600} kind
+  local text; text=$(python3 -c "
+import sys
+line = 'steady typing into a large document\n'
+print((line * (int(sys.argv[1]) // len(line) + 1))[:int(sys.argv[1])], end='')" "$chars")
+  for kind in "${kinds[@]}"; do
+    launch "$kind" "$WORK/load20.txt" 5
+    idle text_frame
+    # The whole text in before the typing starts.
+    local expected=$(( $(stat -c %s "$WORK/load20.txt") + 1 ))
+    until awk -v n="$expected" '($1 == "chars" && $3 == n) || ($1 == "text_frame" && $3 == n) { f = 1 } END { exit !f }' "$LOG"; do
+      sleep 0.1; kill -0 "$APP_PID" 2>/dev/null || died
+    done
+    if [[ ${STEADY_AT:-} == end ]]; then
+      focus
+      xdotool mousemove --window "$WID" 640 360 click 1
+      xdotool key ctrl+End
+      idle
+    else
+      to_line_21
+    fi
+    # STEADY_PERF=DIR: a profile of each program's typing, by thread, for
+    # perf report (its sampling adds to the CPU figures).
+    local perf_pid=""
+    if [[ -n ${STEADY_PERF:-} ]]; then
+      mkdir -p "$STEADY_PERF"
+      perf record -F 999 -g -p "$APP_PID" -o "$STEADY_PERF/steady-$kind-$RUN.perf" >/dev/null 2>&1 &
+      perf_pid=$!
+    fi
+    local before; before=$(cpu_ns)
+    local start=$(( $(now_ms) - T0 ))
+    xdotool type --delay 40 -- "$text"
+    # The snapshot of the last keys is written 1.5 s after them.
+    sleep 2
+    idle
+    [[ -n $perf_pid ]] && { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
+    record steady key_us $(( (IDLE_CPU_NS - before) / (chars * 1000) ))
+    record steady type_stall_ms "$(longest_gap "$start")"
+    stop
+  done
+}
+
+# A start whose session brings back the 20 MB file with its journal, from a
+# copy of the home folder made once; the floor opening the text that comes
+# back, and ours opening it as a file, as a load does.
+part_restore() {
+  [[ -n ${RESTORE_HOME:-} ]] || make_restore_home
+  if [[ $KIND == floor ]]; then
+    launch floor "$WORK/restored20.txt" 5
+    record_arrival restore "$RESTORE_CHARS"
+    stop
+    return
+  fi
+  local kinds=(load ours) kind
+  (( RUN % 2 )) && kinds=(ours load)
+  for kind in "${kinds[@]}"; do
+    if [[ $kind == ours ]]; then
+      FROM_HOME=$RESTORE_HOME launch ours "" 5
+    else
+      launch load "$WORK/restored20.txt" 5
+    fi
+    record_arrival restore "$RESTORE_CHARS"
+    # A journal that did not fit would have been set aside: then this measured
+    # the snapshot alone.
+    if [[ $kind == ours ]] && find "$LAUNCHED_HOME" -path '*set-aside*' -name '*.journal' | grep -q .; then
+      echo "the restore set its journal aside; its notes:" >&2; cat "$WORK/app.log" >&2; exit 1
+    fi
+    stop
+  done
+}
+
+# The home folder for part_restore: the program's own window types
+# RESTORE_EDITS keys into the 20 MB file and quits keeping them.
+make_restore_home() {
+  RESTORE_HOME="$WORK/restore-home"; mkdir -p "$RESTORE_HOME"
+  local out
+  out=$(QT_QPA_PLATFORM=offscreen "$PWD/build-bench/bin/journal_home" "$RESTORE_HOME" \
+        "$WORK/load20.txt" "${RESTORE_EDITS:-10000}" "$WORK/restored20.txt" 2>>"$WORK/app.log") || died
+  RESTORE_CHARS=${out% *}
+  echo "restore: $RESTORE_CHARS characters, ${out#* } journal records" >&2
 }
 
 # Start-up profiles: each program started $RUNS times under perf record with
@@ -413,6 +584,21 @@ instructions() {
     echo "run $((RUN + 1)) of $RUNS done" >&2
   done
 }
+# Instructions per keystroke typing 50 characters into the 20 KB file: the
+# floor, and ours without its journal and with it, $RUNS times.
+journal_instructions() {
+  command -v valgrind >/dev/null || apt-get install -y valgrind >/dev/null
+  local kind kinds
+  for ((RUN = 0; RUN < RUNS; RUN++)); do
+    kinds=(floor off ours); (( RUN % 2 )) && kinds=(floor ours off)
+    for kind in "${kinds[@]}"; do
+      count_typing "$WORK/callgrind-journal-$kind-$RUN" journal_key_k
+      [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" \
+        && cp "$WORK/callgrind-journal-$kind-$RUN"* "$KEEP_CALLGRIND/"
+    done
+    echo "run $((RUN + 1)) of $RUNS done" >&2
+  done
+}
 # The instruction count of the latest dump that callgrind wrote to FILE.N.
 dumped() {
   local latest; latest=$(ls -v "$1".* | tail -1)
@@ -444,9 +630,9 @@ with open(f"{work}/line.txt", "w") as f:
 PY
 
 : >"$WORK/results"
-if [[ ${PARTS[0]} == instructions ]]; then
+if [[ ${PARTS[0]} == instructions || ${PARTS[0]} == journal-instructions ]]; then
   : >"$WORK/results"
-  instructions
+  if [[ ${PARTS[0]} == instructions ]]; then instructions; else journal_instructions; fi
   [[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
   summarize "$WORK/results" "$RUNS"
   exit 0

@@ -176,3 +176,8 @@ void install_bench_probe()
         return;
     new Probe(path, qEnvironmentVariableIntValue("SCRIBOLT_BENCH_HEARTBEAT"));
 }
+
+bool bench_journal_off()
+{
+    return qEnvironmentVariable("SCRIBOLT_BENCH_JOURNAL") == QLatin1String("off");
+}

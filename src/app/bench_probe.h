@@ -22,3 +22,7 @@
 //                          to N (seen at most one heartbeat late).
 // Safe to call more than once; installs itself on the application object.
 void install_bench_probe();
+
+// True when SCRIBOLT_BENCH_JOURNAL is "off": a benchmark asking the program
+// to type without its edit journal, against the same build with it.
+bool bench_journal_off();

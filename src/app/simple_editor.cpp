@@ -45,6 +45,8 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
 {
 #ifdef SCRIBOLT_BENCH_PROBE
     install_bench_probe();
+    if (bench_journal_off())
+        Document::set_journaling(false);
 #endif
     setWindowTitle(QStringLiteral("Scribolt++"));
     setFont(_base_font());
