@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -295,7 +296,11 @@ void Document::finish_loading(bool modified, std::optional<TextChecksum> checksu
     loading_ = false;
     loader_ = nullptr;
     snapshot_current_ = true;
+    // Feeding the text marked it modified; that is no edit, and the base
+    // is taken below, once.
+    quiet_ = true;
     text_->setModified(modified);
+    quiet_ = false;
     recorder_->set_paused(false);
     if (journal_follows)
         ;  // continue_journal has settled it
@@ -716,8 +721,9 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
     replaying_ = false;
     recorder_->set_paused(false);
     refresh_title();
-    // Views take their place in the text as it now stands.
-    emit text_reset();
+    // Views take their place in the text as it stands, once the journal
+    // says where the typing stopped.
+    const auto reset = qScopeGuard([this] { emit text_reset(); });
     if (!result.error.isEmpty()) {
         // The rest of the journal does not fit this text; the next edit
         // starts a journal of its own from what is shown.

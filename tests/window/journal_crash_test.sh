@@ -224,11 +224,12 @@ round() {
 new_untitled() { keys alt+f Return; click_editor; : >"$2"; }
 end_of_notes() { click_editor; keys ctrl+End; cp "$1/notes.txt" "$2"; }
 # A document that came back from round N's kill and its checks: it shows
-# the text that came back, with the typing redone.
+# the text as those checks left it (the typing redone, with the marker
+# when it joined the last step).
 end_of_restored() {
   read_text "$2"
-  same "$2" "$WORK/round$3/back" && pass "round $3's document came back after its checks" \
-    || fail "round $3's document came back as $(show "$2"), not $(show "$WORK/round$3/back")"
+  same "$2" "$WORK/round$3/final" && pass "round $3's document came back after its checks" \
+    || fail "round $3's document came back as $(show "$2"), not $(show "$WORK/round$3/final")"
   keys ctrl+End
 }
 

@@ -50,18 +50,28 @@ poll 10 cmp -s "$home/line.txt" "$WORK/original.txt" || true
 cmp -s "$home/line.txt" "$WORK/original.txt" && pass "keys typed while loading were not applied" \
   || fail "the file changed: keys typed while loading became edits"
 
-# An edit after the line, kept by its snapshot, then a crash.
+# An edit after the line, kept by its journal (a text this large is not
+# copied whole while it is typed into), then a crash.
 click_editor
 keys ctrl+End
 type_text "!"
-snapshot_holds() { [[ $(find "$home/.scribolt_temp" -name 'shadow_*.txt' -size +43000k | wc -l) -gt 0 ]]; }
-poll 20 snapshot_holds || die "the edit never reached a snapshot"
+journal_holds() {
+  local journal
+  for journal in "$home"/.local/share/scribolt/journals/shadow_*.journal; do
+    [[ -f $journal ]] && grep -qa '!' "$journal" && return 0
+  done
+  return 1
+}
+poll 20 journal_holds || die "the edit never reached the journal"
+[[ -z $(find "$home/.scribolt_temp" -name 'shadow_*.txt' -size +1000k) ]] \
+  && pass "no whole copy of the line was written while typing" \
+  || fail "the line was copied whole into a snapshot"
 kill_app
 
 started=$SECONDS
 start_app "$home"
 wait_idle 60 || die "still busy a minute after the restart"
-((SECONDS - started < 30)) && pass "restored from its snapshot in $((SECONDS - started)) s" \
+((SECONDS - started < 30)) && pass "restored from its journal in $((SECONDS - started)) s" \
   || fail "restoring took $((SECONDS - started)) s"
 click_editor
 keys ctrl+s
