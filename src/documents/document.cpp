@@ -58,6 +58,17 @@ bool &journaling_on()
 }  // namespace
 
 void Document::set_journaling(bool on) { journaling_on() = on; }
+
+namespace {
+int journal_max_steps = Document::JOURNAL_MAX_STEPS;
+qint64 journal_max_bytes = Document::JOURNAL_MAX_BYTES;
+}  // namespace
+
+void Document::set_journal_bounds(int steps, qint64 bytes)
+{
+    journal_max_steps = steps;
+    journal_max_bytes = bytes;
+}
 bool Document::journaling() { return journaling_on(); }
 
 struct Document::ProgramEdit {
@@ -700,11 +711,46 @@ void Document::on_recorded(const JournalEdit &edit)
             return;
         }
         journal_edits_ = 0;
+        journal_steps_ = 0;
         // The journal holds it now.
         base_.reset();
     }
     journal_->append(journal_format::edit_record(edit));
     ++journal_edits_;
+    if (edit.new_step || edit.kind != JournalEdit::Edit)
+        ++journal_steps_;
+    if (journal_steps_ > journal_max_steps || journal_->size() > journal_max_bytes)
+        compact_journal();
+}
+
+void Document::compact_journal()
+{
+    // The new journal is written beside the old one and takes its place in
+    // one step: a crash meanwhile finds the one or the other, whole.
+    const QString path = journal_->path();
+    const QString fresh_path = path + QStringLiteral(".new");
+    JournalBase base;
+    base.kind = JournalBase::Text;
+    base.text = text();
+    base.checksum = text_checksum(base.text);
+    base.owner = journal_owner();
+    JournalWriter fresh;
+    if (!fresh.create(fresh_path, base)) {
+        QFile::remove(fresh_path);
+        return;
+    }
+    fresh.flush_and_sync();
+    const qint64 size = fresh.size();
+    fresh.close();
+    journal_->flush_and_sync();
+    if (!replace_file(fresh_path, path)) {
+        QFile::remove(fresh_path);
+        return;
+    }
+    journal_->close();
+    journal_->resume(path, size);
+    journal_edits_ = 0;
+    journal_steps_ = 0;
 }
 
 ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJournal &journal,
@@ -735,6 +781,10 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         return result;
     }
     journal_edits_ = journal.edits.size();
+    journal_steps_ = int(std::count_if(journal.edits.cbegin(), journal.edits.cend(),
+                                       [](const JournalEdit &edit) {
+                                           return edit.new_step || edit.kind != JournalEdit::Edit;
+                                       }));
     journal_end_ = end_of_last(journal.edits);
     if (!is_modified() && !text_->isRedoAvailable()) {
         // Every edit was taken back: the file (or the empty buffer) is all,
@@ -771,6 +821,10 @@ void Document::continue_journal(const QString &journal_path, const ParsedJournal
         return;
     }
     journal_edits_ = journal.edits.size();
+    journal_steps_ = int(std::count_if(journal.edits.cbegin(), journal.edits.cend(),
+                                       [](const JournalEdit &edit) {
+                                           return edit.new_step || edit.kind != JournalEdit::Edit;
+                                       }));
     if (journal_->resume(journal_path, journal.sound_bytes))
         base_.reset();
     if (is_modified() && !journal_keeps_text()) {

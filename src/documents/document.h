@@ -177,6 +177,13 @@ public:
     // document unless switched off (benchmarks compare).
     static void set_journaling(bool on);
     static bool journaling();
+    // The history a journal keeps: past this many undo steps or bytes it
+    // starts again from the text as it stands (held in the new journal), so
+    // that undo after a restart reaches back that far and no further.
+    static constexpr int JOURNAL_MAX_STEPS = 10000;
+    static constexpr qint64 JOURNAL_MAX_BYTES = 64LL * 1024 * 1024;
+    // Other bounds, for tests.
+    static void set_journal_bounds(int steps, qint64 bytes);
     // The journal being written, or empty.
     QString journal_path() const;
     // Edits in the journal so far.
@@ -291,6 +298,8 @@ private:
     void take_base(const QString &text, bool clean);
     void take_base(const TextChecksum &checksum);  // the file's text, by its checksum
     void remove_journal();
+    // Starts the journal again from the text as it stands (see the bounds).
+    void compact_journal();
 
     // Program edits nest: a replacement inside a load, for one.
     struct ProgramEdit;
@@ -332,6 +341,7 @@ private:
     // started then).
     std::optional<JournalBase> base_;
     qint64 journal_edits_ = 0;
+    int journal_steps_ = 0;
     std::optional<int> journal_end_;
     bool replaying_ = false;
 };

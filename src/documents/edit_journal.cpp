@@ -14,11 +14,13 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
 #include <io.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #endif
 
@@ -311,6 +313,17 @@ QString journal_path_for(const QString &snapshot_path)
 {
     return journal_folder() + QLatin1Char('/') + QFileInfo(snapshot_path).completeBaseName()
            + QStringLiteral(".journal");
+}
+
+bool replace_file(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
 }
 
 QString set_journal_aside(const QString &path)

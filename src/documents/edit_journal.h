@@ -105,6 +105,9 @@ QString journal_owner();
 QString journal_folder();
 // The journal that belongs to the snapshot `snapshot_path` (named after it).
 QString journal_path_for(const QString &snapshot_path);
+// Puts `from` in the place of `to` in one step (the old file or the new one,
+// never neither); false when it could not.
+bool replace_file(const QString &from, const QString &to);
 // Moves a journal that cannot be used out of the way (into "set-aside"
 // beside it), keeping it for the user; returns where it went, or empty.
 QString set_journal_aside(const QString &path);

@@ -88,6 +88,7 @@ private slots:
     void a_journal_without_its_snapshot();
     void saving_and_dropping_end_the_journal();
     void a_large_document_rests_in_its_journal();
+    void the_history_kept_is_bounded();
 };
 
 void TestJournalRestore::every_edit_comes_back_data()
@@ -434,6 +435,46 @@ void TestJournalRestore::a_large_document_rests_in_its_journal()
     document->text_document()->undo();
     QVERIFY(!document->is_modified());
     QCOMPARE(document->text().size(), bytes.size());
+}
+
+void TestJournalRestore::the_history_kept_is_bounded()
+{
+    // Past its bound the journal starts again from the text as it stands:
+    // the text always comes back, and undo after a restart reaches back to
+    // where it started again.
+    Document::set_journal_bounds(5, Document::JOURNAL_MAX_BYTES);
+    const auto bounds_back = qScopeGuard(
+        [] { Document::set_journal_bounds(Document::JOURNAL_MAX_STEPS, Document::JOURNAL_MAX_BYTES); });
+    write_all(at("a.txt"), "start");
+    QString text;
+    {
+        Copy copy;
+        Document *document = copy.documents.open(at("a.txt"));
+        // Each word a step of its own: typed somewhere else each time.
+        for (int i = 0; i < 8; ++i)
+            type(document, QStringLiteral("%1 ").arg(i), 0);
+        text = document->text();
+        // Started again at the sixth step, from the text after it.
+        const ParsedJournal journal = read_journal(document->journal_path());
+        QCOMPARE(journal.base.kind, JournalBase::Text);
+        QCOMPARE(journal.base.text, QStringLiteral("5 4 3 2 1 0 start"));
+        QTRY_COMPARE(read_journal(document->journal_path()).edits.size(), 2);
+    }  // a crash
+    QVERIFY(journals(journal_folder()).size() == 1);
+    Copy next;
+    next.session.restore();
+    Document *document = next.documents.find_by_path(at("a.txt"));
+    QVERIFY(document);
+    QCOMPARE(document->text(), text);
+    QVERIFY(document->is_modified());
+    int steps = 0;
+    while (document->text_document()->isUndoAvailable()) {
+        document->text_document()->undo();
+        ++steps;
+    }
+    QCOMPARE(steps, 2);
+    QCOMPARE(document->text(), QStringLiteral("5 4 3 2 1 0 start"));
+    QVERIFY(document->is_modified());
 }
 
 QTEST_MAIN(TestJournalRestore)
