@@ -260,6 +260,10 @@ signals:
     void text_replaced();
     // The initial text is in (set_initial_text): views start at its top.
     void text_reset();
+    // Around a journal's edits replayed in slices while the document loads:
+    // views need not paint the steps between.
+    void replay_started();
+    void replay_finished();
 
 private:
     void on_contents_changed();

@@ -655,6 +655,7 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
     const ParsedJournal &parsed = journal->parsed;
     const QString name = document->display_name();
     const auto done = [this, document, journal](const QStringList &notes) {
+        emit document->replay_finished();
         document->continue_journal(journal->path, journal->parsed);
         emit loading_finished(document);
         document->finish_loading(document->text_document()->isModified(), std::nullopt, true);
@@ -685,6 +686,7 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
     document->text_document()->setModified(false);
     // In slices, so that the window never waits long; keys are not taken
     // until the last one.
+    emit document->replay_started();
     const QPointer<Document> guard(document);
     auto next = std::make_shared<int>(0);
     auto step = std::make_shared<std::function<void()>>();

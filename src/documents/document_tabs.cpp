@@ -143,6 +143,14 @@ void SimpleEditor::show_document(Document *document, int index)
     }
     connect(document, &Document::text_reset, editor,
             [editor, document] { editor->setTextCursor(QTextCursor(document->text_document())); });
+    // Painting a line between every slice of a replay would lay it out again
+    // each time; the result is painted once.
+    connect(document, &Document::replay_started, editor,
+            [editor] { editor->viewport()->setUpdatesEnabled(false); });
+    connect(document, &Document::replay_finished, editor, [editor] {
+        editor->viewport()->setUpdatesEnabled(true);
+        editor->viewport()->update();
+    });
     // A reload or another encoding replaces the whole text: the view keeps
     // the line and column it was at, as far as they still exist, and its
     // scroll position.
