@@ -18,33 +18,11 @@
 #include "documents/session_recorder.h"
 #include "settings/settings_store.h"
 #include "settings/state_paths.h"
+#include "support/program_copy.h"
 #include "support/scripted_questions.h"
 #include "support/test_home.h"
 
 namespace {
-
-// One running copy of the program, as far as documents go. Dropping it
-// without close() is a crash: no close sequence runs.
-struct Copy {
-    DocumentManager documents;
-    SessionRecorder session{&documents};
-    ScriptedQuestions questions;
-    Copy() { documents.set_questions(&questions); }
-    bool close()
-    {
-        return session.close_session([](const QVector<Document *> &) { return true; }, nullptr);
-    }
-};
-
-void type(Document *document, const QString &text, int at = -1)
-{
-    QTextCursor cursor(document->text_document());
-    if (at < 0)
-        cursor.movePosition(QTextCursor::End);
-    else
-        cursor.setPosition(at);
-    cursor.insertText(text);
-}
 
 void select_and_delete(Document *document, int from, int to)
 {
@@ -117,33 +95,33 @@ void TestJournalRestore::every_edit_comes_back()
     QString expected;
     QString base;
     {
-        auto copy = std::make_unique<Copy>();
+        auto copy = std::make_unique<ProgramCopy>();
         Document *document = nullptr;
         if (scenario.startsWith(QLatin1String("untitled"))) {
             document = copy->documents.new_untitled();
-            type(document, scenario.contains(QLatin1String("white")) ? QStringLiteral("  \n\t \n")
+            type_into(document, scenario.contains(QLatin1String("white")) ? QStringLiteral("  \n\t \n")
                                                                      : QStringLiteral("hello"));
         } else {
             document = copy->documents.open(at("a.txt"));
             base = document->text();
             if (scenario == QLatin1String("file emptied")) {
-                type(document, QStringLiteral("more "), 0);
+                type_into(document, QStringLiteral("more "), 0);
                 document->flush_snapshot();
                 select_and_delete(document, 0, document->text().size());
             } else if (scenario == QLatin1String("file of white space")) {
                 select_and_delete(document, 0, document->text().size());
-                type(document, QStringLiteral("   \n"));
+                type_into(document, QStringLiteral("   \n"));
             } else {
-                type(document, QStringLiteral("snapshot "), 0);
+                type_into(document, QStringLiteral("snapshot "), 0);
                 document->flush_snapshot();
-                type(document, QStringLiteral("after"));
+                type_into(document, QStringLiteral("after"));
             }
         }
         expected = document->text();
         if (!crash)
             QVERIFY(copy->close());
     }
-    Copy next;
+    ProgramCopy next;
     next.session.restore();
     QCOMPARE(next.documents.count(), 1);
     Document *document = next.documents.documents().first();
@@ -164,14 +142,14 @@ void TestJournalRestore::undo_steps_survive_a_restart()
     QString text;
     QString redone;
     {
-        Copy copy;
+        ProgramCopy copy;
         Document *document = copy.documents.open(at("notes.txt"));
         QTextDocument *live = document->text_document();
-        type(document, QStringLiteral("one "), 0);  // typing joins into one step
-        type(document, QStringLiteral("two "), 4);
-        type(document, QStringLiteral("\nthree"));
+        type_into(document, QStringLiteral("one "), 0);  // typing joins into one step
+        type_into(document, QStringLiteral("two "), 4);
+        type_into(document, QStringLiteral("\nthree"));
         select_and_delete(document, 10, 15);
-        type(document, QStringLiteral("x"), 2);
+        type_into(document, QStringLiteral("x"), 2);
         redone = document->text();
         live->undo();  // an undone step leaves a redo
         text = document->text();
@@ -186,7 +164,7 @@ void TestJournalRestore::undo_steps_survive_a_restart()
         QCOMPARE(document->text(), text);
         QVERIFY(copy.close());
     }
-    Copy next;
+    ProgramCopy next;
     next.session.restore();
     Document *document = next.documents.find_by_path(at("notes.txt"));
     QVERIFY(document);
@@ -210,16 +188,16 @@ void TestJournalRestore::a_changed_file_resumes_from_the_last_snapshot()
 {
     write_all(at("a.txt"), "line");
     {
-        Copy copy;
+        ProgramCopy copy;
         Document *document = copy.documents.open(at("a.txt"));
-        type(document, QStringLiteral(" one"));
+        type_into(document, QStringLiteral(" one"));
         document->flush_snapshot();
-        type(document, QStringLiteral(" two"));
+        type_into(document, QStringLiteral(" two"));
     }  // a crash
     // Another program writes the file before the next start: the journal's
     // start is gone, its last snapshot is not.
     write_all(at("a.txt"), "theirs");
-    Copy next;
+    ProgramCopy next;
     QSignalSpy notes(&next.session, &SessionRecorder::note);
     next.session.restore();
     QCOMPARE(next.documents.count(), 1);
@@ -290,10 +268,10 @@ void TestJournalRestore::bad_journals_cost_nothing()
     write_all(at("file.txt"), "file");
     QString snapshot;
     {
-        Copy copy;
+        ProgramCopy copy;
         Document *document = copy.documents.open(at("file.txt"));
         select_and_delete(document, 0, 4);
-        type(document, QStringLiteral("kept text"));
+        type_into(document, QStringLiteral("kept text"));
         QVERIFY(copy.close());
         snapshot = document->snapshot_path();
     }
@@ -302,7 +280,7 @@ void TestJournalRestore::bad_journals_cost_nothing()
     QVERIFY(QFileInfo(path).isFile());
     write_all(path, journal);
 
-    Copy next;
+    ProgramCopy next;
     QSignalSpy notes(&next.session, &SessionRecorder::note);
     next.session.restore();
     QCOMPARE(next.documents.count(), 1);
@@ -316,7 +294,7 @@ void TestJournalRestore::bad_journals_cost_nothing()
         QCOMPARE(journals(journal_folder() + QStringLiteral("/set-aside")).size(), 1);
     }
     // The document goes on with a journal that works.
-    type(document, QStringLiteral("!"));
+    type_into(document, QStringLiteral("!"));
     document->flush_snapshot();
     const ParsedJournal now = read_journal(journal_path_for(document->snapshot_path()));
     QVERIFY2(now.damage.isEmpty(), qPrintable(now.damage));
@@ -352,7 +330,7 @@ void TestJournalRestore::a_journal_without_its_snapshot()
     }
     write_all(journal_folder() + QStringLiteral("/odd name.journal"), "whatever");
 
-    Copy next;
+    ProgramCopy next;
     QSignalSpy notes(&next.session, &SessionRecorder::note);
     next.session.restore();
     QCOMPARE(next.documents.count(), 1);
@@ -369,15 +347,15 @@ void TestJournalRestore::a_journal_without_its_snapshot()
 void TestJournalRestore::saving_and_dropping_end_the_journal()
 {
     write_all(at("a.txt"), "text");
-    Copy copy;
+    ProgramCopy copy;
     Document *saved = copy.documents.open(at("a.txt"));
-    type(saved, QStringLiteral(" more"));
+    type_into(saved, QStringLiteral(" more"));
     QTRY_VERIFY(!saved->journal_path().isEmpty());
     const QString first = saved->journal_path();
     QVERIFY(copy.documents.save(saved, saved->path(), "Save Failed"));
     QVERIFY(!QFileInfo(first).exists());
     // The next edit starts from the saved text.
-    type(saved, QStringLiteral("!"));
+    type_into(saved, QStringLiteral("!"));
     const QString second = saved->journal_path();
     QVERIFY(!second.isEmpty());
     saved->flush_snapshot();
@@ -394,7 +372,7 @@ void TestJournalRestore::saving_and_dropping_end_the_journal()
     QVERIFY(!QFileInfo(second).exists());
 
     Document *untitled = copy.documents.new_untitled();
-    type(untitled, QStringLiteral("scratch"));
+    type_into(untitled, QStringLiteral("scratch"));
     const QString third = untitled->journal_path();
     QVERIFY(QFileInfo(third).isFile());
     untitled->discard_snapshot();
@@ -410,11 +388,11 @@ void TestJournalRestore::a_large_document_rests_in_its_journal()
         bytes += "a line of a large file\n";
     write_all(at("big.txt"), bytes);
     {
-        Copy copy;
+        ProgramCopy copy;
         Document *document = copy.documents.open(at("big.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(!document->is_loading(), 30000);
-        type(document, QStringLiteral("typed"), 0);
-        type(document, QStringLiteral("!"));
+        type_into(document, QStringLiteral("typed"), 0);
+        type_into(document, QStringLiteral("!"));
         // No whole copy is even due.
         QVERIFY(!document->snapshot_pending());
         document->flush_snapshot();
@@ -422,7 +400,7 @@ void TestJournalRestore::a_large_document_rests_in_its_journal()
         QVERIFY(!QFileInfo::exists(document->snapshot_path()));
         QCOMPARE(read_journal(document->journal_path()).edits.size(), 2);
     }  // a crash
-    Copy next;
+    ProgramCopy next;
     next.session.restore();
     Document *document = next.documents.find_by_path(at("big.txt"));
     QVERIFY(document);
@@ -448,11 +426,11 @@ void TestJournalRestore::the_history_kept_is_bounded()
     write_all(at("a.txt"), "start");
     QString text;
     {
-        Copy copy;
+        ProgramCopy copy;
         Document *document = copy.documents.open(at("a.txt"));
         // Each word a step of its own: typed somewhere else each time.
         for (int i = 0; i < 8; ++i)
-            type(document, QStringLiteral("%1 ").arg(i), 0);
+            type_into(document, QStringLiteral("%1 ").arg(i), 0);
         text = document->text();
         // Started again at the sixth step, from the text after it.
         const ParsedJournal journal = read_journal(document->journal_path());
@@ -461,7 +439,7 @@ void TestJournalRestore::the_history_kept_is_bounded()
         QTRY_COMPARE(read_journal(document->journal_path()).edits.size(), 2);
     }  // a crash
     QVERIFY(journals(journal_folder()).size() == 1);
-    Copy next;
+    ProgramCopy next;
     next.session.restore();
     Document *document = next.documents.find_by_path(at("a.txt"));
     QVERIFY(document);

@@ -16,29 +16,11 @@
 #include "documents/session_state.h"
 #include "settings/settings_store.h"
 #include "settings/state_paths.h"
+#include "support/program_copy.h"
 #include "support/scripted_questions.h"
 #include "support/test_home.h"
 
 namespace {
-
-// One running copy of the program, as far as documents go.
-struct Copy {
-    DocumentManager documents;
-    SessionRecorder session{&documents};
-    ScriptedQuestions questions;
-    Copy() { documents.set_questions(&questions); }
-    bool close()
-    {
-        return session.close_session([](const QVector<Document *> &) { return true; }, nullptr);
-    }
-};
-
-void type(Document *document, const QString &text)
-{
-    QTextCursor cursor(document->text_document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-}
 
 QStringList texts(const DocumentManager &documents)
 {
@@ -75,17 +57,17 @@ private slots:
         write_all(at("euro.txt"), "price: 5\xa4\r\n");
         write_all(at("clean.txt"), "\xa4\r\n");
         {
-            Copy copy;
+            ProgramCopy copy;
             Document *euro = copy.documents.open(at("euro.txt"));
             Document *clean = copy.documents.open(at("clean.txt"));
             QCOMPARE(euro->encoding().display_name(), QStringLiteral("Windows-1252"));
             const TextEncoding latin9 = TextEncoding::named("ISO-8859-15");
             QVERIFY(copy.documents.reopen_with_encoding(euro, latin9));
             QVERIFY(copy.documents.reopen_with_encoding(clean, latin9));
-            type(euro, "0");
+            type_into(euro, "0");
             QVERIFY(copy.close());
         }
-        Copy next;
+        ProgramCopy next;
         next.session.restore();
         QCOMPARE(next.documents.count(), 2);
         Document *euro = next.documents.find_by_path(at("euro.txt"));
@@ -107,9 +89,9 @@ private slots:
     {
         write_all(at("a.txt"), "original");
         {
-            Copy copy;
+            ProgramCopy copy;
             Document *document = copy.documents.open(at("a.txt"));
-            type(document, " mine");
+            type_into(document, " mine");
             document->flush_snapshot();
             write_all(at("a.txt"), "theirs");
             QFile old(at("a.txt"));
@@ -117,11 +99,11 @@ private slots:
             QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                     QFileDevice::FileModificationTime));
             old.close();
-            type(document, " more");
+            type_into(document, " more");
             document->flush_snapshot();
             QVERIFY(copy.close());
         }
-        Copy next;
+        ProgramCopy next;
         next.session.restore();
         Document *document = next.documents.find_by_path(at("a.txt"));
         QCOMPARE(document->text(), QStringLiteral("original mine more"));
@@ -146,7 +128,7 @@ private slots:
         settings.set_session(lists);
         QVERIFY(settings.save());
         {
-            Copy copy;
+            ProgramCopy copy;
             copy.questions.otherwise = false;
             copy.session.restore();
             QCOMPARE(copy.documents.count(), 0);
@@ -156,7 +138,7 @@ private slots:
         }
         QVERIFY(QFileInfo::exists(snapshot));
         QCOMPARE(Settings::load().shadow_files().size(), 1);
-        Copy next;
+        ProgramCopy next;
         next.session.restore();
         QCOMPARE(next.questions.asked.size(), 1);
         QCOMPARE(texts(next.documents), QStringList{QString::fromLatin1("bin\0ary unsaved", 15)});
@@ -169,21 +151,21 @@ private slots:
     {
         write_all(at("a.txt"), "a");
         write_all(at("b.txt"), "b");
-        auto first = std::make_unique<Copy>();
+        auto first = std::make_unique<ProgramCopy>();
         Document *a = first->documents.open(at("a.txt"));
-        type(a, " by first");
+        type_into(a, " by first");
         Document *untitled = first->documents.new_untitled();
-        type(untitled, "draft by first");
+        type_into(untitled, "draft by first");
         first->documents.flush_snapshots();
 
-        auto second = std::make_unique<Copy>();
+        auto second = std::make_unique<ProgramCopy>();
         second->session.restore();
         QCOMPARE(second->documents.count(), 0);
         Document *b = second->documents.open(at("b.txt"));
-        type(b, " by second");
+        type_into(b, " by second");
         second->documents.flush_snapshots();
         // The first keeps typing; the second closes in between.
-        type(a, ", later");
+        type_into(a, ", later");
         first->documents.flush_snapshots();
         QVERIFY(second->close());
         QCOMPARE(Settings::load().shadow_files().size(), 2);
@@ -192,7 +174,7 @@ private slots:
         QCOMPARE(Settings::load().shadow_files().size(), 2);
         first.reset();
 
-        Copy next;
+        ProgramCopy next;
         next.session.restore();
         QCOMPARE(texts(next.documents),
                  QStringList({"a by first, later", "b by second", "draft by first"}));
