@@ -147,6 +147,7 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
                     break;
                 }
             } else {
+                cursor.setPosition(document_position(document, int(edit.position)));
                 cursor.beginEditBlock();
                 apply(document, cursor, edit);
                 cursor.endEditBlock();
@@ -154,6 +155,10 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
             ++result.applied;
             continue;
         }
+        // A step begins where its edit is, as typing does: Undo puts the
+        // cursor back where the step began.
+        if (!open || edit.new_step)
+            cursor.setPosition(document_position(document, int(edit.position)));
         if (!open) {
             // A change that joined the step before joins it again.
             if (!edit.new_step && document->isUndoAvailable())

@@ -141,6 +141,7 @@ void TestJournalRestore::undo_steps_survive_a_restart()
     QStringList before;  // the text after each undo, before the restart
     QString text;
     QString redone;
+    int undo_at = -1;
     {
         ProgramCopy copy;
         Document *document = copy.documents.open(at("notes.txt"));
@@ -153,6 +154,14 @@ void TestJournalRestore::undo_steps_survive_a_restart()
         redone = document->text();
         live->undo();  // an undone step leaves a redo
         text = document->text();
+        {
+            // Where Undo puts the cursor, before the restart.
+            QTextCursor at(live);
+            at.movePosition(QTextCursor::End);
+            live->undo(&at);
+            undo_at = at.position();
+            live->redo(&at);
+        }
         // Every step back and forward again: the journal has these too.
         while (live->isUndoAvailable()) {
             live->undo();
@@ -170,6 +179,14 @@ void TestJournalRestore::undo_steps_survive_a_restart()
     QVERIFY(document);
     QCOMPARE(document->text(), text);
     QTextDocument *restored = document->text_document();
+    // Undo puts the cursor where the step it takes back was made.
+    {
+        QTextCursor at(restored);
+        at.movePosition(QTextCursor::End);
+        restored->undo(&at);
+        QCOMPARE(at.position(), undo_at);
+        restored->redo(&at);
+    }
     // The redo of the step undone before the close is there too.
     QVERIFY(restored->isRedoAvailable());
     QStringList after;
