@@ -690,7 +690,9 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
     const QPointer<Document> guard(document);
     auto next = std::make_shared<int>(0);
     auto step = std::make_shared<std::function<void()>>();
-    *step = [this, guard, journal, next, step, done] {
+    // The next slice holds the function; the function only knows of itself.
+    const std::weak_ptr<std::function<void()>> self = step;
+    *step = [this, guard, journal, next, self, done] {
         if (!guard || guard->is_closed())
             return;
         QElapsedTimer clock;
@@ -713,7 +715,7 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
             emit note(guard, QStringLiteral("Bringing back the edits of %1... %2 %")
                                  .arg(guard->display_name())
                                  .arg(*next * 100 / std::max(1, edits.size())));
-            QTimer::singleShot(0, this, *step);
+            QTimer::singleShot(0, this, [again = self.lock()] { (*again)(); });
             return;
         }
         done({});
