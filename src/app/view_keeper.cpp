@@ -41,9 +41,9 @@ void ViewKeeper::attach(QTabWidget *tabs, QSplitter *splitter, QWidget *sidebar,
     // After the window's own answer, which puts the cursor at the top.
     connect(documents_, &DocumentManager::loading_finished, this,
             [this](Document *document) { apply_pending(document); });
-    // Tabs opened, closed, switched or moved are rare and matter most after
-    // a crash: written at the next turn, not after a pause that steady
-    // typing never makes.
+    // Tabs opened, closed, switched or moved, and saves, are rare and matter
+    // most after a crash: written at the next turn, not after a pause that
+    // steady typing never makes.
     connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_soon(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { schedule_soon(); });
     connect(tabs_->tabBar(), &QTabBar::tabMoved, this, [this] { schedule_soon(); });
@@ -111,6 +111,8 @@ void ViewKeeper::end_restore()
 
 void ViewKeeper::schedule_soon()
 {
+    // At the next turn (not at once: a window taken down without closing
+    // removes its tabs one by one).
     if (restoring_ || closed_)
         return;
     QTimer::singleShot(0, this, [this] {

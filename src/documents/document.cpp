@@ -701,8 +701,15 @@ void Document::on_recorded(const JournalEdit &edit)
     if (!journal_->is_open()) {
         if (!base_)
             return;
-        if (snapshot_path_.isEmpty())
+        // A fresh name (after a save) must reach the session's state at
+        // once: the journal under it is found through it after a crash.
+        const bool named_now = snapshot_path_.isEmpty();
+        if (named_now)
             snapshot_path_ = new_snapshot_path(snapshot_kind());
+        const auto tell = qScopeGuard([this, named_now] {
+            if (named_now)
+                emit snapshot_changed();
+        });
         JournalBase base = *base_;
         base.owner = journal_owner();
         if (!journal_->create(journal_path_for(snapshot_path_), base)) {

@@ -77,7 +77,7 @@ void TestJournalRestore::every_edit_comes_back_data()
         const char *how = crash ? "crash" : "close";
         for (const char *scenario : {"untitled before its first snapshot", "untitled of white space",
                                      "file emptied", "file of white space",
-                                     "file typed after its snapshot"})
+                                     "file typed after its snapshot", "file typed after a save"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(scenario),
                                                                    QLatin1String(how))))
                 << QString::fromLatin1(scenario) << crash;
@@ -111,6 +111,11 @@ void TestJournalRestore::every_edit_comes_back()
             } else if (scenario == QLatin1String("file of white space")) {
                 select_and_delete(document, 0, document->text().size());
                 type_into(document, QStringLiteral("   \n"));
+            } else if (scenario == QLatin1String("file typed after a save")) {
+                type_into(document, QStringLiteral("saved "), 0);
+                QVERIFY(copy->documents.save(document, document->path(), "Save Failed"));
+                base = document->text();
+                type_into(document, QStringLiteral("after"));
             } else {
                 type_into(document, QStringLiteral("snapshot "), 0);
                 document->flush_snapshot();
@@ -132,7 +137,8 @@ void TestJournalRestore::every_edit_comes_back()
         document->text_document()->undo();
     QCOMPARE(document->text(), base);
     QVERIFY(!document->is_modified());
-    QCOMPARE(read_all(at("a.txt")), QByteArray("line one\nline two\n"));
+    if (!scenario.contains(QLatin1String("save")))
+        QCOMPARE(read_all(at("a.txt")), QByteArray("line one\nline two\n"));
 }
 
 void TestJournalRestore::undo_steps_survive_a_restart()
