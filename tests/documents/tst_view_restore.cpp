@@ -75,9 +75,9 @@ class TestViewRestore : public QObject {
     }
     // "name" is a file in the home folder, "name|T/snapshot" adds its
     // snapshot, "|T/snapshot" is an untitled buffer's.
-    TabView tab(const QString &spec, const TextPlace &place = TextPlace()) const
+    TabView tab(const QString &names, const TextPlace &place = TextPlace()) const
     {
-        const QStringList parts = spec.split(QLatin1Char('|'));
+        const QStringList parts = names.split(QLatin1Char('|'));
         TabView view;
         view.path = parts.at(0).isEmpty() ? QString() : at(parts.at(0));
         view.snapshot = parts.size() > 1 ? at(parts.at(1)) : QString();
@@ -160,8 +160,8 @@ private slots:
         write_all(at("T/temp_1.txt"), "draft");
         write_record(true, open_files, shadow_files);
         SessionView view;
-        for (const QString &spec : view_tabs)
-            view.tabs.append(tab(spec));
+        for (const QString &names : view_tabs)
+            view.tabs.append(tab(names));
         view.current = view_current;
         QVERIFY(write_session_view(session_view_path(), view));
 
