@@ -49,6 +49,17 @@ std::optional<int> end_of_last(const QVector<JournalEdit> &edits)
     return int(edits.last().position + edits.last().inserted.size());
 }
 
+// Undo steps the edits make: each that opens one, each undo and redo.
+bool opens_step(const JournalEdit &edit)
+{
+    return edit.new_step || edit.kind != JournalEdit::Edit;
+}
+
+int steps_in(const QVector<JournalEdit> &edits)
+{
+    return int(std::count_if(edits.cbegin(), edits.cend(), opens_step));
+}
+
 bool &journaling_on()
 {
     static bool on = true;
@@ -724,7 +735,7 @@ void Document::on_recorded(const JournalEdit &edit)
     }
     journal_->append(journal_format::edit_record(edit));
     ++journal_edits_;
-    if (edit.new_step || edit.kind != JournalEdit::Edit)
+    if (opens_step(edit))
         ++journal_steps_;
     if (journal_steps_ > journal_max_steps || journal_->size() > journal_max_bytes)
         compact_journal();
@@ -788,10 +799,7 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
         return result;
     }
     journal_edits_ = journal.edits.size();
-    journal_steps_ = int(std::count_if(journal.edits.cbegin(), journal.edits.cend(),
-                                       [](const JournalEdit &edit) {
-                                           return edit.new_step || edit.kind != JournalEdit::Edit;
-                                       }));
+    journal_steps_ = steps_in(journal.edits);
     journal_end_ = end_of_last(journal.edits);
     if (!is_modified() && !text_->isRedoAvailable()) {
         // Every edit was taken back: the file (or the empty buffer) is all,
@@ -828,10 +836,7 @@ void Document::continue_journal(const QString &journal_path, const ParsedJournal
         return;
     }
     journal_edits_ = journal.edits.size();
-    journal_steps_ = int(std::count_if(journal.edits.cbegin(), journal.edits.cend(),
-                                       [](const JournalEdit &edit) {
-                                           return edit.new_step || edit.kind != JournalEdit::Edit;
-                                       }));
+    journal_steps_ = steps_in(journal.edits);
     if (journal_->resume(journal_path, journal.sound_bytes))
         base_.reset();
     if (is_modified() && !journal_keeps_text()) {
