@@ -59,6 +59,8 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
     hold_long_blocks(from, added);
     follow_kept_block(from, removed, added);
+    if (sized_ && sized_at_ > from + removed)
+        sized_at_ += added - removed;
     if (leave_long_block(from, removed, added))
         return;
     if (lay_out_within_block(from, removed, added))
@@ -99,7 +101,10 @@ QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
         return QRectF(0., 0., document()->textWidth(),
                       QFontMetricsF(document()->defaultFont()).height() + 2 * margin);
     }
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
+    const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (block.isValid() && block.layout()->lineCount() > 0)
+        note_laid_out(block);
+    return rect;
 }
 
 bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
@@ -124,6 +129,24 @@ bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
     return true;
 }
 
+std::optional<qreal> WrappedTextLayout::current_line_width() const
+{
+    if (!sized_)
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(sized_at_);
+    // Gone, or cleared by an edit or a new text width, which clears all.
+    if (!block.isValid() || block.position() != sized_at_ || block.layout() != sized_
+        || sized_->lineCount() == 0)
+        return std::nullopt;
+    return sized_->lineAt(0).width();
+}
+
+void WrappedTextLayout::note_laid_out(const QTextBlock &block) const
+{
+    sized_ = block.layout();
+    sized_at_ = block.position();
+}
+
 bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 {
     const int changed = removed + added;
@@ -136,22 +159,40 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
         || block != doc->findBlock(qMax(0, from + changed - 1)))
         return false;
     QTextLayout *layout = block.layout();
-    // A block never laid out, or cleared by a new text width, is laid out
-    // by the toolkit when it is next needed.
-    if (layout->lineCount() == 0)
-        return false;
+    const qreal margin = doc->documentMargin();
+    // A block not laid out (never shown, or cleared by an edit across
+    // blocks or a new text width) is laid out here too, to the width the
+    // toolkit would use: its own layout of it might search for the widest
+    // line, which is what a restored journal's first edits far down a large
+    // document kept doing.
+    const bool laid_out = layout->lineCount() > 0;
     // The lines an edit leaves behind keep the width they were laid out to,
-    // which is the current one: a new text width clears every block.
-    const qreal width = layout->lineAt(0).width();
-    const qreal height_before = blockBoundingRect(block).height();
+    // which is the current one: a new text width clears every block. (The
+    // toolkit keeps the width it lays out to to itself.)
+    const std::optional<qreal> width =
+        laid_out ? std::optional<qreal>(layout->lineAt(0).width()) : current_line_width();
+    if (!width)
+        return false;
+    const qreal height_before = laid_out ? blockBoundingRect(block).height() : 0;
+    const int lines_before = block.lineCount();
     const QVector<LineSpan> before = line_spans(layout);
 
-    const qreal margin = doc->documentMargin();
     layout->setTextOption(doc->defaultTextOption());
     keep_glyphs_of(block);
-    lay_out_lines(layout, width, margin);
+    lay_out_lines(layout, *width, margin);
     block.setLineCount(layout->lineCount());
+    note_laid_out(block);
 
+    if (!laid_out) {
+        // Until now the block counted as the lines it was last given.
+        if (layout->lineCount() == lines_before) {
+            emit updateBlock(block);
+        } else {
+            emit documentSizeChanged(documentSize());
+            emit update(QRectF(0., -margin, 1000000000., 1000000000.));
+        }
+        return true;
+    }
     if (blockBoundingRect(block).height() == height_before) {
         static const QMetaMethod lines_signal =
             QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);

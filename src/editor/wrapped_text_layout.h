@@ -4,6 +4,8 @@
 
 #include <QPlainTextDocumentLayout>
 
+#include <optional>
+
 // The toolkit's layout remembers which block is widest; when an edit makes
 // that block narrower, as typing does each time a word moves to the next
 // screen line, it asks every block of the document for its width. The widest
@@ -42,6 +44,9 @@ private:
     // An edit that leaves one block very long: its layout waits.
     bool leave_long_block(int from, int removed, int added);
     bool lay_out_within_block(int from, int removed, int added);
+    // The width lines are laid out to now, if a block shows it.
+    std::optional<qreal> current_line_width() const;
+    void note_laid_out(const QTextBlock &block) const;
     void keep_glyphs_of(const QTextBlock &block);
     // Where the block keeping its glyphs starts after a change.
     void follow_kept_block(int from, int removed, int added);
@@ -60,5 +65,9 @@ private:
     // The block count as the toolkit's layout last saw it: an edit that
     // changes it must go through the toolkit.
     int blocks_seen_ = -1;
+    // A block laid out since the text width last changed, followed like the
+    // one keeping its glyphs, and only compared until it is found again.
+    mutable int sized_at_ = -1;
+    mutable const QTextLayout *sized_ = nullptr;
     bool holding_long_blocks_ = false;
 };

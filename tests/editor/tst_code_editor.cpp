@@ -75,6 +75,41 @@ bool any_in(const QVector<int> &rows, int from, int to)
     return false;
 }
 
+bool show_wrapping(CodeEditor &editor, const QString &content, int width = 420)
+{
+    editor.setFont(QFont(QStringLiteral("Monospace"), 11));
+    editor.resize(width, 500);
+    editor.setPlainText(content);
+    editor.show();
+    return QTest::qWaitForWindowExposed(&editor);
+}
+
+// Lines of every block, the line count, the scroll range and where each
+// block starts.
+QStringList layout_shape(CodeEditor &editor)
+{
+    QStringList out;
+    QTextDocument *doc = editor.document();
+    qreal y = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF box = doc->documentLayout()->blockBoundingRect(b);
+        QString lines;
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            lines += QStringLiteral(" %1+%2@%3")
+                         .arg(line.textStart())
+                         .arg(line.textLength())
+                         .arg(line.y());
+        }
+        out << QStringLiteral("block %1 at %2:%3").arg(b.blockNumber()).arg(y).arg(lines);
+        y += box.height();
+    }
+    out << QStringLiteral("lines %1, scroll to %2")
+               .arg(doc->lineCount())
+               .arg(editor.verticalScrollBar()->maximum());
+    return out;
+}
+
 }  // namespace
 
 class TestCodeEditor : public QObject {
@@ -597,40 +632,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, position);
         QFETCH(QTestEventList, keys);
-        const auto show = [](CodeEditor &editor, const QString &content) {
-            editor.setFont(QFont(QStringLiteral("Monospace"), 11));
-            editor.resize(420, 500);
-            editor.setPlainText(content);
-            editor.show();
-            return QTest::qWaitForWindowExposed(&editor);
-        };
-        // Lines of every block, the line count, the scroll range and where
-        // each block starts.
-        const auto shape = [](CodeEditor &editor) {
-            QStringList out;
-            QTextDocument *doc = editor.document();
-            qreal y = 0;
-            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-                const QRectF box = doc->documentLayout()->blockBoundingRect(b);
-                QString lines;
-                for (int i = 0; i < b.layout()->lineCount(); ++i) {
-                    const QTextLine line = b.layout()->lineAt(i);
-                    lines += QStringLiteral(" %1+%2@%3")
-                                 .arg(line.textStart())
-                                 .arg(line.textLength())
-                                 .arg(line.y());
-                }
-                out << QStringLiteral("block %1 at %2:%3").arg(b.blockNumber()).arg(y).arg(lines);
-                y += box.height();
-            }
-            out << QStringLiteral("lines %1, scroll to %2")
-                       .arg(doc->lineCount())
-                       .arg(editor.verticalScrollBar()->maximum());
-            return out;
-        };
-
         CodeEditor edited;
-        QVERIFY(show(edited, text));
+        QVERIFY(show_wrapping(edited, text));
         QTextCursor cursor = edited.textCursor();
         cursor.setPosition(position);
         edited.setTextCursor(cursor);
@@ -640,10 +643,59 @@ private slots:
         QApplication::processEvents();
 
         CodeEditor fresh;
-        QVERIFY(show(fresh, edited.toPlainText()));
+        QVERIFY(show_wrapping(fresh, edited.toPlainText()));
         QApplication::processEvents();
         QCOMPARE(fresh.viewport()->width(), edited.viewport()->width());
-        QCOMPARE(shape(edited), shape(fresh));
+        QCOMPARE(layout_shape(edited), layout_shape(fresh));
+    }
+
+    // The same for an edit in a block far below the view, which nothing has
+    // laid out yet, as a restored journal makes them; also when the text
+    // width changed since anything was laid out.
+    void edits_to_a_line_never_shown_lay_out_as_a_fresh_editor_data()
+    {
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("narrower");  // the editor narrowed just before
+        const QString words = QStringLiteral(" more words that wrap the line ").repeated(8);
+        QTest::newRow("words wrap onto more lines") << words << 0 << false;
+        QTest::newRow("erasing unwraps lines") << QString() << 100 << false;
+        QTest::newRow("a character, the same lines") << QStringLiteral("x") << 0 << false;
+        QTest::newRow("words, after a new width") << words << 0 << true;
+    }
+
+    void edits_to_a_line_never_shown_lay_out_as_a_fresh_editor()
+    {
+        QFETCH(QString, inserted);
+        QFETCH(int, removed);
+        QFETCH(bool, narrower);
+        const QString prose =
+            QStringLiteral("several words of a sentence that goes on ").repeated(6);
+        const QString text = QStringLiteral("a short line\n").repeated(100) + prose
+                             + QStringLiteral("\nafter it").repeated(100);
+        CodeEditor edited;
+        QVERIFY(show_wrapping(edited, text));
+        QApplication::processEvents();
+        QTextDocument *doc = edited.document();
+        const QTextBlock far = doc->findBlockByNumber(100);
+        QCOMPARE(far.layout()->lineCount(), 0);
+        if (narrower)
+            edited.resize(edited.width() - 90, edited.height());
+        // Inside an edit block, a cursor placed in a block does not lay it
+        // out to find its x.
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        cursor.setPosition(far.position() + prose.size() / 2);
+        cursor.setPosition(cursor.position() + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        cursor.endEditBlock();
+        QApplication::processEvents();
+
+        CodeEditor fresh;
+        QVERIFY(show_wrapping(fresh, edited.toPlainText(), edited.width()));
+        QApplication::processEvents();
+        QCOMPARE(fresh.viewport()->width(), edited.viewport()->width());
+        QCOMPARE(layout_shape(edited), layout_shape(fresh));
     }
 
     // Typing into a wrapped line repaints the screen lines that change, not
