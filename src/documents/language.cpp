@@ -1,0 +1,199 @@
+// Language detection, the language list and the picks' state file.
+#include "documents/language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <KSyntaxHighlighting/Repository>
+
+#include <algorithm>
+#include <memory>
+
+#include "settings/json.h"
+#include "settings/json_format.h"
+#include "settings/state_paths.h"
+#include "settings/text_io.h"
+
+using KSyntaxHighlighting::Definition;
+
+namespace {
+
+constexpr int STATE_VERSION = 1;
+constexpr qint64 MAX_STATE_BYTES = 512 * 1024;
+
+Definition usable(const Definition &definition)
+{
+    return definition.isValid() && !definition.isHidden() ? definition : Definition();
+}
+
+}  // namespace
+
+KSyntaxHighlighting::Repository &syntax_repository()
+{
+    static std::unique_ptr<KSyntaxHighlighting::Repository> repository(
+        new KSyntaxHighlighting::Repository);
+    return *repository;
+}
+
+Definition language_for_file(const QString &path, const QByteArray &head)
+{
+    if (path.isEmpty())
+        return Definition();
+    const QString name = QFileInfo(path).fileName();
+    Definition found = usable(syntax_repository().definitionForFileName(name));
+    if (found.isValid())
+        return found;
+    // Content types only where the name says nothing: "notes.txt" that
+    // happens to start with "#!" stays plain text.
+    static const QMimeDatabase mime_types;
+    const QMimeType type = mime_types.mimeTypeForFileNameAndData(name, head);
+    if (!type.isValid() || type.isDefault() || type.name() == QLatin1String("text/plain"))
+        return Definition();
+    found = usable(syntax_repository().definitionForMimeType(type.name()));
+    if (found.isValid())
+        return found;
+    for (const QString &alias : type.aliases()) {
+        found = usable(syntax_repository().definitionForMimeType(alias));
+        if (found.isValid())
+            return found;
+    }
+    return Definition();
+}
+
+Definition language_named(const QString &name)
+{
+    return name.isEmpty() ? Definition() : usable(syntax_repository().definitionForName(name));
+}
+
+QVector<Definition> pickable_languages()
+{
+    QVector<Definition> list;
+    const auto all = syntax_repository().definitions();
+    for (const Definition &definition : all) {
+        if (!definition.isHidden())
+            list.append(definition);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Definition &a, const Definition &b) {
+        const int section = QString::localeAwareCompare(a.translatedSection(), b.translatedSection());
+        if (section != 0)
+            return section < 0;
+        return QString::localeAwareCompare(a.translatedName(), b.translatedName()) < 0;
+    });
+    return list;
+}
+
+QString LanguageChoices::choice_for(const QString &path) const
+{
+    for (const Entry &entry : entries_) {
+        if (entry.path == path)
+            return entry.name;
+    }
+    return QString();
+}
+
+bool LanguageChoices::set_choice(const QString &path, const QString &name)
+{
+    if (path.isEmpty())
+        return false;
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const Entry &entry) { return entry.path == path; });
+    if (it != entries_.end()) {
+        if (it == entries_.begin() && it->name == name)
+            return false;
+        entries_.erase(it);
+    } else if (name.isEmpty()) {
+        return false;
+    }
+    if (!name.isEmpty())
+        entries_.prepend({path, name});
+    while (entries_.size() > MAX_FILES)
+        entries_.removeLast();
+    return true;
+}
+
+bool LanguageChoices::rename(const QString &from, const QString &to)
+{
+    const QString name = choice_for(from);
+    if (name.isEmpty() || from == to)
+        return false;
+    set_choice(from, QString());
+    return set_choice(to, name);
+}
+
+QString LanguageChoices::state_path()
+{
+    return APP_DATA_DIR + QStringLiteral("/language_choices.json");
+}
+
+LanguageChoices LanguageChoices::read(const QString &path, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return LanguageChoices();
+    };
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return LanguageChoices();
+    if (!info.isFile())
+        return fail(QStringLiteral("not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.read(MAX_STATE_BYTES + 1);
+    if (bytes.size() > MAX_STATE_BYTES)
+        return fail(QStringLiteral("too large"));
+    const json root =
+        json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        return fail(QStringLiteral("not JSON"));
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer()
+        || version->get<std::int64_t>() != STATE_VERSION)
+        return fail(QStringLiteral("an unknown version"));
+    const auto files = root.find("files");
+    if (files == root.end() || !files->is_array())
+        return fail(QStringLiteral("a bad list of files"));
+    LanguageChoices choices;
+    for (const json &entry : *files) {
+        if (choices.entries_.size() >= MAX_FILES)
+            break;
+        const auto p = entry.is_object() ? entry.find("path") : entry.end();
+        const auto n = entry.is_object() ? entry.find("language") : entry.end();
+        if (!entry.is_object() || p == entry.end() || n == entry.end() || !p->is_string()
+            || !n->is_string())
+            return fail(QStringLiteral("a bad entry"));
+        const QString file_path = qstr(p->get<std::string>());
+        const QString name = qstr(n->get<std::string>());
+        if (file_path.isEmpty() || name.isEmpty() || !QDir::isAbsolutePath(file_path)
+            || !choices.choice_for(file_path).isEmpty())
+            continue;
+        choices.entries_.append({file_path, name});
+    }
+    return choices;
+}
+
+bool LanguageChoices::write(const QString &path, QString *error) const
+{
+    json root = json::object();
+    root["version"] = STATE_VERSION;
+    json files = json::array();
+    for (const Entry &entry : entries_) {
+        json item = json::object();
+        item["path"] = sstr(entry.path);
+        item["language"] = sstr(entry.name);
+        files.push_back(item);
+    }
+    root["files"] = files;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!make_private_dir(folder)) {
+        if (error)
+            *error =
+                QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return write_file_atomic(path, format_json(root), error,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
