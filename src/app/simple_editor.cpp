@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/paths.h"
+#include "app/language_keeper.h"
 #include "app/status_line.h"
 #include "app/status_text.h"
 #include "app/view_keeper.h"
@@ -67,6 +68,7 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     // Before the window's own connections to the documents: it reads a
     // closing tab's place while the tab still shows it.
     views_ = new ViewKeeper(this, documents_);
+    languages_ = new LanguageKeeper(documents_, this);
     session_->set_keeping(settings.resume_on_launch());
     theme_->load(settings.theme(), settings.dark_mode());
     connect_theme();
@@ -137,6 +139,7 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     connect(status_line_, &StatusLine::line_ending_clicked, this,
             [this] { show_line_ending_menu(); });
     connect(session_, &SessionRecorder::note, status_line_, &StatusLine::set_window_note);
+    connect_languages();
     connect_documents();
     update_status_bar();
     views_->attach(tabs, _splitter, sidebar_->tree(), [this] { _sync_sidebar_state(); });

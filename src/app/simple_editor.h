@@ -20,12 +20,14 @@
 //  15. Encodings and line endings ............... src/documents/document_files.cpp
 //  16. Files on disk: reload, moves, command line .. src/documents/document_disk.cpp
 //  17. Recent files and closed tabs .............. src/documents/recent_menu.cpp
+//  18. Languages of code ......................... src/app/languages.cpp
 //
 // The window owns parts that keep state of their own, and delegates to them:
 // the documents (src/documents/document_manager.h: one Document per tab, in
 // tab order; it opens, reloads, follows and closes them and asks the window
 // its questions), the session record (src/documents/session_recorder.h),
-// where the user left off (src/app/view_keeper.h), the status line (src/app/status_line.h), the theme controller (theme state,
+// where the user left off (src/app/view_keeper.h), each document's language
+// (src/app/language_keeper.h), the status line (src/app/status_line.h), the theme controller (theme state,
 // styling the window, dark mode and the theme editor's window side:
 // src/themes/theme_controller.h), the project sidebar (the tree, its file
 // operations and its collapse: src/sidebar/project_sidebar.h; sections 6 to
@@ -67,6 +69,7 @@ struct ProjectMatch;
 class StatusText;
 class ThemeController;
 class ViewKeeper;
+class LanguageKeeper;
 class QAction;
 class QMenu;
 class QFileSystemModel;
@@ -242,6 +245,10 @@ public:
     // that is open already only becomes current.
     void reopen_closed_tab();
 
+    // ---- 18. Languages of code (app/languages.cpp) -------------------------
+    // The language menu for the current document, at the status bar's button.
+    void show_language_menu();
+
 protected:
     void closeEvent(QCloseEvent *event) override;          // session.cpp
     void changeEvent(QEvent *event) override;              // document_disk.cpp
@@ -339,6 +346,10 @@ private:
     void save_recent();
     void recent_note(const QString &text);
 
+    // ---- 18. Languages ----------------------------------------------------
+    // Ties the languages to the status line and the editors.
+    void connect_languages();
+
     // ---- State, in the order the constructor sets it ----------------------
     ThemeController *theme_ = nullptr;
     // The project folder; the sidebar roots the tree here.
@@ -351,6 +362,7 @@ private:
     SessionRecorder *session_ = nullptr;
     // Where the user left off: the window, the sidebar, each tab's place.
     ViewKeeper *views_ = nullptr;
+    LanguageKeeper *languages_ = nullptr;
     std::unique_ptr<DocumentQuestions> questions_;
     // The editor of each open document, for the way back from a document.
     QHash<const Document *, CodeEditor *> editors_;

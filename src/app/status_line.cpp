@@ -7,12 +7,14 @@
 #include <QStatusBar>
 #include <QTextCursor>
 
+#include "app/language_keeper.h"
 #include "app/status_text.h"
 #include "dialogs/fonts.h"
 #include "documents/document.h"
 #include "documents/document_manager.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
+#include "editor/syntax_highlighter.h"
 
 namespace {
 
@@ -50,7 +52,9 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
       encoding_(
           status_button("encoding_button", QStringLiteral("Reopen or save with another encoding"))),
       line_ending_(status_button("line_ending_button",
-                                 QStringLiteral("The line endings the file is saved with")))
+                                 QStringLiteral("The line endings the file is saved with"))),
+      language_(status_button("language_button",
+                              QStringLiteral("The language the text is coloured as")))
 {
     selection_->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
     message_->setObjectName(QStringLiteral("message_label"));
@@ -61,7 +65,9 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
     bar->addWidget(message_, 1);
     bar->addPermanentWidget(line_ending_);
     bar->addPermanentWidget(encoding_);
+    bar->addPermanentWidget(language_);
     connect(encoding_, &QPushButton::clicked, this, &StatusLine::encoding_clicked);
+    connect(language_, &QPushButton::clicked, this, &StatusLine::language_clicked);
     connect(line_ending_, &QPushButton::clicked, this, &StatusLine::line_ending_clicked);
 }
 
@@ -69,7 +75,7 @@ void StatusLine::restore_fonts()
 {
     for (QWidget *widget : {static_cast<QWidget *>(position_), static_cast<QWidget *>(selection_),
                             static_cast<QWidget *>(message_), static_cast<QWidget *>(encoding_),
-                            static_cast<QWidget *>(line_ending_)})
+                            static_cast<QWidget *>(line_ending_), static_cast<QWidget *>(language_)})
         widget->setFont(status_font());
 }
 
@@ -81,6 +87,7 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
         position_->set_text(empty_status_line_text(zoom));
         show_text(encoding_, QString());
         show_text(line_ending_, QString());
+        show_text(language_, QString());
         update_note();
         return;
     }
@@ -96,6 +103,11 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
     }
     show_text(encoding_, document->encoding().display_name());
     show_text(line_ending_, line_ending_name(document->line_ending()));
+    const SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document->text_document());
+    const KSyntaxHighlighting::Definition language =
+        highlighter ? highlighter->language() : KSyntaxHighlighting::Definition();
+    show_text(language_, language.isValid() ? language.translatedName()
+                                             : LanguageKeeper::plain_text_name());
 }
 
 void StatusLine::set_note(const Document *document, const QString &text)

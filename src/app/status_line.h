@@ -1,5 +1,5 @@
 // StatusLine: the status bar's figures, its note and the buttons that name
-// the current document's encoding and line endings.
+// the current document's encoding, line endings and language.
 #pragma once
 
 #include <QHash>
@@ -37,6 +37,7 @@ public:
     QLabel *message_label() const { return message_; }
     QPushButton *encoding_button() const { return encoding_; }
     QPushButton *line_ending_button() const { return line_ending_; }
+    QPushButton *language_button() const { return language_; }
 
     // Everything from the current document (null: no tab) and its editor.
     void update(const Document *document, const QPlainTextEdit *editor, int zoom);
@@ -54,6 +55,7 @@ public:
 signals:
     void encoding_clicked();
     void line_ending_clicked();
+    void language_clicked();
 
 private:
     QString note_text() const;
@@ -65,6 +67,7 @@ private:
     QLabel *message_;
     QPushButton *encoding_;
     QPushButton *line_ending_;
+    QPushButton *language_;
     QHash<const Document *, QString> notes_;
     QString window_note_;
 };

@@ -20,6 +20,7 @@
 
 #include "documents/line_segments.h"
 #include "editor/covers_itself.h"
+#include "editor/syntax_highlighter.h"
 #include "editor/wrapped_text_layout.h"
 
 LineNumberArea::LineNumberArea(CodeEditor *editor) : QWidget(editor), editor_(editor)
@@ -415,9 +416,26 @@ void CodeEditor::paint_viewport_background(const QRegion &region)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, view);
 }
 
+void CodeEditor::colour_shown_blocks()
+{
+    SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document());
+    if (!highlighter)
+        return;
+    const QTextBlock first = firstVisibleBlock();
+    QTextBlock last = first;
+    qreal top = blockBoundingGeometry(first).translated(contentOffset()).top();
+    const qreal limit = viewport()->height();
+    for (QTextBlock block = first; block.isValid() && top <= limit; block = block.next()) {
+        last = block;
+        top += blockBoundingRect(block).height();
+    }
+    highlighter->show_blocks(first, last);
+}
+
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
     settle_first_layout();
+    colour_shown_blocks();
     painted_ = true;
     if (uncentre_after_paint_) {
         uncentre_after_paint_ = false;

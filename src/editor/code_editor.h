@@ -104,6 +104,9 @@ private:
     // Lays the text out for the present width when a resize before the first
     // paint left that owed.
     void settle_first_layout();
+    // The document's colours for the blocks about to be painted, worked out
+    // before they are.
+    void colour_shown_blocks();
     // Repaints screen lines `first` to `last` of `block` only.
     void repaint_lines(const QTextBlock &block, int first, int last);
     // Moves the cursor to the far side of a seam that a key would otherwise

@@ -4,10 +4,12 @@
 
 #include <QTabWidget>
 
+#include "app/language_keeper.h"
 #include "app/zoom_math.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
 #include "sidebar/project_search_panel.h"
+#include "themes/syntax_palette.h"
 #include "themes/theme_controller.h"
 
 namespace {
@@ -58,6 +60,8 @@ void SimpleEditor::push_editor_colours()
         editor->line_number_area()->update();
         editor->viewport()->update();
     });
+    // Code takes its colours from the theme too, readable on its background.
+    languages_->set_palette(SyntaxPalette::for_theme(theme_colors(theme_->preview_mode())));
     // The find marks take the accent as it stands; nothing asks while painting.
     const QColor accent = colour_or(theme_colors(theme_->preview_mode()), "accent", DEFAULT_ACCENT);
     if (find_panel)

@@ -1,6 +1,8 @@
 // Syntax colours for each theme, checked for contrast.
 #include "themes/syntax_palette.h"
 
+#include "themes/theme_style.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -55,13 +57,6 @@ constexpr Hues DARK = {"#4ec9b0", "#ce9178", "#b5cea8", "#8b9b8b", "#c586c0",
                        "#dcdcaa", "#9cdcfe", "#d7ba7d", "#f44747"};
 
 }  // namespace
-
-double contrast_ratio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor readable_on(const QColor &wanted, const QColor &background, double ratio)
 {

@@ -11,9 +11,6 @@
 
 #include "settings/json.h"
 
-// The contrast between two colours as the web's accessibility guidelines
-// define it: 1 (the same) to 21 (black on white).
-double contrast_ratio(const QColor &a, const QColor &b);
 // `wanted`, moved towards black or white (whichever the background lets it
 // reach) just far enough to stand `ratio` against `background`; its hue
 // stays.

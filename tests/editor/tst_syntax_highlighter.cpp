@@ -15,6 +15,7 @@
 #include "editor/syntax_highlighter.h"
 #include "themes/syntax_palette.h"
 #include "themes/theme_catalogue.h"
+#include "themes/theme_style.h"
 
 namespace {
 

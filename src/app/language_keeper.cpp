@@ -1,0 +1,154 @@
+// Each document's language, from picks, names and first lines.
+#include "app/language_keeper.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMap>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "documents/document.h"
+#include "documents/document_manager.h"
+#include "editor/syntax_highlighter.h"
+
+using KSyntaxHighlighting::Definition;
+
+namespace {
+
+// Enough of the text for a shebang line.
+constexpr int HEAD_CHARS = 1024;
+
+QByteArray head_of(const Document *document)
+{
+    const QTextBlock first = document->text_document()->begin();
+    return first.text().left(HEAD_CHARS).toUtf8();
+}
+
+}  // namespace
+
+QString LanguageKeeper::plain_text_name() { return QStringLiteral("Plain Text"); }
+
+LanguageKeeper::LanguageKeeper(DocumentManager *documents, QObject *parent)
+    : QObject(parent), documents_(documents), palette_(Qt::white, Qt::black, QColor(), false)
+{
+    connect(documents_, &DocumentManager::added, this,
+            [this](Document *document, int) { follow(document); });
+    connect(documents_, &DocumentManager::removing, this,
+            [this](Document *document) { untitled_picks_.remove(document); });
+    connect(documents_, &DocumentManager::loading_started, this, [](Document *document) {
+        SyntaxHighlighter::of(document->text_document())->set_paused(true);
+    });
+    connect(documents_, &DocumentManager::loading_finished, this, [this](Document *document) {
+        SyntaxHighlighter::of(document->text_document())->set_paused(false);
+        // The first line may name the language where the file name did not.
+        decide(document);
+    });
+}
+
+void LanguageKeeper::load()
+{
+    QString error;
+    choices_ = LanguageChoices::read(LanguageChoices::state_path(), &error);
+    if (!error.isEmpty())
+        emit note(QStringLiteral("Language choices not read: ") + error);
+}
+
+void LanguageKeeper::set_palette(const SyntaxPalette &palette)
+{
+    palette_ = palette;
+    for (Document *document : documents_->documents())
+        SyntaxHighlighter::of(document->text_document())->set_palette(palette_);
+}
+
+void LanguageKeeper::follow(Document *document)
+{
+    SyntaxHighlighter::of(document->text_document())->set_palette(palette_);
+    connect(document, &Document::path_changed, this, [this, document](const QString &old_path) {
+        const QString pick = untitled_picks_.take(document);
+        if (!old_path.isEmpty() && choices_.rename(old_path, document->path()))
+            write_choices();
+        else if (!pick.isNull() && choices_.set_choice(document->path(), pick))
+            write_choices();
+        decide(document);
+    });
+    decide(document);
+}
+
+Definition LanguageKeeper::language_of(const Document *document) const
+{
+    const SyntaxHighlighter *highlighter =
+        document ? SyntaxHighlighter::find(document->text_document()) : nullptr;
+    return highlighter ? highlighter->language() : Definition();
+}
+
+void LanguageKeeper::decide(Document *document)
+{
+    if (!document || document->is_closed())
+        return;
+    const QString path = document->path();
+    QString picked = path.isEmpty() ? untitled_picks_.value(document) : choices_.choice_for(path);
+    if (!picked.isNull() && (picked == plain_text_name() || picked.isEmpty()))
+        return apply(document, Definition());
+    const Definition chosen = language_named(picked);
+    apply(document, chosen.isValid() ? chosen : language_for_file(path, head_of(document)));
+}
+
+void LanguageKeeper::apply(Document *document, const Definition &definition)
+{
+    SyntaxHighlighter *highlighter = SyntaxHighlighter::of(document->text_document());
+    if (highlighter->language() == definition)
+        return;
+    highlighter->set_language(definition);
+    emit language_changed(document);
+}
+
+void LanguageKeeper::pick(Document *document, const Definition &definition)
+{
+    if (!document)
+        return;
+    const QString name = definition.isValid() ? definition.name() : plain_text_name();
+    if (document->path().isEmpty())
+        untitled_picks_.insert(document, name);
+    else if (choices_.set_choice(document->path(), name))
+        write_choices();
+    apply(document, definition);
+}
+
+void LanguageKeeper::write_choices()
+{
+    QString error;
+    if (!choices_.write(LanguageChoices::state_path(), &error))
+        emit note(QStringLiteral("Language choices not saved: ") + error);
+}
+
+QMenu *LanguageKeeper::language_menu(Document *document, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    auto *group = new QActionGroup(menu);
+    const QPointer<Document> guard(document);
+    const Definition current = language_of(document);
+    const auto add = [&](QMenu *into, const QString &text, const Definition &definition) {
+        QAction *action = into->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(definition == current);
+        action->setEnabled(document != nullptr);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, guard, definition] {
+            if (guard)
+                pick(guard, definition);
+        });
+    };
+    add(menu, plain_text_name(), Definition());
+    menu->addSeparator();
+    QMap<QString, QMenu *> sections;
+    const auto languages = pickable_languages();
+    for (const Definition &definition : languages) {
+        const QString section = definition.translatedSection();
+        QMenu *&submenu = sections[section];
+        if (!submenu)
+            submenu = menu->addMenu(section);
+        add(submenu, definition.translatedName(), definition);
+    }
+    return menu;
+}

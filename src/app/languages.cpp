@@ -1,0 +1,32 @@
+// The languages of code: the status bar's button and its menu.
+#include "app/simple_editor.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/language_keeper.h"
+#include "app/status_line.h"
+#include "documents/document.h"
+
+void SimpleEditor::connect_languages()
+{
+    connect(status_line_, &StatusLine::language_clicked, this, [this] { show_language_menu(); });
+    connect(languages_, &LanguageKeeper::note, status_line_, &StatusLine::set_window_note);
+    connect(languages_, &LanguageKeeper::language_changed, this, [this](Document *document) {
+        if (document == document_of(current_editor()))
+            update_status_bar();
+    });
+    languages_->load();
+}
+
+void SimpleEditor::show_language_menu()
+{
+    Document *document = document_of(current_editor());
+    if (!document)
+        return;
+    QPushButton *button = status_line_->language_button();
+    QMenu *menu = languages_->language_menu(document, this);
+    menu->setFont(_base_font());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+}
