@@ -167,7 +167,6 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
         follow(dirty_from_);
     follow(dirty_to_);
     follow(wanted_to_);
-    wanted_to_ = std::max(wanted_to_, from + added);
 
     const QTextBlock first = document_->findBlock(from);
     QTextBlock last = document_->findBlock(from + added);
@@ -178,6 +177,10 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     // An edit within a few lines, as typing makes, is coloured before the
     // editor lays it out; anything larger as it is shown.
     const bool small = last.blockNumber() - first.blockNumber() <= 8 && added <= 64 * 1024;
+    // Where a few lines were edited, the lines below them are wanted too;
+    // text that came in bulk (a load, a paste) waits until it is shown.
+    if (small)
+        wanted_to_ = std::max(wanted_to_, from + added);
     const bool known = dirty_from_ < 0 || dirty_from_ > first.position();
     bool changed = true;
     if (small) {

@@ -318,8 +318,10 @@ private slots:
         QString text;
         for (int i = 0; i < 20000; ++i)
             text += QStringLiteral("int value%1 = %1; // line\n").arg(i);
-        QTextDocument document(text);
+        // The text comes in bulk, as a load brings it.
+        QTextDocument document;
         SyntaxHighlighter *highlighter = cpp_highlighter(&document);
+        QTextCursor(&document).insertText(text);
         const QTextBlock top = document.begin();
         const QTextBlock screen_end = document.findBlockByNumber(40);
         highlighter->show_blocks(top, screen_end);
