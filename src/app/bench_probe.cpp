@@ -181,3 +181,8 @@ bool bench_journal_off()
 {
     return qEnvironmentVariable("SCRIBOLT_BENCH_JOURNAL") == QLatin1String("off");
 }
+
+bool bench_highlight_off()
+{
+    return qEnvironmentVariable("SCRIBOLT_BENCH_HIGHLIGHT") == QLatin1String("off");
+}

@@ -26,3 +26,6 @@ void install_bench_probe();
 // True when SCRIBOLT_BENCH_JOURNAL is "off": a benchmark asking the program
 // to type without its edit journal, against the same build with it.
 bool bench_journal_off();
+// True when SCRIBOLT_BENCH_HIGHLIGHT is "off": every document stays plain
+// text, for a benchmark against the same build with colours.
+bool bench_highlight_off();

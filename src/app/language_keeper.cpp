@@ -97,7 +97,7 @@ void LanguageKeeper::decide(Document *document)
 void LanguageKeeper::apply(Document *document, const Definition &definition)
 {
     SyntaxHighlighter *highlighter = SyntaxHighlighter::of(document->text_document());
-    if (highlighter->language() == definition)
+    if (highlighter->language() == definition || !enabled_)
         return;
     highlighter->set_language(definition);
     emit language_changed(document);

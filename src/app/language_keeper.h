@@ -29,6 +29,8 @@ public:
 
     LanguageKeeper(DocumentManager *documents, QObject *parent = nullptr);
 
+    // Off, every document stays plain text (a benchmark's baseline).
+    void set_enabled(bool enabled) { enabled_ = enabled; }
     // Reads the picks (a file that cannot be read is told through `note`).
     void load();
     // The colours every document is drawn in from now on.
@@ -57,4 +59,5 @@ private:
     LanguageChoices choices_;
     // Picks for untitled buffers, by name ("" for plain text).
     QHash<const Document *, QString> untitled_picks_;
+    bool enabled_ = true;
 };

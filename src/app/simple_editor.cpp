@@ -69,6 +69,10 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     // closing tab's place while the tab still shows it.
     views_ = new ViewKeeper(this, documents_);
     languages_ = new LanguageKeeper(documents_, this);
+#ifdef SCRIBOLT_BENCH_PROBE
+    if (bench_highlight_off())
+        languages_->set_enabled(false);
+#endif
     session_->set_keeping(settings.resume_on_launch());
     theme_->load(settings.theme(), settings.dark_mode());
     connect_theme();
