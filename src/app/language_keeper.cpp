@@ -37,10 +37,12 @@ LanguageKeeper::LanguageKeeper(DocumentManager *documents, QObject *parent)
     connect(documents_, &DocumentManager::removing, this,
             [this](Document *document) { untitled_picks_.remove(document); });
     connect(documents_, &DocumentManager::loading_started, this, [](Document *document) {
-        SyntaxHighlighter::of(document->text_document())->set_paused(true);
+        if (SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document->text_document()))
+            highlighter->set_paused(true);
     });
     connect(documents_, &DocumentManager::loading_finished, this, [this](Document *document) {
-        SyntaxHighlighter::of(document->text_document())->set_paused(false);
+        if (SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document->text_document()))
+            highlighter->set_paused(false);
         // The first line may name the language where the file name did not.
         decide(document);
     });
@@ -57,12 +59,16 @@ void LanguageKeeper::load()
 void LanguageKeeper::set_palette(const SyntaxPalette &palette)
 {
     palette_ = palette;
-    for (Document *document : documents_->documents())
-        SyntaxHighlighter::of(document->text_document())->set_palette(palette_);
+    for (Document *document : documents_->documents()) {
+        if (SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document->text_document()))
+            highlighter->set_palette(palette_);
+    }
 }
 
 void LanguageKeeper::follow(Document *document)
 {
+    if (!enabled_)
+        return;
     SyntaxHighlighter::of(document->text_document())->set_palette(palette_);
     connect(document, &Document::path_changed, this, [this, document](const QString &old_path) {
         const QString pick = untitled_picks_.take(document);
@@ -84,7 +90,7 @@ Definition LanguageKeeper::language_of(const Document *document) const
 
 void LanguageKeeper::decide(Document *document)
 {
-    if (!document || document->is_closed())
+    if (!enabled_ || !document || document->is_closed())
         return;
     const QString path = document->path();
     QString picked = path.isEmpty() ? untitled_picks_.value(document) : choices_.choice_for(path);
@@ -97,7 +103,7 @@ void LanguageKeeper::decide(Document *document)
 void LanguageKeeper::apply(Document *document, const Definition &definition)
 {
     SyntaxHighlighter *highlighter = SyntaxHighlighter::of(document->text_document());
-    if (highlighter->language() == definition || !enabled_)
+    if (highlighter->language() == definition)
         return;
     highlighter->set_language(definition);
     emit language_changed(document);
@@ -105,7 +111,7 @@ void LanguageKeeper::apply(Document *document, const Definition &definition)
 
 void LanguageKeeper::pick(Document *document, const Definition &definition)
 {
-    if (!document)
+    if (!enabled_ || !document)
         return;
     const QString name = definition.isValid() ? definition.name() : plain_text_name();
     if (document->path().isEmpty())
