@@ -78,6 +78,8 @@ void LanguageKeeper::follow(Document *document)
             write_choices();
         decide(document);
     });
+    // Its text is in: the first line may name the language.
+    connect(document, &Document::text_reset, this, [this, document] { decide(document); });
     decide(document);
 }
 

@@ -42,6 +42,7 @@ public:
     QAction *resume_action() const { return w_.resume_action; }
     QAction *newfile_action() const { return w_.newfile_action; }
     ViewKeeper *views() const { return w_.views_; }
+    LanguageKeeper *languages() const { return w_.languages_; }
     QPropertyAnimation *last_anim() const { return w_.sidebar_->last_anim_; }
 
     // State fields, writable so a test can set up a situation directly.

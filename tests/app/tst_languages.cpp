@@ -1,0 +1,142 @@
+// Each document's language in the window: from the file's name and first
+// line, untitled buffers plain, picks kept per file and carried to a saved
+// buffer's name, the status bar's button, and the theme's colours.
+#include <QApplication>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/language_keeper.h"
+#include "app/simple_editor.h"
+#include "documents/document.h"
+#include "documents/language.h"
+#include "editor/code_editor.h"
+#include "editor/syntax_highlighter.h"
+#include "support/test_support.h"
+#include "support/window_probe.h"
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<SimpleEditor> window;
+
+    QString made(const QString &name, const QByteArray &bytes)
+    {
+        write_all(home->file(name), bytes);
+        return home->file(name);
+    }
+    void start_window()
+    {
+        window = std::make_unique<SimpleEditor>();
+        probe(window).default_folder() = home->path();
+        window->resize(900, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    Document *current() const { return probe(window).document(window->current_editor()); }
+    QString language() const
+    {
+        const auto definition = probe(window).languages()->language_of(current());
+        return definition.isValid() ? definition.name() : QString();
+    }
+    QString button() const
+    {
+        auto *b = window->findChild<QPushButton *>(QStringLiteral("language_button"));
+        return b && b->isVisible() ? b->text() : QString();
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<TestHome>();
+        start_window();
+    }
+    void cleanup()
+    {
+        window.reset();
+        home.reset();
+    }
+
+    void opened_files_show_their_language_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("language");  // "" for plain text
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("C++") << "main.cpp" << QByteArray("int main() {}\n") << "C++" << "C++";
+        QTest::newRow("a script known by its first line")
+            << "deploy" << QByteArray("#!/usr/bin/env python3\nprint(1)\n") << "Python"
+            << "Python";
+        QTest::newRow("text") << "notes.txt" << QByteArray("int main() {}\n") << ""
+                              << "Plain Text";
+    }
+
+    void opened_files_show_their_language()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        window->open_file(made(name, bytes));
+        QTRY_COMPARE(this->language(), language);
+        QTRY_COMPARE(button(), shown);
+    }
+
+    void a_pick_is_kept_for_the_file_and_the_colours_follow()
+    {
+        const QString path = made(QStringLiteral("settings.conf"), "key = value\n# note\n");
+        window->open_file(path);
+        QTRY_VERIFY(current());
+        QCOMPARE(language(), QString());
+        probe(window).languages()->pick(current(), language_named(QStringLiteral("Python")));
+        QCOMPARE(language(), QStringLiteral("Python"));
+        QTRY_COMPARE(button(), QStringLiteral("Python"));
+        // The comment line is coloured once it is painted.
+        QTextBlock comment = current()->text_document()->findBlockByNumber(1);
+        QTRY_VERIFY(!comment.layout()->formats().isEmpty());
+
+        // Next time, in a new window, the file opens as Python again.
+        window.reset();
+        start_window();
+        window->open_file(path);
+        QTRY_COMPARE(language(), QStringLiteral("Python"));
+        // Plain text is a pick too, and takes the colours away.
+        probe(window).languages()->pick(current(), KSyntaxHighlighting::Definition());
+        QTRY_COMPARE(button(), QStringLiteral("Plain Text"));
+        comment = current()->text_document()->findBlockByNumber(1);
+        QTRY_VERIFY(comment.layout()->formats().isEmpty());
+    }
+
+    void untitled_buffers_are_plain_until_saved_under_a_name()
+    {
+        window->new_file();
+        window->current_editor()->insertPlainText(QStringLiteral("int main() { return 0; }\n"));
+        QCOMPARE(language(), QString());
+        QCOMPARE(button(), QStringLiteral("Plain Text"));
+        ModalScript script;
+        script.add(ModalAnswerer::fill_and_accept(home->file(QStringLiteral("saved.cpp"))));
+        window->save_current_file();
+        QTRY_COMPARE(script.answered(), 1);
+        QTRY_COMPARE(language(), QStringLiteral("C++"));
+
+        // A pick made while untitled goes with it to its name.
+        window->new_file();
+        probe(window).languages()->pick(current(), language_named(QStringLiteral("Python")));
+        window->current_editor()->insertPlainText(QStringLiteral("x = 1\n"));
+        ModalScript again;
+        again.add(ModalAnswerer::fill_and_accept(home->file(QStringLiteral("script.txt"))));
+        window->save_current_file();
+        QTRY_COMPARE(again.answered(), 1);
+        QTRY_COMPARE(current()->path(), home->file(QStringLiteral("script.txt")));
+        QCOMPARE(language(), QStringLiteral("Python"));
+        window.reset();
+        start_window();
+        window->open_file(home->file(QStringLiteral("script.txt")));
+        QTRY_COMPARE(language(), QStringLiteral("Python"));
+    }
+};
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"
