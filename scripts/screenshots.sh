@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the README screenshots under Xvfb into docs/screenshots/: the main
-# window in the six built-in variants, the theme editor, the find bar with its
+# window in the six built-in variants, C++ coloured in a light and a dark
+# theme, the theme editor, the find bar with its
 # match count and the find-in-project panel.
 # Usage: scripts/screenshots.sh   (after a build)
 set -euo pipefail
@@ -27,6 +28,37 @@ The quick brown fox jumps over the lazy dog.
 TXT
 printf 'Plans for the week\n\nFinish the find bar and the project search.\n' >"$project/docs/plan.txt"
 printf 'TODO\n  - write the release notes\n' >"$project/todo.txt"
+cat >"$project/src/words.cpp" <<'CPP'
+// Counts the words of each line read from standard input.
+#include <iostream>
+#include <string>
+
+namespace {
+
+/* A word is a run of characters other than spaces and tabs. */
+int count_words(const std::string &line)
+{
+    int words = 0;
+    bool inside = false;
+    for (const char c : line) {
+        const bool space = c == ' ' || c == '\t';
+        if (!space && !inside)
+            ++words;
+        inside = !space;
+    }
+    return words;
+}
+
+}  // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line))
+        std::cout << count_words(line) << " words\n";
+    return 0;
+}
+CPP
 
 wait_idle() {  # the window exists and the process has been idle for 300 ms
   until xdotool search --onlyvisible --name '^Scribolt\+\+$' >/dev/null 2>&1; do sleep 0.05; done
@@ -37,11 +69,11 @@ wait_idle() {  # the window exists and the process has been idle for 300 ms
     last=$cur; sleep 0.05
   done
 }
-start() {  # start THEME DARK
-  local home=$WORK/home-$1-$2; mkdir -p "$home"
+start() {  # start THEME DARK [FILE]
+  local home=$WORK/home-$1-$2-$RANDOM; mkdir -p "$home"
   cat >"$home/.scribolt_config.json" <<JSON
 {"last_folder": "$project", "theme": "$1", "dark_mode": $2, "show_line_pattern": true,
- "open_files": ["$project/src/notes.txt"]}
+ "open_files": ["${3:-$project/src/notes.txt}"]}
 JSON
   HOME=$home "$BIN" >/dev/null 2>&1 &
   APP_PID=$!
@@ -59,6 +91,13 @@ for theme in standard professional retro; do
     stop
   done
 done
+
+start standard false "$project/src/words.cpp"
+shot code-light
+stop
+start retro true "$project/src/words.cpp"
+shot code-dark
+stop
 
 start standard false
 xdotool mousemove --window "$WID" 640 360 click 1
