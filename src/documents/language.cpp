@@ -2,7 +2,6 @@
 #include "documents/language.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -12,9 +11,8 @@
 #include <memory>
 
 #include "settings/json.h"
-#include "settings/json_format.h"
+#include "settings/state_file.h"
 #include "settings/state_paths.h"
-#include "settings/text_io.h"
 
 using KSyntaxHighlighting::Definition;
 
@@ -134,21 +132,12 @@ LanguageChoices LanguageChoices::read(const QString &path, QString *error)
             *error = path + QStringLiteral(": ") + why;
         return LanguageChoices();
     };
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const std::optional<json> read = read_state_json(path, MAX_STATE_BYTES, error);
+    if (!read)
         return LanguageChoices();
-    if (!info.isFile())
-        return fail(QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.read(MAX_STATE_BYTES + 1);
-    if (bytes.size() > MAX_STATE_BYTES)
-        return fail(QStringLiteral("too large"));
-    const json root =
-        json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (root.is_discarded() || !root.is_object())
-        return fail(QStringLiteral("not JSON"));
+    const json &root = *read;
+    if (!root.is_object())
+        return fail(QStringLiteral("not a list of language choices"));
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer()
         || version->get<std::int64_t>() != STATE_VERSION)
@@ -187,13 +176,5 @@ bool LanguageChoices::write(const QString &path, QString *error) const
         files.push_back(item);
     }
     root["files"] = files;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!make_private_dir(folder)) {
-        if (error)
-            *error =
-                QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    return write_file_atomic(path, format_json(root), error,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return write_state_json(path, root, error);
 }

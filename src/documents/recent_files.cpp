@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "settings/json.h"
-#include "settings/json_format.h"
+#include "settings/state_file.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -176,22 +176,10 @@ RecentFiles RecentFiles::read(const QString &path, QString *error)
             *error = path + QStringLiteral(": ") + why;
         return RecentFiles();
     };
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const std::optional<json> read = read_state_json(path, MAX_STATE_BYTES, error);
+    if (!read)
         return RecentFiles();
-    // A pipe or a device would block the start or never end.
-    if (!info.isFile())
-        return fail(info.isDir() ? directory_error_text() : QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.read(MAX_STATE_BYTES + 1);
-    if (bytes.size() > MAX_STATE_BYTES)
-        return fail(QStringLiteral("too large"));
-    const json root =
-        json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (root.is_discarded())
-        return fail(bytes.isEmpty() ? QStringLiteral("empty") : QStringLiteral("not JSON"));
+    const json &root = *read;
     if (!root.is_object())
         return fail(QStringLiteral("not a list of recent files"));
     const auto version = root.find("version");
@@ -242,18 +230,5 @@ bool RecentFiles::write(const QString &path, QString *error) const
     }
     root["closed_tabs"] = closed;
 
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!make_private_dir(folder)) {
-        if (error)
-            *error =
-                QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!write_file_atomic(path, format_json(root), error, owner_only))
-        return false;
-    // A file someone else made readable to others is ours again; the paths
-    // say what the user works on.
-    QFile::setPermissions(path, owner_only);
-    return true;
+    return write_state_json(path, root, error);
 }

@@ -10,6 +10,7 @@
 #include "documents/file_identity.h"
 #include "settings/json.h"
 #include "settings/json_format.h"
+#include "settings/state_file.h"
 #include "settings/state_paths.h"
 #include "settings/text_io.h"
 
@@ -128,19 +129,19 @@ void put_place(json &out, const TextPlace &place)
 // file is no error: `root` stays null.
 bool read_root(const QString &path, json &root, QString *error)
 {
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    const auto fail = [&](const QString &why) {
+    QString why;
+    const std::optional<json> read = read_state_json(path, MAX_FILE_BYTES, &why);
+    if (!read) {
+        if (error && !why.isEmpty())
+            *error = why;
+        return why.isEmpty();
+    }
+    root = *read;
+    const auto fail = [&](const QString &text) {
         if (error)
-            *error = path + QStringLiteral(": ") + why;
+            *error = path + QStringLiteral(": ") + text;
         return false;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > MAX_FILE_BYTES)
-        return fail(QStringLiteral("too large"));
-    root = json::parse(file.readAll().toStdString(), nullptr, false);
     if (!root.is_object())
         return fail(QStringLiteral("not a state file"));
     const auto version = root.find("version");
@@ -151,10 +152,7 @@ bool read_root(const QString &path, json &root, QString *error)
 
 bool write_root(const QString &path, const json &root)
 {
-    if (!make_private_dir(QFileInfo(path).absolutePath()))
-        return false;
-    return write_file_atomic(path, format_json(root), nullptr,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return write_state_json(path, root);
 }
 
 }  // namespace

@@ -2,14 +2,10 @@
 #include "settings/editor_preferences.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "settings/json.h"
-#include "settings/json_format.h"
-#include "settings/text_io.h"
+#include "settings/state_file.h"
 
 namespace {
 
@@ -40,21 +36,11 @@ EditorPreferences EditorPreferences::read(const QString &path, QString *error)
             *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
         return EditorPreferences();
     };
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const std::optional<json> read = read_state_json(path, MAX_BYTES, error);
+    if (!read)
         return preferences;
-    // A pipe or a device would block the start or never end.
-    if (!info.isFile())
-        return fail(QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.read(MAX_BYTES + 1);
-    if (bytes.size() > MAX_BYTES)
-        return fail(QStringLiteral("too large"));
-    const json root =
-        json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    const json &root = *read;
+    if (!root.is_object())
         return fail(QStringLiteral("not a JSON object"));
 
     QStringList bad;
@@ -95,12 +81,5 @@ bool EditorPreferences::write(const QString &path, QString *error) const
     root["indent_with_tabs"] = indent_with_tabs;
     root["indent_width"] = indent_width;
     root["trim_trailing_white_space_on_save"] = trim_trailing_white_space_on_save;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error =
-                QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    return write_file_atomic(path, format_json(root), error);
+    return write_state_json(path, root, error);
 }

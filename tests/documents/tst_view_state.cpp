@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "documents/view_state.h"
 #include "settings/state_paths.h"
 #include "support/test_home.h"
@@ -152,6 +156,29 @@ private slots:
         QCOMPARE(view, SessionView());
         QVERIFY(!error.isEmpty());
         QVERIFY2(error.startsWith(session_view_path()), qPrintable(error));
+    }
+
+    // Something other than a file in its place is told, not read: a pipe
+    // would otherwise hold the start until someone wrote to it.
+    void odd_things_in_the_view_file_place()
+    {
+        QVERIFY(make_private_dir(QFileInfo(session_view_path()).absolutePath()));
+        for (const QString &kind : {QStringLiteral("folder"), QStringLiteral("pipe")}) {
+            QFile::remove(session_view_path());
+            QDir(session_view_path()).removeRecursively();
+            if (kind == QLatin1String("folder")) {
+                QVERIFY(QDir().mkpath(session_view_path()));
+            } else {
+#ifdef Q_OS_UNIX
+                QCOMPARE(mkfifo(QFile::encodeName(session_view_path()).constData(), 0600), 0);
+#else
+                continue;
+#endif
+            }
+            QString error;
+            QCOMPARE(read_session_view(session_view_path(), &error), SessionView());
+            QVERIFY2(error.startsWith(session_view_path()), qPrintable(kind + ": " + error));
+        }
     }
 
     // The same file with its numbers in range is read: the rows above fail

@@ -43,8 +43,8 @@ private slots:
         QTest::newRow("missing keys: defaults") << QByteArray("{}") << true << 4 << QString();
         QTest::newRow("one good value kept") << QByteArray(R"({"word_wrap": false})") << false
                                             << 4 << QString();
-        QTest::newRow("not JSON") << QByteArray("{word_wrap") << true << 4 << "not a JSON object";
-        QTest::newRow("empty") << QByteArray() << true << 4 << "not a JSON object";
+        QTest::newRow("not JSON") << QByteArray("{word_wrap") << true << 4 << "not JSON";
+        QTest::newRow("empty") << QByteArray() << true << 4 << "empty";
         QTest::newRow("an array") << QByteArray("[true]") << true << 4 << "not a JSON object";
         QTest::newRow("a flag of the wrong kind beside a good width")
             << QByteArray(R"({"word_wrap": "no", "indent_width": 2})") << true << 2 << "word_wrap";
