@@ -139,9 +139,22 @@ bool SyntaxHighlighter::highlight(QTextBlock block, bool with_formats)
     const bool changed = before < 0 || (before >> 1) != id;
     if (with_formats) {
         QTextLayout *layout = block.layout();
-        if (layout->formats() != collected_) {
+        const QVector<QTextLayout::FormatRange> old = layout->formats();
+        if (old != collected_) {
+            // Only from the first range that differs: the screen lines
+            // before it keep their look and need no repainting.
+            int same = 0;
+            while (same < old.size() && same < collected_.size() && old[same] == collected_[same])
+                ++same;
+            int from = block.length();
+            if (same < old.size())
+                from = std::min(from, old[same].start);
+            if (same < collected_.size())
+                from = std::min(from, collected_[same].start);
+            if (same > 0)
+                from = std::min(from, old[same - 1].start + old[same - 1].length);
             layout->setFormats(collected_);
-            document_->markContentsDirty(block.position(), block.length());
+            document_->markContentsDirty(block.position() + from, block.length() - from);
         }
     }
     block.setUserState(id * 2 + (with_formats ? 1 : 0));
