@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
@@ -223,22 +224,30 @@ void CodeEditor::paint_white_space(const QRect &dirty)
         painter.setPen(QPen(white_space_ink_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
     };
+    // Each mark is one path: strokes drawn one by one would overlap where
+    // they meet, and be darker there.
     const auto tab = [&](qreal x0, qreal x1, qreal y) {
         const qreal head = std::min(x1, x0 + metrics.averageCharWidth() * 2) - 2;
         const qreal tail = x0 + 2;
         if (head - tail < arrow)
             return;
-        painter.drawLine(QPointF(tail, y), QPointF(head, y));
-        painter.drawLine(QPointF(head - arrow, y - arrow), QPointF(head, y));
-        painter.drawLine(QPointF(head - arrow, y + arrow), QPointF(head, y));
+        QPainterPath path(QPointF(tail, y));
+        path.lineTo(head, y);
+        path.moveTo(head - arrow, y - arrow);
+        path.lineTo(head, y);
+        path.lineTo(head - arrow, y + arrow);
+        painter.drawPath(path);
     };
     const auto line_end = [&](qreal x, qreal y) {
         const qreal left = x + 2;
         const qreal right = left + std::max(arrow * 2, metrics.averageCharWidth() - 2);
-        painter.drawLine(QPointF(right, y - arrow * 1.5), QPointF(right, y));
-        painter.drawLine(QPointF(right, y), QPointF(left, y));
-        painter.drawLine(QPointF(left + arrow, y - arrow), QPointF(left, y));
-        painter.drawLine(QPointF(left + arrow, y + arrow), QPointF(left, y));
+        QPainterPath path(QPointF(right, y - arrow * 1.5));
+        path.lineTo(right, y);
+        path.lineTo(left, y);
+        path.moveTo(left + arrow, y - arrow);
+        path.lineTo(left, y);
+        path.lineTo(left + arrow, y + arrow);
+        painter.drawPath(path);
     };
 
     QTextBlock block = firstVisibleBlock();
