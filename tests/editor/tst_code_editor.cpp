@@ -1148,6 +1148,53 @@ private slots:
         QVERIFY(doc->firstBlock().layout()->lineCount() > 1);
     }
 
+    // Unwrapped, an edit inside one line is laid out by the editor too: a
+    // line typed wider than any widens the scroll range at once, one erased
+    // narrower leaves the range as it was (the toolkit would ask every block
+    // for its width at each such key), and the lines are a fresh editor's.
+    void unwrapped_edits_keep_the_widest_width()
+    {
+        CodeEditor editor;
+        editor.set_word_wrap(false);
+        QVERIFY(show_wrapping(editor,
+                              QStringLiteral("the widest line, wider than the view by a good way "
+                                             "and then some more\n")
+                                  + QStringLiteral("short\n").repeated(3000),
+                              420));
+        QScrollBar *bar = editor.horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int range = bar->maximum();
+
+        editor.moveCursor(QTextCursor::Start);
+        editor.moveCursor(QTextCursor::EndOfLine);
+        pressed(Qt::Key_Backspace, 30).simulate(&editor);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), range);
+
+        QTextCursor cursor(editor.document()->findBlockByNumber(10));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor.setTextCursor(cursor);
+        QTest::keyClicks(&editor, QStringLiteral("x").repeated(120));
+        QCoreApplication::processEvents();
+        const QTextBlock typed = editor.document()->findBlockByNumber(10);
+        QVERIFY(bar->maximum() > range);
+        QVERIFY(bar->maximum() + editor.viewport()->width()
+                >= typed.layout()->lineAt(0).naturalTextWidth());
+        QVERIFY(editor.viewport()->rect().contains(editor.cursorRect().center()));
+        QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+
+        CodeEditor other;
+        other.set_word_wrap(false);
+        QVERIFY(show_wrapping(other, editor.toPlainText(), 420));
+        QCoreApplication::processEvents();
+        QCOMPARE(layout_shape(editor), layout_shape(other));
+
+        // Wrapped again, nothing is wider than the view.
+        editor.set_word_wrap(true);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(bar->maximum(), 0);
+    }
+
     // With the three at their defaults an editor paints as one that never
     // heard of them, also after all three were changed and changed back.
     void defaults_paint_as_before()
