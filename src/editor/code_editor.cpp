@@ -156,7 +156,9 @@ std::pair<int, int> CodeEditor::current_line_blocks() const
 
 void CodeEditor::follow_current_line()
 {
-    if (!current_line_)
+    // Before the first paint, which shows the band anyway, finding the rows
+    // would lay text out for a width that may not last.
+    if (!current_line_ || !painted_)
         return;
     const auto [first, last] = current_line_blocks();
     if (first == band_first_ && last == band_last_)
@@ -211,7 +213,8 @@ void CodeEditor::paint_white_space(const QRect &dirty)
     const QFontMetricsF metrics(font());
     const qreal dot = std::max(1.0, metrics.height() / 12);
     const qreal stroke = std::max(1.0, metrics.height() / 16);
-    painter.setPen(QPen(white_space_ink_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPen pen(white_space_ink_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
     const qreal arrow = std::max(2.0, metrics.xHeight() / 2);
     const QPointF offset = contentOffset();
     const bool seams = has_seams(document());
@@ -221,7 +224,7 @@ void CodeEditor::paint_white_space(const QRect &dirty)
         painter.setBrush(white_space_ink_);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QPointF((x0 + x1) / 2, y), dot, dot);
-        painter.setPen(QPen(white_space_ink_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
     };
     // Each mark is one path: strokes drawn one by one would overlap where
