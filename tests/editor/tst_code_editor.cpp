@@ -709,6 +709,8 @@ private slots:
         QTest::addColumn<int>("offset");  // characters into it
         QTest::addColumn<QTestEventList>("keys");
         QTest::addColumn<bool>("one_line");  // whether each edit repaints one screen line only
+        QTest::addColumn<QString>(
+            "view_kind");  // "marked": white space and band on; "unwrapped" too
         // One event per key, so that each is checked on its own.
         const auto typed = [](const QString &text) {
             QTestEventList keys;
@@ -728,13 +730,25 @@ private slots:
             replace_one.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
             replace_one.addKeyClick('Q');
         }
-        QTest::newRow("letters mid-line") << 2 << 10 << letters << false;
-        QTest::newRow("words that rewrap what follows") << 2 << 10 << words << false;
-        QTest::newRow("erasing back over a line start") << 3 << 5 << erase << false;
-        QTest::newRow("erasing ahead") << 1 << 3 << erase_ahead << false;
-        QTest::newRow("a selection over two lines replaced") << 1 << 30 << select_and_type << false;
-        QTest::newRow("at the start of a screen line") << 2 << 0 << letters << false;
-        QTest::newRow("letters replaced one by one") << 2 << 6 << replace_one << true;
+        const QString plain;
+        QTest::newRow("letters mid-line") << 2 << 10 << letters << false << plain;
+        QTest::newRow("words that rewrap what follows") << 2 << 10 << words << false << plain;
+        QTest::newRow("erasing back over a line start") << 3 << 5 << erase << false << plain;
+        QTest::newRow("erasing ahead") << 1 << 3 << erase_ahead << false << plain;
+        QTest::newRow("a selection over two lines replaced")
+            << 1 << 30 << select_and_type << false << plain;
+        QTest::newRow("at the start of a screen line") << 2 << 0 << letters << false << plain;
+        QTest::newRow("letters replaced one by one") << 2 << 6 << replace_one << true << plain;
+        QTest::newRow("marked: words that rewrap what follows")
+            << 2 << 10 << words << false << "marked";
+        QTest::newRow("marked: erasing back over a line start")
+            << 3 << 5 << erase << false << "marked";
+        QTest::newRow("marked: letters replaced one by one")
+            << 2 << 6 << replace_one << true << "marked";
+        QTest::newRow("unwrapped: words") << 0 << 40 << words << false << "unwrapped";
+        QTest::newRow("unwrapped: erasing") << 0 << 40 << erase << false << "unwrapped";
+        QTest::newRow("unwrapped: letters replaced one by one")
+            << 0 << 6 << replace_one << true << "unwrapped";
     }
 
     void typing_repaints_the_screen_lines_that_change()
@@ -743,16 +757,22 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QTestEventList, keys);
         QFETCH(bool, one_line);
+        QFETCH(QString, view_kind);
         const QString paragraph =
             QStringLiteral("words of a paragraph long enough to wrap onto several screen lines ")
                 .repeated(8);
         CodeEditor *editor =
             shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
         QVERIFY(editor);
+        if (!view_kind.isEmpty()) {
+            window->toggle_white_space(true);
+            window->toggle_current_line(true);
+            window->toggle_word_wrap(view_kind != QLatin1String("unwrapped"));
+        }
         window->resize(700, 600);
         QCoreApplication::processEvents();
         const QTextBlock block = editor->document()->findBlockByNumber(1);
-        QVERIFY(block.layout()->lineCount() > line + 1);
+        QVERIFY(block.layout()->lineCount() > line + (editor->word_wrap() ? 1 : 0));
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + block.layout()->lineAt(line).textStart() + offset);
         editor->setTextCursor(cursor);
