@@ -13,7 +13,9 @@
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTabWidget>
+#include <QTimer>
 
+#include "app/status_line.h"
 #include "documents/session_recorder.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
@@ -133,7 +135,7 @@ QString family_label(const std::string &key, const json &family)
 
 // One row of the command table: a menu entry, a window key, or both.
 struct SimpleEditor::Command {
-    enum Menu { no_menu, file, edit, search, options };
+    enum Menu { no_menu, file, edit, search, view, options };
     struct Keys {
         enum Owner {
             none,
@@ -184,6 +186,11 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
           [this] { reopen_closed_tab(); }),
         C(C::file, "Save", window_key("Ctrl+S"), [this] { save_current_file(); }),
         C(C::file, "Save As", window_key("Ctrl+Shift+S"), [this] { save_as(); }),
+        C(C::file, "Close Tab", window_key("Ctrl+W"),
+          [this] {
+              if (tabs && tabs->count() > 0)
+                  close_tab(tabs->currentIndex());
+          }),
         C(C::file),
         C(C::file, "Quick Close", quick_close, [this] { quick_close_all(); }),
         C(C::file),
@@ -209,6 +216,8 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
         C(C::edit, "Paste", editor_keys(QKeySequence::Paste),
           [this] { safe_call_editor(&QPlainTextEdit::paste); }),
         C(C::edit, "Paste Plain", window_key("Ctrl+Shift+V"), [this] { paste_plain_current(); }),
+        C(C::edit, "Select All", editor_keys(QKeySequence::SelectAll),
+          [this] { safe_call_editor(&QPlainTextEdit::selectAll); }),
         C(C::edit),
         C(C::edit, "Find/Replace", window_key("Ctrl+F"), [this] { toggle_find_panel(); }),
 
@@ -220,6 +229,15 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
           [this] { toggle_project_search(); }),
         C(C::search),
         C(C::search, "Go to Line...", window_key("Ctrl+G"), [this] { go_to_line(); }),
+
+        C(C::view, [this](QMenu *menu) { add_view_toggles(menu); }),
+        C(C::view),
+        C(C::view, "Zoom In",
+          Keys{Keys::window,
+               {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
+          [this] { adjust_zoom(+10); }),
+        C(C::view, "Zoom Out", window_key("Ctrl+-"), [this] { adjust_zoom(-10); }),
+        C(C::view, "Reset Zoom", window_key("Ctrl+0"), [this] { reset_zoom(); }),
 
         C(C::options, [this](QMenu *menu) { add_option_toggles(menu); }),
         C(C::options),
@@ -233,11 +251,6 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
         C(C::no_menu, "Hide Find Bar", window_key("Esc"), [this] { close_find_panels(); }),
         C(C::no_menu, "Next Tab", window_key("Ctrl+Tab"), [this] { next_tab(); }),
         C(C::no_menu, "Previous Tab", window_key("Ctrl+Shift+Tab"), [this] { prev_tab(); }),
-        C(C::no_menu, "Close Tab", window_key("Ctrl+W"),
-          [this] {
-              if (tabs && tabs->count() > 0)
-                  close_tab(tabs->currentIndex());
-          }),
     };
 }
 
@@ -252,6 +265,7 @@ QAction *SimpleEditor::_act(const QString &text, std::function<void()> command)
 void SimpleEditor::create_menu()
 {
     connect_recent();
+    read_editor_preferences();
     if (!menu_bar)
         return;
 
@@ -264,9 +278,12 @@ void SimpleEditor::create_menu()
     resume_action = nullptr;
     newfile_action = nullptr;
 
-    QMenu *menus[] = {
-        nullptr, new_menu(QStringLiteral("&File"), this), new_menu(QStringLiteral("&Edit"), this),
-        new_menu(QStringLiteral("&Search"), this), new_menu(QStringLiteral("&Options"), this)};
+    QMenu *menus[] = {nullptr,
+                      new_menu(QStringLiteral("&File"), this),
+                      new_menu(QStringLiteral("&Edit"), this),
+                      new_menu(QStringLiteral("&Search"), this),
+                      new_menu(QStringLiteral("&View"), this),
+                      new_menu(QStringLiteral("&Options"), this)};
     for (QMenu *menu : menus) {
         if (menu)
             menu_bar->addMenu(menu);
@@ -332,6 +349,18 @@ void SimpleEditor::add_option_toggles(QMenu *options_menu)
                                       this, [this](bool on) { _toggle_line_pattern(on); }));
 }
 
+void SimpleEditor::add_view_toggles(QMenu *view_menu)
+{
+    view_menu->addAction(checkable(QStringLiteral("Word Wrap"), editor_preferences_.word_wrap, this,
+                                   [this](bool on) { toggle_word_wrap(on); }));
+    view_menu->addAction(checkable(QStringLiteral("Show White Space"),
+                                   editor_preferences_.show_white_space, this,
+                                   [this](bool on) { toggle_white_space(on); }));
+    view_menu->addAction(checkable(QStringLiteral("Highlight Current Line"),
+                                   editor_preferences_.highlight_current_line, this,
+                                   [this](bool on) { toggle_current_line(on); }));
+}
+
 void SimpleEditor::add_themes_menu(QMenu *options_menu)
 {
     QMenu *themes_menu = new_menu(QStringLiteral("Themes"), this);
@@ -390,6 +419,49 @@ void SimpleEditor::_toggle_line_pattern(std::optional<bool> checked)
     const bool on = show_line_pattern;
     for_each_editor([on](CodeEditor *editor) { editor->set_row_pattern_visible(on); });
     update_settings([on](Settings &settings) { settings.set_show_line_pattern(on); });
+}
+
+void SimpleEditor::read_editor_preferences()
+{
+    if (editor_preferences_read_)
+        return;
+    editor_preferences_read_ = true;
+    QString error;
+    editor_preferences_ = EditorPreferences::read(EditorPreferences::path(), &error);
+    if (error.isEmpty())
+        return;
+    const QString note =
+        QStringLiteral("The editor preferences could not all be read (%1).").arg(error);
+    // The first build of the menus comes before the status bar.
+    QTimer::singleShot(0, this, [this, note] {
+        if (status_line_)
+            status_line_->set_window_note(note);
+    });
+}
+
+void SimpleEditor::set_editor_preference(bool EditorPreferences::*flag, std::optional<bool> on)
+{
+    editor_preferences_.*flag = on.value_or(!(editor_preferences_.*flag));
+    for_each_editor([this](CodeEditor *editor) { apply_editor_preferences(editor); });
+    QString error;
+    if (!editor_preferences_.write(EditorPreferences::path(), &error) && status_line_)
+        status_line_->set_window_note(
+            QStringLiteral("The editor preferences could not be saved (%1).").arg(error));
+}
+
+void SimpleEditor::toggle_word_wrap(std::optional<bool> on)
+{
+    set_editor_preference(&EditorPreferences::word_wrap, on);
+}
+
+void SimpleEditor::toggle_white_space(std::optional<bool> on)
+{
+    set_editor_preference(&EditorPreferences::show_white_space, on);
+}
+
+void SimpleEditor::toggle_current_line(std::optional<bool> on)
+{
+    set_editor_preference(&EditorPreferences::highlight_current_line, on);
 }
 
 void SimpleEditor::_toggle_resume_setting()

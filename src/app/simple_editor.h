@@ -54,6 +54,7 @@
 #include "documents/line_ending.h"
 #include "documents/recent_files.h"
 #include "documents/text_encoding.h"
+#include "settings/editor_preferences.h"
 #include "settings/json.h"
 
 class CodeEditor;
@@ -194,6 +195,13 @@ public:
     void _toggle_resume_setting();
     void _toggle_newfile_setting();
     void paste_plain_current();
+    // The View menu's check marks. Each sets its editor preference (without
+    // a value: the other way), shows it in every editor and writes the
+    // preferences file.
+    const EditorPreferences &editor_preferences() const { return editor_preferences_; }
+    void toggle_word_wrap(std::optional<bool> on = std::nullopt);
+    void toggle_white_space(std::optional<bool> on = std::nullopt);
+    void toggle_current_line(std::optional<bool> on = std::nullopt);
 
     // ---- 13. About dialog (app/about_dialog.cpp) -------------------------
     void show_about_dialog();
@@ -272,6 +280,8 @@ private:
     // Gutter and row-pattern colours from the theme in force (or previewed).
     void push_editor_colours();
     void configure_editor_look(CodeEditor *editor) const;
+    // Wrapping, white space and the current line as the editor preferences say.
+    void apply_editor_preferences(CodeEditor *editor) const;
 
     // ---- 3. Document tabs -------------------------------------------------
     // The window's side of the documents: a tab for each one the manager
@@ -320,7 +330,12 @@ private:
     QList<Command> command_table();
     void add_option_toggles(QMenu *options_menu);  // Startup Behavior and the two toggles
     void add_themes_menu(QMenu *options_menu);
+    void add_view_toggles(QMenu *view_menu);
     void create_window_shortcuts();
+    // Reads the editor preferences once, at the first build of the menus
+    // (before any editor is made); a bad file gives a note and the defaults.
+    void read_editor_preferences();
+    void set_editor_preference(bool EditorPreferences::*flag, std::optional<bool> on);
 
     // ---- 14. Zoom ---------------------------------------------------------
     // The zoom in force as the settings keep it: relative to the screen.
@@ -369,6 +384,8 @@ private:
     RecentFiles recent_;
     bool recent_connected_ = false;
     ProjectSidebar *sidebar_ = nullptr;
+    EditorPreferences editor_preferences_;
+    bool editor_preferences_read_ = false;
 
     // ---- Widgets, owned by the window for its whole life ------------------
     QTabWidget *tabs = nullptr;

@@ -1,13 +1,16 @@
-// The per-tab editor: line-number gutter and row pattern.
+// The per-tab editor: line-number gutter, row pattern, white space and the
+// current line's band.
 #include "editor/code_editor.h"
 
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
@@ -39,6 +42,7 @@ CodeEditor::CodeEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { _update_line_area_width(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { follow_current_line(); });
     _update_line_area_width();
 }
 
@@ -97,6 +101,206 @@ void CodeEditor::set_row_pattern_colour(const QColor &tint)
     row_pattern_tint_ = tint;
     if (row_pattern_)
         viewport()->update();
+}
+
+void CodeEditor::set_word_wrap(bool wrap)
+{
+    const LineWrapMode mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    // A new mode lays the whole text out again.
+    if (mode != lineWrapMode())
+        setLineWrapMode(mode);
+}
+
+void CodeEditor::set_white_space_visible(bool visible)
+{
+    if (visible == white_space_)
+        return;
+    white_space_ = visible;
+    viewport()->update();
+}
+
+void CodeEditor::set_white_space_colour(const QColor &ink)
+{
+    if (ink == white_space_ink_)
+        return;
+    white_space_ink_ = ink;
+    if (white_space_)
+        viewport()->update();
+}
+
+void CodeEditor::set_current_line_highlighted(bool on)
+{
+    if (on == current_line_)
+        return;
+    current_line_ = on;
+    band_first_ = band_last_ = -1;
+    viewport()->update();
+}
+
+void CodeEditor::set_current_line_colour(const QColor &band)
+{
+    if (band == current_line_band_)
+        return;
+    current_line_band_ = band;
+    if (current_line_)
+        viewport()->update();
+}
+
+std::pair<int, int> CodeEditor::current_line_blocks() const
+{
+    const QTextBlock block = textCursor().block();
+    if (!has_seams(document()))
+        return {block.blockNumber(), block.blockNumber()};
+    return {line_head(document(), line_number(block)).blockNumber(),
+            line_tail(block).blockNumber()};
+}
+
+void CodeEditor::follow_current_line()
+{
+    // Before the first paint, which shows the band anyway, finding the rows
+    // would lay text out for a width that may not last.
+    if (!current_line_ || !painted_)
+        return;
+    const auto [first, last] = current_line_blocks();
+    if (first == band_first_ && last == band_last_)
+        return;
+    // The toolkit repaints only around the cursor: the rest of both bands
+    // is ours to repaint, within the screen only.
+    const auto in_band = [&](int number) {
+        return (number >= first && number <= last)
+               || (number >= band_first_ && number <= band_last_);
+    };
+    const int width = viewport()->width();
+    const int limit = viewport()->height();
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid() && top <= limit) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && in_band(block.blockNumber()))
+            viewport()->update(QRect(0, qFloor(top), width, qCeil(height) + 1));
+        top += height;
+        block = block.next();
+    }
+    band_first_ = first;
+    band_last_ = last;
+}
+
+void CodeEditor::paint_current_line(const QRegion &region)
+{
+    const auto [first, last] = current_line_blocks();
+    band_first_ = first;
+    band_last_ = last;
+    QTextBlock block = firstVisibleBlock();
+    if (block.blockNumber() > last)
+        return;
+    QPainter painter(viewport());
+    painter.setClipRegion(region);
+    const qreal width = viewport()->width();
+    const int limit = viewport()->height();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid() && top <= limit && block.blockNumber() <= last) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && block.blockNumber() >= first)
+            painter.fillRect(QRectF(0, top, width, height), current_line_band_);
+        top += height;
+        block = block.next();
+    }
+}
+
+void CodeEditor::paint_white_space(const QRect &dirty)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetricsF metrics(font());
+    const qreal dot = std::max(1.0, metrics.height() / 12);
+    const qreal stroke = std::max(1.0, metrics.height() / 16);
+    const QPen pen(white_space_ink_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    const qreal arrow = std::max(2.0, metrics.xHeight() / 2);
+    const QPointF offset = contentOffset();
+    const bool seams = has_seams(document());
+
+    // A dot for a space, an arrow across a tab, a return mark after a line.
+    const auto space = [&](qreal x0, qreal x1, qreal y) {
+        painter.setBrush(white_space_ink_);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF((x0 + x1) / 2, y), dot, dot);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+    };
+    // Each mark is one path: strokes drawn one by one would overlap where
+    // they meet, and be darker there.
+    const auto tab = [&](qreal x0, qreal x1, qreal y) {
+        const qreal head = std::min(x1, x0 + metrics.averageCharWidth() * 2) - 2;
+        const qreal tail = x0 + 2;
+        if (head - tail < arrow)
+            return;
+        QPainterPath path(QPointF(tail, y));
+        path.lineTo(head, y);
+        path.moveTo(head - arrow, y - arrow);
+        path.lineTo(head, y);
+        path.lineTo(head - arrow, y + arrow);
+        painter.drawPath(path);
+    };
+    const auto line_end = [&](qreal x, qreal y) {
+        const qreal left = x + 2;
+        const qreal right = left + std::max(arrow * 2, metrics.averageCharWidth() - 2);
+        QPainterPath path(QPointF(right, y - arrow * 1.5));
+        path.lineTo(right, y);
+        path.lineTo(left, y);
+        path.moveTo(left + arrow, y - arrow);
+        path.lineTo(left, y);
+        path.lineTo(left + arrow, y + arrow);
+        painter.drawPath(path);
+    };
+
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(offset).top();
+    while (block.isValid() && top <= dirty.bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        const QTextLayout *layout = block.layout();
+        if (block.isVisible() && top + height >= dirty.top() && layout) {
+            const QString text = block.text();
+            const int lines = layout->lineCount();
+            for (int i = 0; i < lines; ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const qreal line_top = top + line.y();
+                if (line_top > dirty.bottom() || line_top + line.height() < dirty.top())
+                    continue;
+                const qreal y = line_top + line.ascent() - metrics.xHeight() / 2;
+                int from = line.textStart();
+                int to = from + line.textLength();
+                // An unwrapped line can be far wider than the screen: only
+                // the columns being painted (a short line is looked at
+                // whole, which also keeps mixed directions right).
+                if (line.textLength() > 1000) {
+                    const int a = line.xToCursor(dirty.left() - offset.x() - metrics.maxWidth());
+                    const int b = line.xToCursor(dirty.right() - offset.x() + metrics.maxWidth());
+                    from = std::max(from, std::min(a, b) - 1);
+                    to = std::min(to, std::max(a, b) + 1);
+                }
+                for (int at = from; at < to && at < text.size(); ++at) {
+                    const QChar c = text.at(at);
+                    if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QChar(0xA0))
+                        continue;
+                    qreal x0 = line.cursorToX(at);
+                    qreal x1 = line.cursorToX(at + 1);
+                    if (x1 < x0)
+                        std::swap(x0, x1);
+                    if (c == QLatin1Char('\t'))
+                        tab(x0 + offset.x(), x1 + offset.x(), y);
+                    else
+                        space(x0 + offset.x(), x1 + offset.x(), y);
+                }
+                // A line break follows the block's last row, unless the line
+                // goes on in the next block (a seam is no part of the text).
+                if (i == lines - 1 && block.next().isValid() && !(seams && line_goes_on(block)))
+                    line_end(line.cursorToX(text.size()) + offset.x(), y);
+            }
+        }
+        top += height;
+        block = block.next();
+    }
 }
 
 QString CodeEditor::document_text() const { return file_text(document()); }
@@ -442,7 +646,12 @@ void CodeEditor::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, [this] { setCenterOnScroll(false); });
     }
     paint_viewport_background(event->region());
+    // Behind the text, the find marks and the selection.
+    if (current_line_)
+        paint_current_line(event->region());
     QPlainTextEdit::paintEvent(event);
+    if (white_space_)
+        paint_white_space(event->rect());
     if (!row_pattern_)
         return;
     QPainter painter(viewport());

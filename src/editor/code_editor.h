@@ -1,6 +1,6 @@
-// CodeEditor: the plain-text editor of one tab, with its line-number gutter
-// and optional row pattern. Configured by setters; it knows nothing of the
-// window that holds it.
+// CodeEditor: the plain-text editor of one tab, with its line-number gutter,
+// optional row pattern, visible white space and current-line band.
+// Configured by setters; it knows nothing of the window that holds it.
 #pragma once
 
 #include <QColor>
@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+
+#include <utility>
 
 class CodeEditor;
 class QTextBlock;
@@ -52,6 +54,24 @@ public:
     bool row_pattern_visible() const { return row_pattern_; }
     void set_row_pattern_colour(const QColor &tint);
     QColor row_pattern_colour() const { return row_pattern_tint_; }
+
+    // Lines wrap at the viewport's edge, or run on under a horizontal scroll
+    // bar. (A line longer than LineSegments::LONGEST_BLOCK still goes on in
+    // a new row at each of its seams.)
+    void set_word_wrap(bool wrap);
+    bool word_wrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+    // Spaces, tabs and line ends marked in `ink`, meant to be faint.
+    void set_white_space_visible(bool visible);
+    bool white_space_visible() const { return white_space_; }
+    void set_white_space_colour(const QColor &ink);
+    QColor white_space_colour() const { return white_space_ink_; }
+
+    // A band across the viewport behind every screen row of the cursor's line.
+    void set_current_line_highlighted(bool on);
+    bool current_line_highlighted() const { return current_line_; }
+    void set_current_line_colour(const QColor &band);
+    QColor current_line_colour() const { return current_line_band_; }
 
     LineNumberArea *line_number_area() const { return line_number_area_; }
     // The gutter's width: GUTTER_WIDTH, or wider when the widest line number
@@ -107,6 +127,12 @@ private:
     // The document's colours for the blocks about to be painted, worked out
     // before they are.
     void colour_shown_blocks();
+    // The first and last block numbers of the cursor's line.
+    std::pair<int, int> current_line_blocks() const;
+    // The cursor went to another line: both lines' bands are repainted.
+    void follow_current_line();
+    void paint_current_line(const QRegion &region);
+    void paint_white_space(const QRect &dirty);
     // Repaints screen lines `first` to `last` of `block` only.
     void repaint_lines(const QTextBlock &block, int first, int last);
     // Moves the cursor to the far side of a seam that a key would otherwise
@@ -127,6 +153,13 @@ private:
     QColor gutter_background_{QStringLiteral("#CCF2EF")};
     QColor gutter_text_{QStringLiteral("#777777")};
     QColor row_pattern_tint_{0, 0, 0, 10};
+    bool white_space_ = false;
+    QColor white_space_ink_{0, 0, 0, 80};
+    bool current_line_ = false;
+    QColor current_line_band_{0, 0, 0, 18};
+    // The blocks of the line whose band was last shown; -1: none.
+    int band_first_ = -1;
+    int band_last_ = -1;
     int reserved_lines_ = 0;
     bool uncentre_after_paint_ = false;
 };

@@ -1,5 +1,5 @@
-// Editor set-up: the font rule, and the options and colours every editor
-// gets from the window.
+// Editor set-up: the font rule, and the options, preferences and colours
+// every editor gets from the window.
 #include "app/simple_editor.h"
 
 #include <QTabWidget>
@@ -17,6 +17,13 @@ namespace {
 const char *const DEFAULT_GUTTER_BG = "#CCF2EF";
 const char *const DEFAULT_GUTTER_TEXT = "#777777";
 const char *const DEFAULT_ACCENT = "#5A8CFF";
+const char *const DEFAULT_TEXT_LIGHT = "#111111";
+const char *const DEFAULT_TEXT_DARK = "#e6e6e6";
+// Out of 255: faint next to the text, yet a tab stays tellable from spaces.
+constexpr int WHITE_SPACE_ALPHA = 80;
+// Light text on a dark ground stands out more for the same share.
+constexpr int LIGHT_BAND_ALPHA = 16;
+constexpr int DARK_BAND_ALPHA = 20;
 
 QColor colour_or(const json &colours, const char *key, const char *fallback)
 {
@@ -51,6 +58,23 @@ void SimpleEditor::configure_editor_look(CodeEditor *editor) const
     // The theme editor's preview mode wins over the window's own mode.
     const bool light = preview ? *preview : !theme_->dark_mode();
     editor->set_row_pattern_colour(light ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 10));
+    // Marks and band are the text's own colour, thinned: they sit on
+    // whatever the text sits on, in any theme.
+    const QColor text = colour_or(colours, "text", light ? DEFAULT_TEXT_LIGHT : DEFAULT_TEXT_DARK);
+    QColor marks = text;
+    marks.setAlpha(WHITE_SPACE_ALPHA);
+    editor->set_white_space_colour(marks);
+    QColor band = text;
+    band.setAlpha(light ? LIGHT_BAND_ALPHA : DARK_BAND_ALPHA);
+    editor->set_current_line_colour(band);
+    apply_editor_preferences(editor);
+}
+
+void SimpleEditor::apply_editor_preferences(CodeEditor *editor) const
+{
+    editor->set_word_wrap(editor_preferences_.word_wrap);
+    editor->set_white_space_visible(editor_preferences_.show_white_space);
+    editor->set_current_line_highlighted(editor_preferences_.highlight_current_line);
 }
 
 void SimpleEditor::push_editor_colours()

@@ -259,6 +259,38 @@ void MatchHighlighter::schedule()
         timer_.start();
 }
 
+QVector<FindRange> MatchHighlighter::unwrapped_matches(int first, const QTextBlock &last,
+                                                       FindStatus *status) const
+{
+    // Each row is a block as wide as its text: only its columns in view,
+    // or the matches left of them in the rows above would use up the cap.
+    const QRect area = editor_->viewport()->rect();
+    const QDeadlineTimer deadline(MARKS_BUDGET_MS);
+    QVector<FindRange> ranges;
+    for (QTextBlock block = editor_->document()->findBlock(first);
+         block.isValid() && block.blockNumber() <= last.blockNumber(); block = block.next()) {
+        const int y = editor_->cursorRect(QTextCursor(block)).center().y();
+        const int left = editor_->cursorForPosition(QPoint(area.left(), y)).position();
+        const int right = editor_->cursorForPosition(QPoint(area.right(), y)).position();
+        const int end = block.position() + block.length() - 1;
+        // A glyph cut by either edge, and text in the other direction.
+        const int from = std::max(block.position(), std::min(left, right) - 1);
+        const int to = std::min(end, std::max(left, right) + 1);
+        const int room = MAX_HIGHLIGHTS - ranges.size();
+        const int budget = int(deadline.remainingTime());
+        if (room <= 0 || budget <= 0)
+            break;
+        FindStatus row_status = FindStatus::NotFound;
+        ranges += visible_matches(editor_->document(), query_, from, to, room, resume_points_,
+                                  &row_status, budget);
+        if (row_status == FindStatus::GaveUp) {
+            *status = row_status;
+            break;
+        }
+    }
+    return ranges;
+}
+
 void MatchHighlighter::recompute()
 {
     if (!editor_ || !active_)
@@ -270,13 +302,18 @@ void MatchHighlighter::recompute()
     const QRect area = editor_->viewport()->rect();
     const int first = editor_->cursorForPosition(area.topLeft()).position();
     const QTextCursor last_cursor = editor_->cursorForPosition(area.bottomRight());
-    // The rest of the last visible line, whatever the point fell on; a very
-    // long wrapped block is not read to its end.
-    const int last = std::min(last_cursor.block().position() + last_cursor.block().length(),
-                              last_cursor.position() + 512);
     FindStatus status = FindStatus::NotFound;
-    const QVector<FindRange> ranges = visible_matches(editor_->document(), query_, first, last,
-                                                      MAX_HIGHLIGHTS, resume_points_, &status);
+    QVector<FindRange> ranges;
+    if (editor_->lineWrapMode() == QPlainTextEdit::NoWrap) {
+        ranges = unwrapped_matches(first, last_cursor.block(), &status);
+    } else {
+        // The rest of the last visible line, whatever the point fell on; a
+        // very long wrapped block is not read to its end.
+        const int last = std::min(last_cursor.block().position() + last_cursor.block().length(),
+                                  last_cursor.position() + 512);
+        ranges = visible_matches(editor_->document(), query_, first, last, MAX_HIGHLIGHTS,
+                                 resume_points_, &status);
+    }
 
     QList<QTextEdit::ExtraSelection> marks;
     marks.reserve(ranges.size());

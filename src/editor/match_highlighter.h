@@ -13,6 +13,7 @@
 #include "editor/find_match.h"
 
 class QPlainTextEdit;
+class QTextBlock;
 class QTextDocument;
 
 // A stretch of a document's text, line breaks as '\n', that starts at
@@ -82,6 +83,10 @@ protected:
 private:
     void schedule();
     void recompute();
+    // The matches in the columns on screen of each row from the one holding
+    // `first` down to `last`, when lines do not wrap.
+    QVector<FindRange> unwrapped_matches(int first, const QTextBlock &last,
+                                         FindStatus *status) const;
     void disconnect_editor();
 
     QPointer<QPlainTextEdit> editor_;

@@ -70,6 +70,9 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
     drop_kept_glyphs(false);
     QPlainTextDocumentLayout::documentChanged(from, removed, added);
     blocks_seen_ = document()->blockCount();
+    // As the toolkit forgets its widest line when one block is left.
+    if (blocks_seen_ == 1)
+        widest_ = 0;
 }
 
 void WrappedTextLayout::hold_long_blocks(int from, int added)
@@ -151,8 +154,7 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 {
     const int changed = removed + added;
     QTextDocument *doc = document();
-    if (doc->defaultTextOption().wrapMode() == QTextOption::NoWrap
-        || doc->blockCount() != blocks_seen_)
+    if (doc->blockCount() != blocks_seen_)
         return false;
     QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || !block.isVisible()
@@ -182,10 +184,11 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
     lay_out_lines(layout, *width, margin);
     block.setLineCount(layout->lineCount());
     note_laid_out(block);
+    const bool wider = note_width(layout);
 
     if (!laid_out) {
         // Until now the block counted as the lines it was last given.
-        if (layout->lineCount() == lines_before) {
+        if (layout->lineCount() == lines_before && !wider) {
             emit updateBlock(block);
         } else {
             emit documentSizeChanged(documentSize());
@@ -193,6 +196,8 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
         }
         return true;
     }
+    if (wider)
+        emit documentSizeChanged(documentSize());
     if (blockBoundingRect(block).height() == height_before) {
         static const QMetaMethod lines_signal =
             QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
@@ -226,6 +231,29 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
         emit documentSizeChanged(documentSize());
         emit update(QRectF(0., -margin, 1000000000., 1000000000.));
     }
+    return true;
+}
+
+QSizeF WrappedTextLayout::documentSize() const
+{
+    QSizeF size = QPlainTextDocumentLayout::documentSize();
+    // Wrapped again, the lines are no wider than the view.
+    if (document()->defaultTextOption().wrapMode() == QTextOption::NoWrap)
+        size.setWidth(qMax(size.width(), widest_));
+    return size;
+}
+
+bool WrappedTextLayout::note_width(const QTextLayout *layout)
+{
+    if (document()->defaultTextOption().wrapMode() != QTextOption::NoWrap)
+        return false;
+    qreal width = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = qMax(width, layout->lineAt(i).naturalTextWidth());
+    width += 2 * document()->documentMargin();
+    if (width <= documentSize().width())
+        return false;
+    widest_ = width;
     return true;
 }
 

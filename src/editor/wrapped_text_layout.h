@@ -9,9 +9,11 @@
 // The toolkit's layout remembers which block is widest; when an edit makes
 // that block narrower, as typing does each time a word moves to the next
 // screen line, it asks every block of the document for its width. The widest
-// line only sizes the horizontal scroll bar, which a wrapping editor never
-// shows, so while lines wrap an edit inside one block lays out just that
-// block, as the toolkit would but without the search. Any other change goes
+// line only sizes the horizontal scroll bar, so an edit inside one block lays
+// out just that block, as the toolkit would but without the search. A
+// wrapping editor never shows the bar; an unwrapped one keeps the widest
+// width it has seen, so a line that gets shorter leaves the bar's range as
+// it was (as the toolkit's does after most edits that join or split lines). Any other change goes
 // through the toolkit unchanged, except one that leaves a single block very
 // long: the toolkit would lay all of it out there and then, which for a
 // block without break opportunities takes seconds to minutes. Its layout
@@ -27,6 +29,8 @@ class WrappedTextLayout : public QPlainTextDocumentLayout {
 public:
     explicit WrappedTextLayout(QTextDocument *document);
     QRectF blockBoundingRect(const QTextBlock &block) const override;
+    // The toolkit's, at least as wide as the widest unwrapped line laid out here.
+    QSizeF documentSize() const override;
 
 signals:
     // After an edit that left its block's height alone, only screen lines
@@ -47,6 +51,9 @@ private:
     // The width lines are laid out to now, if a block shows it.
     std::optional<qreal> current_line_width() const;
     void note_laid_out(const QTextBlock &block) const;
+    // While lines do not wrap: whether the block just laid out is wider than
+    // the document was, which it now is.
+    bool note_width(const QTextLayout *layout);
     void keep_glyphs_of(const QTextBlock &block);
     // Where the block keeping its glyphs starts after a change.
     void follow_kept_block(int from, int removed, int added);
@@ -70,4 +77,6 @@ private:
     mutable int sized_at_ = -1;
     mutable const QTextLayout *sized_ = nullptr;
     bool holding_long_blocks_ = false;
+    // The widest unwrapped line laid out by the editor, margins included.
+    qreal widest_ = 0;
 };

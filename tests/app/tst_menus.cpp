@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +19,9 @@
 #include "documents/document_manager.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "settings/editor_preferences.h"
 #include "settings/settings_store.h"
+#include "settings/state_paths.h"
 #include "sidebar/project_search_panel.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
@@ -132,7 +135,8 @@ private slots:
         QTest::addColumn<QStringList>("entries");
 
         QTest::newRow("menu bar") << QStringList()
-                                  << QStringList{"[&File]", "[&Edit]", "[&Search]", "[&Options]"};
+                                  << QStringList{"[&File]", "[&Edit]", "[&Search]", "[&View]",
+                                                 "[&Options]"};
         QTest::newRow("file") << QStringList{"&File"}
                               << QStringList{"New",
                                              "Open",
@@ -140,6 +144,7 @@ private slots:
                                              "Reopen Closed Tab",
                                              "Save",
                                              "Save As",
+                                             "Close Tab",
                                              "-",
                                              "Quick Close",
                                              "-",
@@ -149,14 +154,18 @@ private slots:
                                              "-",
                                              "About Scribolt++",
                                              "Exit"};
-        QTest::newRow("edit") << QStringList{"&Edit"}
-                              << QStringList{"Undo",  "Redo",        "-", "Cut",         "Copy",
-                                             "Paste", "Paste Plain", "-", "Find/Replace"};
+        QTest::newRow("edit") << QStringList{
+            "&Edit"} << QStringList{"Undo",  "Redo",        "-",          "Cut", "Copy",
+                                    "Paste", "Paste Plain", "Select All", "-",   "Find/Replace"};
         QTest::newRow("search") << QStringList{"&Search"}
                                 << QStringList{"Find Next",       "Find Previous",
                                                "Replace",         "-",
                                                "Find in Project", "-",
                                                "Go to Line..."};
+        QTest::newRow("view") << QStringList{
+            "&View"} << QStringList{"Word Wrap", "Show White Space", "Highlight Current Line",
+                                    "-",         "Zoom In",          "Zoom Out",
+                                    "Reset Zoom"};
         QTest::newRow("options") << QStringList{"&Options"}
                                  << QStringList{"[Startup Behavior]",
                                                 "Toggle Line Numbers",
@@ -259,7 +268,19 @@ private slots:
             << edit << "Paste Plain" << QKeySequence("Ctrl+Shift+V") << "window";
         QTest::newRow("find/replace")
             << edit << "Find/Replace" << QKeySequence("Ctrl+F") << "window";
+        QTest::newRow("close tab") << file << "Close Tab" << QKeySequence("Ctrl+W") << "window";
+        QTest::newRow("select all")
+            << edit << "Select All" << QKeySequence(QKeySequence::SelectAll) << "editor";
+        const QStringList view{"&View"};
+        QTest::newRow("view: zoom in") << view << "Zoom In" << QKeySequence("Ctrl++") << "window";
+        QTest::newRow("view: zoom out") << view << "Zoom Out" << QKeySequence("Ctrl+-") << "window";
+        QTest::newRow("view: reset zoom")
+            << view << "Reset Zoom" << QKeySequence("Ctrl+0") << "window";
+        QTest::newRow("word wrap") << view << "Word Wrap" << QKeySequence() << "";
+        // The Options menu keeps its zoom entries, without keys.
         QTest::newRow("zoom in") << options << "Zoom In" << QKeySequence() << "";
+        QTest::newRow("zoom out") << options << "Zoom Out" << QKeySequence() << "";
+        QTest::newRow("reset zoom") << options << "Reset Zoom" << QKeySequence() << "";
         QTest::newRow("line numbers") << options << "Toggle Line Numbers" << QKeySequence() << "";
     }
     void entries_show_their_keys()
@@ -287,7 +308,7 @@ private slots:
     }
 
     // Every window key is shown by at most one entry, with the same keys;
-    // the tab keys, Esc and Ctrl+W have none.
+    // the tab keys, Esc and Zoom In's second keys have none.
     void window_keys_and_entries_agree()
     {
         SimpleEditor window;
@@ -311,7 +332,7 @@ private slots:
                 unshown << shortcut->key().toString();
         }
         unshown.sort();
-        QCOMPARE(unshown, QStringList({"Ctrl+Shift+Tab", "Ctrl+Tab", "Ctrl+W", "Esc"}));
+        QCOMPARE(unshown, QStringList({"Ctrl+=", "Ctrl+Shift+Tab", "Ctrl+Tab", "Esc"}));
     }
 
     // The editor's own keys still act once, with the entries showing them.
@@ -418,9 +439,10 @@ private slots:
             seen << keys;
         }
         for (const char *keys :
-             {"Ctrl+S", "Ctrl+F", "Esc", "Ctrl+Shift+V", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+N",
-              "Ctrl+O", "Ctrl+W", "Ctrl+Shift+S", "Ctrl+H", "F3", "Shift+F3", "Ctrl+Shift+F",
-              "Ctrl+G", "Ctrl+Shift+T"})
+             {"Ctrl+S",         "Ctrl+F", "Esc",      "Ctrl+Shift+V", "Ctrl+Tab",
+              "Ctrl+Shift+Tab", "Ctrl+N", "Ctrl+O",   "Ctrl+W",       "Ctrl+Shift+S",
+              "Ctrl+H",         "F3",     "Shift+F3", "Ctrl+Shift+F", "Ctrl+G",
+              "Ctrl+Shift+T",   "Ctrl++", "Ctrl+=",   "Ctrl+-",       "Ctrl+0"})
             QVERIFY2(seen.contains(QKeySequence(QString::fromLatin1(keys)).toString()), keys);
         QCOMPARE(quick_close(window)->shortcut(), QKeySequence(QStringLiteral("F8")));
     }
@@ -480,6 +502,176 @@ private slots:
         QVERIFY(standard->actionGroup()->isExclusive());
         QCOMPARE(standard->actionGroup()->actions().size(), 4);
         QCOMPARE(custom->actionGroup(), standard->actionGroup());
+    }
+
+    // The View menu's marks are the preferences file's, and stay so through
+    // the rebuilds that theme changes make.
+    void view_marks_follow_the_preferences_file_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // empty: there is none
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<bool>("noted");
+
+        QTest::newRow("nominal: no file, the defaults")
+            << QByteArray() << QStringList{"Word Wrap"} << false;
+        QTest::newRow("nominal: all three flipped")
+            << QByteArray(R"({"word_wrap": false, "show_white_space": true,)"
+                          R"( "highlight_current_line": true})")
+            << QStringList{"Show White Space", "Highlight Current Line"} << false;
+        QTest::newRow("robustness: cut short")
+            << QByteArray(R"({"word_wrap": fal)") << QStringList{"Word Wrap"} << true;
+        QTest::newRow("robustness: a value of the wrong kind keeps its default")
+            << QByteArray(R"({"word_wrap": "no", "show_white_space": true})")
+            << QStringList{"Word Wrap", "Show White Space"} << true;
+    }
+    void view_marks_follow_the_preferences_file()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, checked);
+        QFETCH(bool, noted);
+
+        if (!file.isEmpty())
+            write_all(EditorPreferences::path(), file);
+        SimpleEditor window;
+        show_active(window);
+        QCOMPARE(checked_entries(menu_at(window, {"&View"})), checked);
+        auto *note = window.findChild<QLabel *>(QStringLiteral("message_label"));
+        QVERIFY(note);
+        if (noted)
+            QTRY_VERIFY2(note->text().contains(QStringLiteral("editor preferences")),
+                         qPrintable(note->text()));
+        QCoreApplication::processEvents();
+        QCOMPARE(note->text().contains(QStringLiteral("editor preferences")), noted);
+
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        QCOMPARE(editor->word_wrap(), checked.contains(QStringLiteral("Word Wrap")));
+        QCOMPARE(editor->white_space_visible(),
+                 checked.contains(QStringLiteral("Show White Space")));
+        QCOMPARE(editor->current_line_highlighted(),
+                 checked.contains(QStringLiteral("Highlight Current Line")));
+
+        QPointer<QAction> previous = entry(window, {"&View"}, "Word Wrap");
+        probe(window).dark_button()->click();
+        QTRY_VERIFY(previous.isNull());
+        QCOMPARE(checked_entries(menu_at(window, {"&View"})), checked);
+        previous = entry(window, {"&View"}, "Word Wrap");
+        entry(window, {"&Options", "Themes"}, "Retro")->trigger();
+        QTRY_VERIFY(previous.isNull());
+        QCOMPARE(checked_entries(menu_at(window, {"&View"})), checked);
+        // Reading is no reason to write: a bad file stays for the user to see.
+        QCOMPARE(read_all(EditorPreferences::path()), file);
+    }
+
+    // A View toggle reaches every open editor and every later one, and the
+    // preferences file; the settings file keeps its ten keys.
+    void view_toggles_reach_editors_and_the_file_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("word wrap") << "Word Wrap";
+        QTest::newRow("white space") << "Show White Space";
+        QTest::newRow("current line") << "Highlight Current Line";
+    }
+    void view_toggles_reach_editors_and_the_file()
+    {
+        QFETCH(QString, text);
+        const auto shown = [&text](CodeEditor *editor) {
+            return text == QLatin1String("Word Wrap")          ? editor->word_wrap()
+                   : text == QLatin1String("Show White Space") ? editor->white_space_visible()
+                                                               : editor->current_line_highlighted();
+        };
+        // The preferences file as flags, in menu order.
+        const auto stored = [] {
+            QString error;
+            const EditorPreferences read =
+                EditorPreferences::read(EditorPreferences::path(), &error);
+            return QVector<bool>{error.isEmpty(), read.word_wrap, read.show_white_space,
+                                 read.highlight_current_line};
+        };
+        const QStringList order{"Word Wrap", "Show White Space", "Highlight Current Line"};
+
+        auto window = std::make_unique<SimpleEditor>();
+        window->new_file();
+        window->new_file();
+        QAction *action = entry(*window, {"&View"}, text);
+        QVERIFY(action && action->isCheckable());
+        const bool before = action->isChecked();
+        action->trigger();
+
+        QVector<bool> expected{true, true, false, false};
+        expected[order.indexOf(text) + 1] = !before;
+        QCOMPARE(stored(), expected);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(shown(editor_at(*window, i)), !before);
+        window->new_file();
+        QCOMPARE(shown(window->current_editor()), !before);
+        window->create_menu();
+        QCOMPARE(entry(*window, {"&View"}, text)->isChecked(), !before);
+
+        entry(*window, {"&View"}, text)->trigger();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(shown(editor_at(*window, i)), before);
+        QCOMPARE(stored(), (QVector<bool>{true, true, false, false}));
+
+        window->close();
+        const json settings = json::parse(read_all(CONFIG_PATH).toStdString(), nullptr, false);
+        QVERIFY(settings.is_object());
+        QCOMPARE(int(settings.size()), 10);
+        QVERIFY(settings.find("word_wrap") == settings.end());
+    }
+
+    // Every View key, from the editor; Ctrl+= is Ctrl++ without Shift.
+    void view_keys_zoom_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("Ctrl++") << "Ctrl++" << 130;
+        QTest::newRow("Ctrl+=") << "Ctrl+=" << 130;
+        QTest::newRow("Ctrl+-") << "Ctrl+-" << 110;
+        QTest::newRow("Ctrl+0") << "Ctrl+0" << 100;
+    }
+    void view_keys_zoom()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, zoom);
+        SimpleEditor window;
+        window.new_file();
+        show_active(window);
+        probe(window).zoom_level() = 120;
+        window.current_editor()->setFocus();
+        QTRY_VERIFY(window.current_editor()->hasFocus());
+        QTest::keySequence(window.current_editor(), QKeySequence(keys));
+        QCOMPARE(probe(window).zoom_level(), zoom);
+        QCOMPARE(window.current_editor()->font().pointSize(), zoom / 10);
+    }
+
+    // Select All is the editor's own key: the document in an editor, the
+    // field's text in the find bar; the entry takes the current editor's.
+    void select_all_follows_the_focus()
+    {
+        SimpleEditor window;
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        editor->setPlainText(QStringLiteral("one\ntwo"));
+        show_active(window);
+        window.toggle_find_panel();
+        QLineEdit *find = probe(window).find_panel()->find_input;
+        find->setText(QStringLiteral("needle"));
+        find->setFocus();
+        QTRY_VERIFY(find->hasFocus());
+        QTest::keySequence(find, QKeySequence(QKeySequence::SelectAll));
+        QCOMPARE(find->selectedText(), QStringLiteral("needle"));
+        QVERIFY(!editor->textCursor().hasSelection());
+
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keySequence(editor, QKeySequence(QKeySequence::SelectAll));
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("one\u2029two"));
+
+        editor->moveCursor(QTextCursor::End);
+        entry(window, {"&Edit"}, "Select All")->trigger();
+        QCOMPARE(editor->textCursor().selectionStart(), 0);
+        QCOMPARE(editor->textCursor().selectionEnd(), 7);
     }
 
     void quick_close_keeps_f8_across_rebuilds_data()

@@ -15,6 +15,7 @@
 #include "app/view_keeper.h"
 #include "documents/view_state.h"
 #include "editor/code_editor.h"
+#include "settings/editor_preferences.h"
 #include "settings/settings_store.h"
 #include "settings/state_paths.h"
 #include "support/test_support.h"
@@ -133,10 +134,9 @@ private slots:
         QTest::newRow("edge: the current tab is gone: the last open file is current")
             << QStringList{"a.txt", "b.txt"} << "[]" << QStringList{"gone.txt", "a.txt"} << 0
             << QStringList{"a.txt", "b.txt", "Untitled*"} << 1;
-        QTest::newRow("edge: no current tab on record") << QStringList{"b.txt", "a.txt"} << "[]"
-                                                        << QStringList{"a.txt", "b.txt"} << -1
-                                                        << QStringList{"a.txt", "b.txt", "Untitled*"}
-                                                        << 0;
+        QTest::newRow("edge: no current tab on record")
+            << QStringList{"b.txt", "a.txt"} << "[]" << QStringList{"a.txt", "b.txt"} << -1
+            << QStringList{"a.txt", "b.txt", "Untitled*"} << 0;
         QTest::newRow("edge: unsaved text known by its file only is not opened twice")
             << QStringList{"b.txt", "a.txt"}
             << R"([{"real": "@H/a.txt", "shadow": "@T/shadow_a.txt"}])"
@@ -204,7 +204,8 @@ private slots:
             probe(window).tabs()->setCurrentWidget(a);
             select(a, line_start(a, 100), line_start(a, 102) + 3);
             // The scroll bar counts screen lines as laid out so far.
-            a->verticalScrollBar()->setValue(a->document()->findBlockByNumber(150).firstLineNumber());
+            a->verticalScrollBar()->setValue(
+                a->document()->findBlockByNumber(150).firstLineNumber());
             QCOMPARE(a->cursorForPosition(QPoint(1, 1)).blockNumber(), 150);
             a_place = ViewKeeper::place_of(a);
             b_place = ViewKeeper::place_of(b);
@@ -237,6 +238,55 @@ private slots:
         QCOMPARE(ViewKeeper::place_of(probe(next).editor_at(2)), draft_place);
     }
 
+    // Unwrapped, the sideways scroll comes back with the rest of the place,
+    // after a restart and when the closed tab is reopened.
+    void unwrapped_place_comes_back_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("window closed and started again") << true;
+        QTest::newRow("closed tab reopened") << false;
+    }
+    void unwrapped_place_comes_back()
+    {
+        QFETCH(bool, restart);
+        QByteArray text;
+        for (int i = 0; i < 400; ++i)
+            text += "line " + QByteArray::number(i) + " " + QByteArray(300, 'x') + "\n";
+        write_all(at("a.txt"), text);
+        EditorPreferences unwrapped;
+        unwrapped.word_wrap = false;
+        QVERIFY(unwrapped.write(EditorPreferences::path()));
+        TextPlace place;
+        auto window = std::make_unique<SimpleEditor>();
+        show(*window);
+        window->open_file(at("a.txt"));
+        CodeEditor *a = window->current_editor();
+        QVERIFY(!a->word_wrap());
+        select(a, line_start(a, 150) + 250, line_start(a, 150) + 250);
+        a->verticalScrollBar()->setValue(140);
+        // Further right than the cursor needs, with the cursor still in view.
+        a->ensureCursorVisible();
+        QScrollBar *sideways = a->horizontalScrollBar();
+        sideways->setValue(sideways->value() + 150);
+        QVERIFY(sideways->value() > 1000);
+        QVERIFY(a->viewport()->rect().contains(a->cursorRect().center()));
+        place = ViewKeeper::place_of(a);
+        QCOMPARE(place.top, line_start(a, 140));
+        if (restart) {
+            QVERIFY(window->close());
+            window.reset();
+            window = start();
+            show(*window);
+        } else {
+            window->close_tab(0);
+            window->reopen_closed_tab();
+        }
+        a = window->current_editor();
+        QVERIFY(a);
+        QVERIFY(!a->word_wrap());
+        QTRY_COMPARE(ViewKeeper::place_of(a), place);
+    }
+
     // The new untitled tab that option opens stays current, with the
     // keyboard; the other tabs still get their places.
     void start_with_new_file_wins()
@@ -267,10 +317,10 @@ private slots:
         QTest::addColumn<int>("anchor");
         QTest::addColumn<int>("cursor");
         QTest::newRow("nominal: Open") << "open" << false << QByteArray() << 20 << 25;
-        QTest::newRow("nominal: a click in the tree") << "preview" << false << QByteArray() << 20
-                                                      << 25;
-        QTest::newRow("nominal: the command line") << "command line" << false << QByteArray() << 20
-                                                   << 25;
+        QTest::newRow("nominal: a click in the tree")
+            << "preview" << false << QByteArray() << 20 << 25;
+        QTest::newRow("nominal: the command line")
+            << "command line" << false << QByteArray() << 20 << 25;
         QTest::newRow("nominal: left open when the window closed")
             << "open" << true << QByteArray() << 20 << 25;
         QTest::newRow("robustness: the file is shorter now")
@@ -381,14 +431,16 @@ private slots:
         const QByteArray tab = R"({"version": 1, "window": {"x": 50, "y": 60, "width": 600,
             "height": 400, "sidebar_width": 100}, "current": 0, "tabs": [
             {"path": "@H/b.txt", "cursor": 2}, {"path": "@H/a.txt", )";
-        QTest::newRow("robustness: not JSON") << false << QByteArray("\x01\x02garbage") << true << 0;
+        QTest::newRow("robustness: not JSON")
+            << false << QByteArray("\x01\x02garbage") << true << 0;
         QTest::newRow("robustness: truncated") << false << tab.left(tab.size() - 30) << true << 0;
         QTest::newRow("robustness: wrong shapes") << false << QByteArray(R"({"version": 1,
-            "tabs": {"path": "@H/b.txt"}})") << true << 0;
-        QTest::newRow("robustness: huge numbers") << false << tab + R"("cursor": 1e40}]})" << true
+            "tabs": {"path": "@H/b.txt"}})") << true
                                                   << 0;
-        QTest::newRow("robustness: negative values") << false << tab + R"("cursor": -3}]})" << true
-                                                     << 0;
+        QTest::newRow("robustness: huge numbers")
+            << false << tab + R"("cursor": 1e40}]})" << true << 0;
+        QTest::newRow("robustness: negative values")
+            << false << tab + R"("cursor": -3}]})" << true << 0;
         QTest::newRow("edge: a position past the end of the text is clamped")
             << false << tab + R"("cursor": 99999, "anchor": 1}]})" << false << 6;
         QTest::newRow("robustness: file places not JSON") << true << QByteArray("[{") << true << 0;

@@ -1,4 +1,5 @@
-// The editor widget: gutter, row pattern, font rule and paste.
+// The editor widget: gutter, row pattern, white space, the current line's
+// band, wrapping, font rule and paste.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/line_segments.h"
 #include "editor/code_editor.h"
 #include "settings/text_io.h"
 #include "support/paint_probe.h"
@@ -707,6 +709,8 @@ private slots:
         QTest::addColumn<int>("offset");  // characters into it
         QTest::addColumn<QTestEventList>("keys");
         QTest::addColumn<bool>("one_line");  // whether each edit repaints one screen line only
+        QTest::addColumn<QString>(
+            "view_kind");  // "marked": white space and band on; "unwrapped" too
         // One event per key, so that each is checked on its own.
         const auto typed = [](const QString &text) {
             QTestEventList keys;
@@ -726,13 +730,25 @@ private slots:
             replace_one.addKeyClick(Qt::Key_Right, Qt::ShiftModifier);
             replace_one.addKeyClick('Q');
         }
-        QTest::newRow("letters mid-line") << 2 << 10 << letters << false;
-        QTest::newRow("words that rewrap what follows") << 2 << 10 << words << false;
-        QTest::newRow("erasing back over a line start") << 3 << 5 << erase << false;
-        QTest::newRow("erasing ahead") << 1 << 3 << erase_ahead << false;
-        QTest::newRow("a selection over two lines replaced") << 1 << 30 << select_and_type << false;
-        QTest::newRow("at the start of a screen line") << 2 << 0 << letters << false;
-        QTest::newRow("letters replaced one by one") << 2 << 6 << replace_one << true;
+        const QString plain;
+        QTest::newRow("letters mid-line") << 2 << 10 << letters << false << plain;
+        QTest::newRow("words that rewrap what follows") << 2 << 10 << words << false << plain;
+        QTest::newRow("erasing back over a line start") << 3 << 5 << erase << false << plain;
+        QTest::newRow("erasing ahead") << 1 << 3 << erase_ahead << false << plain;
+        QTest::newRow("a selection over two lines replaced")
+            << 1 << 30 << select_and_type << false << plain;
+        QTest::newRow("at the start of a screen line") << 2 << 0 << letters << false << plain;
+        QTest::newRow("letters replaced one by one") << 2 << 6 << replace_one << true << plain;
+        QTest::newRow("marked: words that rewrap what follows")
+            << 2 << 10 << words << false << "marked";
+        QTest::newRow("marked: erasing back over a line start")
+            << 3 << 5 << erase << false << "marked";
+        QTest::newRow("marked: letters replaced one by one")
+            << 2 << 6 << replace_one << true << "marked";
+        QTest::newRow("unwrapped: words") << 0 << 40 << words << false << "unwrapped";
+        QTest::newRow("unwrapped: erasing") << 0 << 40 << erase << false << "unwrapped";
+        QTest::newRow("unwrapped: letters replaced one by one")
+            << 0 << 6 << replace_one << true << "unwrapped";
     }
 
     void typing_repaints_the_screen_lines_that_change()
@@ -741,16 +757,22 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QTestEventList, keys);
         QFETCH(bool, one_line);
+        QFETCH(QString, view_kind);
         const QString paragraph =
             QStringLiteral("words of a paragraph long enough to wrap onto several screen lines ")
                 .repeated(8);
         CodeEditor *editor =
             shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
         QVERIFY(editor);
+        if (!view_kind.isEmpty()) {
+            window->toggle_white_space(true);
+            window->toggle_current_line(true);
+            window->toggle_word_wrap(view_kind != QLatin1String("unwrapped"));
+        }
         window->resize(700, 600);
         QCoreApplication::processEvents();
         const QTextBlock block = editor->document()->findBlockByNumber(1);
-        QVERIFY(block.layout()->lineCount() > line + 1);
+        QVERIFY(block.layout()->lineCount() > line + (editor->word_wrap() ? 1 : 0));
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + block.layout()->lineAt(line).textStart() + offset);
         editor->setTextCursor(cursor);
@@ -944,6 +966,276 @@ private slots:
         const QImage bar = on_screen(probe(window).status_bar());
         const QPoint corner = label->mapTo(probe(window).status_bar(), QPoint(0, 0));
         QCOMPARE(bar.pixel(corner), bar.pixel(corner.x() - 30, corner.y()));
+    }
+
+    // White space is marked only when asked, and faintly: in the colour
+    // given, never in the text's full colour (as the toolkit's own option
+    // would), and nowhere else than at spaces, tabs and line breaks.
+    void white_space_drawn_faintly_only_when_on()
+    {
+        CodeEditor editor;
+        editor.set_line_numbers_visible(false);
+        QVERIFY(show_wrapping(editor, QStringLiteral("ab cd\tef\nlast"), 420));
+        editor.set_white_space_colour(QColor(0, 0, 0, 80));
+        QCoreApplication::processEvents();  // the first layout settles
+        const QImage off = fresh(editor.viewport());
+        editor.set_white_space_visible(true);
+        QCoreApplication::processEvents();
+        const QImage on = fresh(editor.viewport());
+        const QRgb background = off.pixel(off.width() - 2, off.height() - 2);
+
+        // Cells in viewport coordinates: [x0, x1) x rows of the first line.
+        const auto cell = [&](int from, int to) {
+            QTextCursor c(editor.document());
+            c.setPosition(from);
+            const QRect a = editor.cursorRect(c);
+            c.setPosition(to);
+            const QRect b = editor.cursorRect(c);
+            return QRect(QPoint(a.center().x() + 1, a.top()),
+                         QPoint(b.center().x() - 1, a.bottom()));
+        };
+        // The darkest grey within a cell of an image.
+        const auto darkest = [](const QImage &image, const QRect &area) {
+            int dark = 255;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark = qMin(dark, qGray(image.pixel(x, y)));
+            return dark;
+        };
+        const QFontMetrics metrics(editor.font());
+        const QRect space = cell(2, 3);
+        const QRect tab = cell(5, 6);
+        const QRect text = cell(0, 2);
+        QTextCursor end(editor.document());
+        end.setPosition(8);
+        const QRect after_line =
+            QRect(editor.cursorRect(end).center().x() + 1, editor.cursorRect(end).top(),
+                  metrics.averageCharWidth() + 2, editor.cursorRect(end).height());
+        QTextCursor last(editor.document());
+        last.movePosition(QTextCursor::End);
+        const QRect after_last =
+            QRect(editor.cursorRect(last).center().x() + 1, editor.cursorRect(last).top(),
+                  metrics.averageCharWidth() + 2, editor.cursorRect(last).height());
+
+        for (const QRect &area : {space, tab, after_line, after_last})
+            QCOMPARE(darkest(off, area), qGray(background));
+        const int ink = darkest(on, text);
+        QVERIFY2(ink < 100, qPrintable(QString::number(ink)));
+        for (const QRect &area : {space, tab, after_line}) {
+            const int mark = darkest(on, area);
+            QVERIFY2(
+                mark < qGray(background) && mark > 140,
+                qPrintable(QStringLiteral("%1 at %2,%3").arg(mark).arg(area.x()).arg(area.y())));
+        }
+        // The last line ends the text, without a line break.
+        QCOMPARE(darkest(on, after_last), qGray(background));
+        // The text itself is painted as before.
+        QCOMPARE(on.copy(text), off.copy(text));
+
+        editor.set_white_space_visible(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(fresh(editor.viewport()), off);
+    }
+
+    // The band lies behind every screen row of the cursor's line (all rows of
+    // a wrapped line, all blocks of a line held in several) and nowhere
+    // else; moving the cursor to another line moves it on screen, with what
+    // shows equal to a full repaint.
+    void current_line_band_follows_the_cursor_data()
+    {
+        QTest::addColumn<QString>("first_line");
+        QTest::newRow("a wrapped line") << QStringLiteral("word ").repeated(120);
+        QTest::newRow("a line held in two blocks") << QString(20000, QLatin1Char('x'));
+    }
+    void current_line_band_follows_the_cursor()
+    {
+        QFETCH(QString, first_line);
+        CodeEditor editor;
+        editor.set_current_line_colour(QColor(255, 0, 0, 60));
+        editor.set_current_line_highlighted(true);
+        QVERIFY(show_wrapping(editor, first_line + QStringLiteral("\nshort\nthird"), 420));
+        QCoreApplication::processEvents();
+        QTextDocument *doc = editor.document();
+        const QTextBlock head = doc->firstBlock();
+        const QTextBlock tail = line_tail(head);
+        const QTextBlock second = tail.next();
+        QCOMPARE(second.text(), QStringLiteral("short"));
+
+        // Rows with the band, at the viewport's right edge (past any text).
+        const auto band_rows = [&editor](const QImage &image) {
+            QVector<int> rows;
+            const int x = image.width() - 2;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c(image.pixel(x, y));
+                if (c.red() > c.blue() + 20)
+                    rows.append(y);
+            }
+            return rows;
+        };
+        // Screen rows from the top of `from` to the bottom of `to`, clipped.
+        const auto rows_of = [&editor](const QTextBlock &from, const QTextBlock &to) {
+            const BlockSpan a = EditorProbe::span(&editor, from);
+            const BlockSpan b = EditorProbe::span(&editor, to);
+            QVector<int> rows;
+            for (int y = qMax(0, a.top); y < qMin(editor.viewport()->height(), b.top + b.height);
+                 ++y)
+                rows.append(y);
+            return rows;
+        };
+
+        editor.moveCursor(QTextCursor::Start);
+        QTRY_COMPARE(band_rows(on_screen(editor.viewport())), rows_of(head, tail));
+        QVERIFY(rows_of(head, tail).size() > 2 * QFontMetrics(editor.font()).height());
+
+        QTextCursor cursor(second);
+        cursor.movePosition(QTextCursor::Right);
+        editor.setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        QCOMPARE(band_rows(on_screen(editor.viewport())), rows_of(second, second));
+        QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+
+        // And back, by a key, to the line's last row.
+        QTest::keyClick(&editor, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.textCursor().block(), tail);
+        QCOMPARE(band_rows(on_screen(editor.viewport())), rows_of(head, tail));
+        QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+
+        editor.set_current_line_highlighted(false);
+        QCoreApplication::processEvents();
+        QVERIFY(band_rows(on_screen(editor.viewport())).isEmpty());
+    }
+
+    // Unwrapped, a long line is one screen row under a horizontal scroll
+    // bar that reaches its end; the gutter still numbers it once. Wrapping
+    // again takes the bar away.
+    void wrap_off_scrolls_sideways_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("blocks");  // that hold the line
+        QTest::newRow("nominal: a long line") << 400 << 1;
+        QTest::newRow("edge: a line held in two blocks") << 20000 << 2;
+    }
+    void wrap_off_scrolls_sideways()
+    {
+        QFETCH(int, length);
+        QFETCH(int, blocks);
+        CodeEditor editor;
+        QVERIFY(show_wrapping(editor, QString(length, QLatin1Char('x')) + QStringLiteral("\nnext"),
+                              420));
+        QScrollBar *bar = editor.horizontalScrollBar();
+        QTRY_VERIFY(!bar->isVisible());
+        QVERIFY(editor.document()->firstBlock().layout()->lineCount() > 1);
+
+        editor.set_word_wrap(false);
+        QVERIFY(!editor.word_wrap());
+        QCoreApplication::processEvents();
+        QTextDocument *doc = editor.document();
+        QCOMPARE(line_tail(doc->firstBlock()).blockNumber() + 1, blocks);
+        for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+            EditorProbe::span(&editor, b);  // laid out
+            QCOMPARE(b.layout()->lineCount(), 1);
+        }
+        QTRY_VERIFY(bar->isVisible());
+        const qreal widest = doc->firstBlock().layout()->lineAt(0).naturalTextWidth();
+        QVERIFY(bar->maximum() + editor.viewport()->width() >= widest);
+
+        // The cursor at the line's end scrolls there; the gutter stays.
+        QTextCursor end(doc->firstBlock());
+        end.movePosition(QTextCursor::EndOfBlock);
+        editor.setTextCursor(end);
+        editor.ensureCursorVisible();
+        QVERIFY(bar->value() > 0);
+        const QRect at = editor.cursorRect();
+        QVERIFY(editor.viewport()->rect().contains(at.center()));
+        QVERIFY(editor.line_number_area()->isVisible());
+        QCOMPARE(editor.line_number_area()->x(), editor.contentsRect().x());
+
+        editor.set_word_wrap(true);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(bar->value(), 0);
+        EditorProbe::span(&editor, doc->firstBlock());
+        QVERIFY(doc->firstBlock().layout()->lineCount() > 1);
+    }
+
+    // Unwrapped, an edit inside one line is laid out by the editor too: a
+    // line typed wider than any widens the scroll range at once, one erased
+    // narrower leaves the range as it was (the toolkit would ask every block
+    // for its width at each such key), and the lines are a fresh editor's.
+    void unwrapped_edits_keep_the_widest_width()
+    {
+        CodeEditor editor;
+        editor.set_word_wrap(false);
+        QVERIFY(show_wrapping(editor,
+                              QStringLiteral("the widest line, wider than the view by a good way "
+                                             "and then some more\n")
+                                  + QStringLiteral("short\n").repeated(3000),
+                              420));
+        QScrollBar *bar = editor.horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int range = bar->maximum();
+
+        editor.moveCursor(QTextCursor::Start);
+        editor.moveCursor(QTextCursor::EndOfLine);
+        pressed(Qt::Key_Backspace, 30).simulate(&editor);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), range);
+
+        QTextCursor cursor(editor.document()->findBlockByNumber(10));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor.setTextCursor(cursor);
+        QTest::keyClicks(&editor, QStringLiteral("x").repeated(120));
+        QCoreApplication::processEvents();
+        const QTextBlock typed = editor.document()->findBlockByNumber(10);
+        QVERIFY(bar->maximum() > range);
+        QVERIFY(bar->maximum() + editor.viewport()->width()
+                >= typed.layout()->lineAt(0).naturalTextWidth());
+        QVERIFY(editor.viewport()->rect().contains(editor.cursorRect().center()));
+        QCOMPARE(on_screen(editor.viewport()), fresh(editor.viewport()));
+
+        CodeEditor other;
+        other.set_word_wrap(false);
+        QVERIFY(show_wrapping(other, editor.toPlainText(), 420));
+        QCoreApplication::processEvents();
+        QCOMPARE(layout_shape(editor), layout_shape(other));
+
+        // Wrapped again, nothing is wider than the view.
+        editor.set_word_wrap(true);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(bar->maximum(), 0);
+    }
+
+    // With the three at their defaults an editor paints as one that never
+    // heard of them, also after all three were changed and changed back.
+    void defaults_paint_as_before()
+    {
+        const QString text = QStringLiteral("a b\tc  \n\tindented line\n")
+                             + QStringLiteral("word ").repeated(40) + QStringLiteral("\nlast");
+        CodeEditor untouched;
+        untouched.setFocusPolicy(Qt::NoFocus);
+        QVERIFY(show_wrapping(untouched, text, 420));
+        CodeEditor editor;
+        editor.setFocusPolicy(Qt::NoFocus);
+        editor.set_word_wrap(true);
+        editor.set_white_space_visible(false);
+        editor.set_current_line_highlighted(false);
+        QVERIFY(show_wrapping(editor, text, 420));
+        QCoreApplication::processEvents();
+        const QImage expected = fresh(untouched.viewport());
+        QCOMPARE(fresh(editor.viewport()), expected);
+
+        editor.set_word_wrap(false);
+        editor.set_white_space_visible(true);
+        editor.set_current_line_highlighted(true);
+        QCoreApplication::processEvents();
+        QVERIFY(fresh(editor.viewport()) != expected);
+        editor.set_word_wrap(true);
+        editor.set_white_space_visible(false);
+        editor.set_current_line_highlighted(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(fresh(editor.viewport()), expected);
+        QCOMPARE(editor.document()->defaultTextOption().flags(),
+                 untouched.document()->defaultTextOption().flags());
     }
 
     void paste_plain_replaces_selection_as_one_edit()

@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -1030,6 +1032,48 @@ private slots:
         CodeEditor *other = editor_with(QStringLiteral("mark"));
         QTRY_VERIFY(!other->extraSelections().isEmpty());
         QVERIFY(editor->extraSelections().isEmpty());
+    }
+
+    // Unwrapped, every row on screen gets the marks of its own columns in
+    // view, however many matches lie left of them in the rows above.
+    void unwrapped_rows_each_get_their_marks()
+    {
+        CodeEditor *editor =
+            editor_with((QStringLiteral("ab").repeated(750) + QLatin1Char('\n')).repeated(80));
+        QVERIFY(editor);
+        editor->set_word_wrap(false);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        panel()->show_for_editor(false);
+        set_search(QStringLiteral("a"), QString(), false);
+        QScrollBar *bar = editor->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+
+        const QRect view = editor->viewport()->rect();
+        // Rows wholly in view, and those with a mark in view.
+        QSet<int> rows;
+        for (QTextBlock block = editor->cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+             block = block.next()) {
+            const QRect row = editor->cursorRect(QTextCursor(block));
+            if (row.top() >= view.bottom())
+                break;
+            if (row.top() >= 0 && row.bottom() < view.bottom())
+                rows.insert(block.blockNumber());
+        }
+        QVERIFY(rows.size() > 5);
+        const auto marked = [&] {
+            QSet<int> found;
+            for (const QTextEdit::ExtraSelection &mark : editor->extraSelections()) {
+                QTextCursor start(editor->document());
+                start.setPosition(mark.cursor.selectionStart());
+                if (view.contains(editor->cursorRect(start).center()))
+                    found.insert(start.blockNumber());
+            }
+            return found.contains(rows) ? rows : found;
+        };
+        QTRY_COMPARE(marked(), rows);
+        QVERIFY(editor->extraSelections().size() < MatchHighlighter::MAX_HIGHLIGHTS);
     }
 
     // The marks are the count's matches: a walk over the whole text, cut to

@@ -11,11 +11,11 @@ start_app "$home"
 got=$(editor_text)
 [[ $got == "café" ]] && pass "file read as UTF-8" || die "the file reads '$got'"
 
-# From New: Open, Open Recent, Reopen Closed Tab, Save, Save As, Quick
-# Close, Reload from Disk, then the submenu; in it UTF-8, UTF-8 BOM, UTF-16
-# LE BOM, UTF-16 BE BOM, Windows-1252.
+# From New: Open, Open Recent, Reopen Closed Tab, Save, Save As, Close
+# Tab, Quick Close, Reload from Disk, then the submenu; in it UTF-8, UTF-8
+# BOM, UTF-16 LE BOM, UTF-16 BE BOM, Windows-1252.
 focus_main
-keys alt+f Down Down Down Down Down Down Down Down Right Down Down Down Down Return
+keys alt+f Down Down Down Down Down Down Down Down Down Right Down Down Down Down Return
 got=$(editor_text)
 [[ $got == "cafÃ©" ]] && pass "reopened as Windows-1252 from the File menu" \
   || fail "after Reopen with Encoding the text is '$got'"
