@@ -133,6 +133,18 @@ void LanguageKeeper::write_choices()
 QMenu *LanguageKeeper::language_menu(Document *document, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
+    fill_menu(menu, document);
+    return menu;
+}
+
+void LanguageKeeper::fill_menu(QMenu *menu, Document *document)
+{
+    menu->clear();
+    // The sections' submenus and the group go with the entries they hold.
+    for (QObject *child : menu->children()) {
+        if (qobject_cast<QMenu *>(child) || qobject_cast<QActionGroup *>(child))
+            child->deleteLater();
+    }
     auto *group = new QActionGroup(menu);
     const QPointer<Document> guard(document);
     const Definition current = language_of(document);
@@ -158,5 +170,4 @@ QMenu *LanguageKeeper::language_menu(Document *document, QWidget *parent)
             submenu = menu->addMenu(section);
         add(submenu, definition.translatedName(), definition);
     }
-    return menu;
 }

@@ -42,6 +42,8 @@ public:
     // A menu of every language, by section, with "Plain Text" first; the
     // entry of `document`'s language is checked, and choosing one picks it.
     QMenu *language_menu(Document *document, QWidget *parent);
+    // The same entries, in place of what `menu` held.
+    void fill_menu(QMenu *menu, Document *document);
 
 signals:
     void language_changed(Document *document);

@@ -30,3 +30,19 @@ void SimpleEditor::show_language_menu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
 }
+
+QMenu *SimpleEditor::language_submenu(QWidget *parent)
+{
+    auto *menu = new QMenu(QStringLiteral("Language"), parent);
+    menu->setFont(_base_font());
+    // Filled as it opens: the entries are those of the tab current then.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        languages_->fill_menu(menu, document_of(current_editor()));
+        const auto submenus = menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QMenu *submenu : submenus)
+            submenu->setFont(_base_font());
+    });
+    // Something to open before the first fill: an empty menu does not.
+    menu->addAction(LanguageKeeper::plain_text_name())->setEnabled(false);
+    return menu;
+}

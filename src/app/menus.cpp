@@ -231,6 +231,7 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
         C(C::search, "Go to Line...", window_key("Ctrl+G"), [this] { go_to_line(); }),
 
         C(C::view, [this](QMenu *menu) { add_view_toggles(menu); }),
+        C(C::view, [this](QMenu *menu) { menu->addMenu(language_submenu(menu)); }),
         C(C::view),
         C(C::view, "Zoom In",
           Keys{Keys::window,

@@ -364,6 +364,8 @@ private:
     // ---- 18. Languages ----------------------------------------------------
     // Ties the languages to the status line and the editors.
     void connect_languages();
+    // View > Language, filled afresh each time it shows.
+    QMenu *language_submenu(QWidget *parent);
 
     // ---- State, in the order the constructor sets it ----------------------
     ThemeController *theme_ = nullptr;
