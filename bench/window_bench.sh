@@ -45,7 +45,8 @@
 #             stall, time to idle, peak memory), then scrolled to the bottom
 #             by Page Down and by dragging the scroll bar's handle (longest
 #             stall, time and CPU to idle, memory); a 2 MB JSON line (first
-#             frame with text, time and CPU to idle, CPU per keystroke)
+#             frame with text, time and CPU to idle, CPU per keystroke);
+#             CODE_PERF=DIR keeps perf profiles of ours and plain
 #
 # bench/window_bench.sh [runs] journal-instructions
 #             instructions per keystroke in the 20 KB file (callgrind), the
@@ -147,6 +148,7 @@ code_metrics = [
     ("code20m", "scroll_rss_kb", "20 MB C++ scrolled", "resident memory (KiB)"),
     ("code20m", "scroll_peak_kb", "20 MB C++ scrolled", "peak memory (KiB)"),
     ("codejson", "text_frame_ms", "2 MB JSON line", "first frame with text (ms)"),
+    ("codejson", "coloured_lines", "2 MB JSON line", "coloured lines in it"),
     ("codejson", "idle_ms", "2 MB JSON line", "time to idle (ms)"),
     ("codejson", "idle_cpu_ms", "2 MB JSON line", "CPU to idle (ms)"),
     ("codejson", "cursor_permille", "2 MB JSON line", "typed at (per mille of it)"),
@@ -343,6 +345,7 @@ part_longline() {
   record "$part" text_frame_ms $(( $(probe_field text_frame 2) - T0 ))
   record "$part" idle_ms "$IDLE_MS"
   record "$part" idle_cpu_ms $(( IDLE_CPU_NS / 1000000 ))
+  if [[ $part != longline ]]; then record "$part" coloured_lines "$(probe_field text_frame 4)"; fi
   focus
   # The middle of the line: "Scroll here" from the scroll bar's own menu at
   # its middle, then a click in the middle of the page.
@@ -513,7 +516,9 @@ part_code() {
   for kind in "${kinds[@]}"; do
     launch "$kind" "$WORK/code.cpp"
     idle text_frame
+    perf_start code20k
     type_mid_document code20k key_us
+    perf_stop
     stop
   done
   for kind in "${kinds[@]}"; do code_load_and_scroll "$kind"; done
@@ -529,12 +534,15 @@ part_code() {
 code_load_and_scroll() {
   local file=$WORK/code20.cpp
   launch "$1" "$file" 5
+  perf_start code20m-load
   record_arrival code20m $(( $(stat -c %s "$file") + 1 ))
+  perf_stop
   record code20m coloured_lines "$(probe_field text_frame 4)"
   focus
   xdotool mousemove --window "$WID" 640 360 click 1
   xdotool key ctrl+Home
   idle
+  perf_start code20m-scroll
   local before; before=$(cpu_ns)
   local start=$(( $(now_ms) - T0 ))
   xdotool key --delay 10 $(printf 'Next %.0s' {1..150})
@@ -554,6 +562,7 @@ code_load_and_scroll() {
   xdotool "${drag[@]}" mouseup 1
   idle
   local value max; read -r _ _ _ _ _ value max <<<"$(probe_last handle)"
+  perf_stop
   [[ $value == "$max" ]] || { echo "code20m: $KIND scrolled to $value of $max" >&2; exit 1; }
   record code20m scroll_stall_ms "$(longest_gap "$start")"
   record code20m scroll_idle_ms $(( IDLE_MS - start ))
@@ -561,6 +570,21 @@ code_load_and_scroll() {
   record code20m scroll_rss_kb "$(rss_kb)"
   record code20m scroll_peak_kb "$(peak_kb)"
   stop
+}
+
+# CODE_PERF=DIR: a perf profile of ours from perf_start NAME to perf_stop,
+# kept as DIR/NAME-KIND-RUN.perf (its sampling adds to the CPU figures).
+PERF_PID=""
+perf_start() {
+  [[ -n ${CODE_PERF:-} && $KIND != floor ]] || return 0
+  mkdir -p "$CODE_PERF"
+  perf record -F 999 --call-graph dwarf,16384 -p "$APP_PID" \
+    -o "$CODE_PERF/$1-$KIND-$RUN.perf" >/dev/null 2>&1 &
+  PERF_PID=$!
+}
+perf_stop() {
+  if [[ -n $PERF_PID ]]; then kill -INT "$PERF_PID"; wait "$PERF_PID" || true; fi
+  PERF_PID=""
 }
 
 # The home folder for part_restore: the program's own window types
