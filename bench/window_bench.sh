@@ -362,6 +362,7 @@ part_longline() {
   local before; before=$(cpu_ns)
   xdotool type --delay 15 -- "abcdefghij"
   idle
+  # A keystroke's cost means nothing unless the keys reached the text.
   local typed; typed=$(probe_last cursor | awk '{ print $3 }')
   [[ $typed == $(( chars + 10 )) ]] \
     || { echo "$part: $KIND took $(( typed - chars )) of 10 keys" >&2; exit 1; }
