@@ -38,6 +38,15 @@
 #             started: first frame with text, the event loop's first turn,
 #             the longest stall after it, whole text in; next to the floor
 #             opening the restored text, and ours opening it as a file
+#   code      ours with colours, ours without them (SCRIBOLT_BENCH_HIGHLIGHT=off:
+#             no highlighter at all) and the floor: CPU per keystroke in a
+#             20 KB C++ file; a 20 MB C++ file opened with a heartbeat (first
+#             frame with text and its coloured lines, whole text in, longest
+#             stall, time to idle, peak memory), then scrolled to the bottom
+#             by Page Down and by dragging the scroll bar's handle (longest
+#             stall, time and CPU to idle, memory); a 2 MB JSON line (first
+#             frame with text, time and CPU to idle, CPU per keystroke);
+#             CODE_PERF=DIR keeps perf profiles of ours and plain
 #
 # bench/window_bench.sh [runs] journal-instructions
 #             instructions per keystroke in the 20 KB file (callgrind), the
@@ -53,7 +62,7 @@ SUMMARIZE=()
 if [[ ${1:-} == summarize ]]; then shift; SUMMARIZE=("$@"); set --; fi
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then RUNS=$1; shift; fi
 PARTS=("$@")
-[[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load journal steady restore)
+[[ ${#PARTS[@]} -eq 0 ]] && PARTS=(startup small big longline load journal steady restore code)
 
 # summarize FILE RUNS: the table of medians, spreads and ratios.
 summarize() {
@@ -122,6 +131,33 @@ names.update({
     ("restore", "idle_ms"): "20 MB restore: time to idle (ms)",
     ("restore", "peak_kb"): "20 MB restore: peak memory (KiB)",
 })
+# Code in colour: rows against the floor, and rows that pair ours without a
+# highlighter ("plain") with ours colouring.
+code_metrics = [
+    ("code20k", "key_us", "20 KB C++", "CPU per keystroke (us)"),
+    ("code20m", "text_frame_ms", "20 MB C++", "first frame with text (ms)"),
+    ("code20m", "coloured_lines", "20 MB C++", "coloured lines in it"),
+    ("code20m", "whole_ms", "20 MB C++", "whole text in (ms)"),
+    ("code20m", "loop_ms", "20 MB C++", "event loop's first turn (ms)"),
+    ("code20m", "load_stall_ms", "20 MB C++", "longest stall, loading (ms)"),
+    ("code20m", "idle_ms", "20 MB C++", "time to idle (ms)"),
+    ("code20m", "peak_kb", "20 MB C++", "peak memory (KiB)"),
+    ("code20m", "scroll_stall_ms", "20 MB C++ scrolled", "longest stall (ms)"),
+    ("code20m", "scroll_idle_ms", "20 MB C++ scrolled", "time to idle (ms)"),
+    ("code20m", "scroll_cpu_ms", "20 MB C++ scrolled", "CPU to idle (ms)"),
+    ("code20m", "scroll_rss_kb", "20 MB C++ scrolled", "resident memory (KiB)"),
+    ("code20m", "scroll_peak_kb", "20 MB C++ scrolled", "peak memory (KiB)"),
+    ("codejson", "text_frame_ms", "2 MB JSON line", "first frame with text (ms)"),
+    ("codejson", "coloured_lines", "2 MB JSON line", "coloured lines in it"),
+    ("codejson", "idle_ms", "2 MB JSON line", "time to idle (ms)"),
+    ("codejson", "idle_cpu_ms", "2 MB JSON line", "CPU to idle (ms)"),
+    ("codejson", "cursor_permille", "2 MB JSON line", "typed at (per mille of it)"),
+    ("codejson", "key_us", "2 MB JSON line", "CPU per keystroke (us)"),
+    ("codejson", "move_us", "2 MB JSON line", "CPU per cursor move (us)"),
+]
+for part, metric, what, measure in code_metrics:
+    names[(part, metric)] = f"{what}, colours: {measure}"
+    extra.append((part, metric, f"{what}, plain | colours: {measure}", "plain", "ours"))
 rows_shown = [(key, name, "floor", "ours") for key, name in names.items()]
 rows_shown += [((part, metric), name, a, b) for part, metric, name, a, b in extra]
 def span(values):
@@ -173,7 +209,8 @@ WRAP=()  # a command the programs run under (valgrind)
 FROM_HOME=""  # a home folder ours starts from (a copy of it), instead of a file
 # launch KIND [FILE [HEARTBEAT_MS]]: starts ours (with the file in the session
 # record) or the floor, with the probe logging to $LOG; T0 is the launch time.
-# Any KIND but floor is ours: "off" without its edit journal.
+# Any KIND but floor is ours: "off" without its edit journal, "plain"
+# without colours.
 launch() {
   local kind=$1 file=${2:-} beat=${3:-0}
   local home="$WORK/home-$RANDOM$RANDOM"; mkdir -p "$home"
@@ -181,6 +218,7 @@ launch() {
   [[ $kind != floor && -n $FROM_HOME ]] && cp -a "$FROM_HOME/." "$home/"
   export SCRIBOLT_BENCH_PROBE=$LOG SCRIBOLT_BENCH_HEARTBEAT=$beat
   [[ $kind == off ]] && export SCRIBOLT_BENCH_JOURNAL=off
+  [[ $kind == plain ]] && export SCRIBOLT_BENCH_HIGHLIGHT=off
   T0=$(now_ms)
   if [[ $kind != floor ]]; then
     [[ -n $file ]] && printf '{"open_files": ["%s"]}' "$file" >"$home/.scribolt_config.json"
@@ -190,7 +228,8 @@ launch() {
   fi
   APP_PID=$!
   LAUNCHED_HOME=$home
-  unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT SCRIBOLT_BENCH_JOURNAL
+  unset SCRIBOLT_BENCH_PROBE SCRIBOLT_BENCH_HEARTBEAT SCRIBOLT_BENCH_JOURNAL \
+    SCRIBOLT_BENCH_HIGHLIGHT
 }
 stop() { kill -9 "$APP_PID" 2>/dev/null || true; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
 died() { echo "the program exited; its log:" >&2; cat "$WORK/app.log" >&2; exit 1; }
@@ -298,12 +337,15 @@ part_big() {
   stop
 }
 
+# part_longline [PART FILE]: the 2 MB line, or FILE recorded as PART.
 part_longline() {
-  launch "$KIND" "$WORK/line.txt"
+  local part=${1:-longline} file=${2:-$WORK/line.txt}
+  launch "$KIND" "$file"
   idle text_frame
-  record longline text_frame_ms $(( $(probe_field text_frame 2) - T0 ))
-  record longline idle_ms "$IDLE_MS"
-  record longline idle_cpu_ms $(( IDLE_CPU_NS / 1000000 ))
+  record "$part" text_frame_ms $(( $(probe_field text_frame 2) - T0 ))
+  record "$part" idle_ms "$IDLE_MS"
+  record "$part" idle_cpu_ms $(( IDLE_CPU_NS / 1000000 ))
+  if [[ $part != longline ]]; then record "$part" coloured_lines "$(probe_field text_frame 4)"; fi
   focus
   # The middle of the line: "Scroll here" from the scroll bar's own menu at
   # its middle, then a click in the middle of the page.
@@ -316,18 +358,22 @@ part_longline() {
   xdotool mousemove $((vx + vw / 2)) $((vy + vh / 2)) click 1
   idle
   local position chars; read -r _ position chars <<<"$(probe_last cursor)"
-  record longline cursor_permille $(( position * 1000 / chars ))
+  record "$part" cursor_permille $(( position * 1000 / chars ))
   local before; before=$(cpu_ns)
   xdotool type --delay 15 -- "abcdefghij"
   idle
-  record longline key_us $(( (IDLE_CPU_NS - before) / 10000 ))
+  # A keystroke's cost means nothing unless the keys reached the text.
+  local typed; typed=$(probe_last cursor | awk '{ print $3 }')
+  [[ $typed == $(( chars + 10 )) ]] \
+    || { echo "$part: $KIND took $(( typed - chars )) of 10 keys" >&2; exit 1; }
+  record "$part" key_us $(( (IDLE_CPU_NS - before) / 10000 ))
   before=$(cpu_ns)
   xdotool key --delay 15 --repeat 10 Right
   xdotool key --delay 15 --repeat 10 Down
   xdotool key --delay 15 --repeat 10 Left
   xdotool key --delay 15 --repeat 10 Up
   idle
-  record longline move_us $(( (IDLE_CPU_NS - before) / 40000 ))
+  record "$part" move_us $(( (IDLE_CPU_NS - before) / 40000 ))
   stop
 }
 
@@ -459,6 +505,87 @@ part_restore() {
     fi
     stop
   done
+}
+
+# Code in colour: ours with colours, ours without them ("plain": no
+# highlighter at all) and the floor, plain and ours in turn first from run to
+# run. Which language each file is in comes from its name.
+part_code() {
+  local kinds=(floor)
+  [[ $KIND != floor ]] && { (( RUN % 2 )) && kinds=(ours plain) || kinds=(plain ours); }
+  local kind
+  for kind in "${kinds[@]}"; do
+    launch "$kind" "$WORK/code.cpp"
+    idle text_frame
+    perf_start code20k
+    type_mid_document code20k key_us
+    perf_stop
+    stop
+  done
+  for kind in "${kinds[@]}"; do code_load_and_scroll "$kind"; done
+  for kind in "${kinds[@]}"; do KIND=$kind; part_longline codejson "$WORK/line.json"; done
+}
+
+# The 20 MB C++ file with a 5 ms heartbeat: its arrival (record_arrival) and
+# how many lines of the first frame with text came in colour; then, from the
+# top, 150 Page Downs 10 ms apart, idle, and the scroll bar's handle dragged
+# to the bottom in 40 steps 25 ms apart: the longest stall from the first key until idle, time
+# and CPU from the first key until idle (colours carried down to what was
+# shown included), and memory after it.
+code_load_and_scroll() {
+  local file=$WORK/code20.cpp
+  launch "$1" "$file" 5
+  perf_start code20m-load
+  record_arrival code20m $(( $(stat -c %s "$file") + 1 ))
+  perf_stop
+  record code20m coloured_lines "$(probe_field text_frame 4)"
+  focus
+  xdotool mousemove --window "$WID" 640 360 click 1
+  xdotool key ctrl+Home
+  idle
+  perf_start code20m-scroll
+  local before; before=$(cpu_ns)
+  local start=$(( $(now_ms) - T0 ))
+  xdotool key --delay 10 $(printf 'Next %.0s' {1..150})
+  # Caught up, so that the handle is where the probe last saw it.
+  idle
+  local hx hy hw hh sx sy sw sh
+  read -r _ hx hy hw hh _ <<<"$(probe_last handle)"
+  read -r _ _ _ _ _ sx sy sw sh <<<"$(probe_last editor)"
+  [[ -n $hh ]] || { echo "code20m: no scroll bar handle to drag" >&2; exit 1; }
+  # Pressed in the handle's middle, let go below the bar's end: the handle
+  # stops at the bottom whatever the style's arrows.
+  local x=$(( hx + hw / 2 )) y=$(( hy + hh / 2 )) end=$(( sy + sh + 20 )) step
+  local drag=(mousemove "$x" "$y" mousedown 1)
+  for ((step = 1; step <= 40; step++)); do
+    drag+=(sleep 0.025 mousemove "$x" $(( y + (end - y) * step / 40 )))
+  done
+  xdotool "${drag[@]}" mouseup 1
+  idle
+  local value max; read -r _ _ _ _ _ value max <<<"$(probe_last handle)"
+  perf_stop
+  [[ $value == "$max" ]] || { echo "code20m: $KIND scrolled to $value of $max" >&2; exit 1; }
+  record code20m scroll_stall_ms "$(longest_gap "$start")"
+  record code20m scroll_idle_ms $(( IDLE_MS - start ))
+  record code20m scroll_cpu_ms $(( (IDLE_CPU_NS - before) / 1000000 ))
+  record code20m scroll_rss_kb "$(rss_kb)"
+  record code20m scroll_peak_kb "$(peak_kb)"
+  stop
+}
+
+# CODE_PERF=DIR: a perf profile of ours from perf_start NAME to perf_stop,
+# kept as DIR/NAME-KIND-RUN.perf (its sampling adds to the CPU figures).
+PERF_PID=""
+perf_start() {
+  [[ -n ${CODE_PERF:-} && $KIND != floor ]] || return 0
+  mkdir -p "$CODE_PERF"
+  perf record -F 999 --call-graph dwarf,16384 -p "$APP_PID" \
+    -o "$CODE_PERF/$1-$KIND-$RUN.perf" >/dev/null 2>&1 &
+  PERF_PID=$!
+}
+perf_stop() {
+  if [[ -n $PERF_PID ]]; then kill -INT "$PERF_PID"; wait "$PERF_PID" || true; fi
+  PERF_PID=""
 }
 
 # The home folder for part_restore: the program's own window types
@@ -627,6 +754,115 @@ while size < 2 * 1024 * 1024:
     text.append(word); size += len(word) + 1; i += 1
 with open(f"{work}/line.txt", "w") as f:
     f.write(" ".join(text) + "\n")
+# C++ of 76-character lines at most, typed into at line 21 (an identifier
+# in a constructor's first line), and the same repeated to 20 MB.
+code = r'''// Ring buffer of samples, kept for the meter's history view.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "meter/history.h"
+
+namespace meter {
+
+/* The buffer never shrinks: a meter that was busy once is likely to be
+   busy again, and reallocating while sampling would skip a frame. */
+constexpr std::size_t kDefaultCapacity = 4096;
+static const char *const kUnitNames[] = {"ms", "us", "ns", "samples"};
+
+// A history holds `capacity` samples; the oldest go first once it is
+// full. Reading it never allocates more than the copy handed out, so
+// the view can poll it from its paint event.
+History::History(std::size_t capacity) : samples_(capacity), head_(0)
+{
+    if (capacity == 0)
+        throw std::invalid_argument("a history needs room for one sample");
+}
+
+void History::push(const Sample &sample)
+{
+    samples_[head_ % samples_.size()] = sample;  // overwrite the oldest
+    ++head_;
+    if (head_ > 2 * samples_.size())
+        head_ -= samples_.size();
+}
+
+std::vector<Sample> History::latest(std::size_t count) const
+{
+    std::vector<Sample> out;
+    out.reserve(std::min(count, samples_.size()));
+    for (std::size_t i = 0; i < count && i < head_; ++i) {
+        const auto &sample = samples_[(head_ - 1 - i) % samples_.size()];
+        if (!sample.valid)
+            continue;
+        out.push_back(sample);
+    }
+    return out;
+}
+
+std::string History::describe(const Sample &sample, int unit) const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f %s at %llu", sample.value,
+                  kUnitNames[unit & 3], (unsigned long long)sample.at);
+    return std::string(text) + (sample.valid ? "" : " (dropped)");
+}
+
+template <typename Compare>
+const Sample *History::best(Compare compare) const noexcept
+{
+    const Sample *found = nullptr;
+    for (const Sample &sample : samples_) {
+        if (sample.valid && (!found || compare(sample, *found)))
+            found = &sample;
+    }
+    return found;
+}
+
+double History::average() const
+{
+    double sum = 0.0;
+    std::uint64_t n = 0;
+    for (const Sample &sample : samples_) {
+        if (!sample.valid)
+            continue;
+        sum += sample.value;
+        n += 1;
+    }
+    return n ? sum / double(n) : 0.0;  // nothing sampled yet: zero
+}
+
+bool History::is_steady(double tolerance) const
+{
+    const Sample *low = best([](const Sample &a, const Sample &b) {
+        return a.value < b.value;
+    });
+    const Sample *high = best([](const Sample &a, const Sample &b) {
+        return a.value > b.value;
+    });
+    return low && high && high->value - low->value <= tolerance * 0.5;
+}
+
+}  // namespace meter
+
+'''
+def repeated(path, size):
+    with open(path, "w") as f:
+        f.write(code * max(1, round(size / len(code))))
+repeated(f"{work}/code.cpp", 20 * 1024)
+repeated(f"{work}/code20.cpp", 20 * 1024 * 1024)
+# One line of JSON objects, 2 MB.
+items, size, i = [], 0, 0
+while size < 2 * 1024 * 1024:
+    item = ('{"id": %d, "name": "%s", "tags": ["%s", "%s"], "score": %d.%d, "ok": %s}'
+            % (i, words[i % len(words)], words[(i + 3) % len(words)],
+               words[(i + 5) % len(words)], i % 97, i % 10, "true" if i % 3 else "false"))
+    items.append(item); size += len(item) + 2; i += 1
+with open(f"{work}/line.json", "w") as f:
+    f.write("[" + ", ".join(items) + "]\n")
 PY
 
 : >"$WORK/results"

@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,7 +99,8 @@ private:
         if (!text_framed_ && painted_ && painted_->document()->characterCount() > 1) {
             text_framed_ = true;
             write_line("text_frame " + QByteArray::number(now) + ' '
-                       + QByteArray::number(painted_->document()->characterCount()));
+                       + QByteArray::number(painted_->document()->characterCount()) + ' '
+                       + QByteArray::number(coloured_lines(painted_)));
         }
         note_geometry();
     }
@@ -118,12 +123,61 @@ private:
             last_geometry_ = text;
             write_line(text);
         }
+        QByteArray handle = "handle";
+        if (bar->isVisible()) {
+            const QRect slider = handle_rect(bar);
+            for (const int value : {slider.x(), slider.y(), slider.width(), slider.height(),
+                                    bar->value(), bar->maximum()})
+                handle += ' ' + QByteArray::number(value);
+        }
+        if (handle != last_handle_) {
+            last_handle_ = handle;
+            write_line(handle);
+        }
         const int position = editor->textCursor().position();
         if (position != cursor_) {
             cursor_ = position;
             write_line("cursor " + QByteArray::number(position) + ' '
                        + QByteArray::number(editor->document()->characterCount()));
         }
+    }
+
+    // Lines on the editor's screen that carry formats of their own (a
+    // highlighter's colours): whether a frame was painted in colour.
+    static int coloured_lines(const QPlainTextEdit *editor)
+    {
+        const QWidget *viewport = editor->viewport();
+        const QTextBlock last = editor->cursorForPosition(QPoint(0, viewport->height() - 1)).block();
+        int count = 0;
+        for (QTextBlock block = editor->cursorForPosition(QPoint(0, 0)).block(); block.isValid();
+             block = block.next()) {
+            if (block.layout() && !block.layout()->formats().isEmpty())
+                ++count;
+            if (block == last)
+                break;
+        }
+        return count;
+    }
+
+    // The scroll bar's handle in screen pixels, for a benchmark to drag it.
+    static QRect handle_rect(const QScrollBar *bar)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        if (bar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        const QRect slider =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        return QRect(bar->mapToGlobal(slider.topLeft()), slider.size());
     }
 
     void beat()
@@ -158,6 +212,7 @@ private:
     QPointer<QPlainTextEdit> painted_;
     QList<QPointer<QPlainTextEdit>> editors_;
     QByteArray last_geometry_;
+    QByteArray last_handle_;
     QElapsedTimer beat_clock_;
     qint64 chars_ = -1;
     int cursor_ = -1;

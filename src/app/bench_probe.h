@@ -7,11 +7,17 @@
 // (milliseconds) once. Without the first it does nothing at all. With it, it
 // appends one line per event, times in milliseconds since the epoch:
 //   frame T CHARS          the first frame that painted anything, and
-//   text_frame T CHARS     the first frame that painted a text editor holding
-//                          text (CHARS: that editor's characters);
+//   text_frame T CHARS COLOURED
+//                          the first frame that painted a text editor holding
+//                          text (CHARS: that editor's characters; COLOURED:
+//                          the lines on its screen that carry formats);
 //   editor X Y W H SX SY SW SH
 //                          the focused text editor's viewport and vertical
 //                          scroll bar in screen pixels, whenever they move;
+//   handle X Y W H VALUE MAX
+//                          that scroll bar's handle in screen pixels and its
+//                          value out of its maximum, whenever they change
+//                          ("handle" alone while the bar is hidden);
 //   cursor POS CHARS       its cursor position out of its characters, after
 //                          a frame that finds it moved;
 // and with a heartbeat:
