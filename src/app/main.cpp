@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
+#include "documents/language.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "dialogs/fonts.h"
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
         break;
     }
 
+    prepare_syntax_repository();
     QApplication::setFont(base_font());
     if (QFileInfo::exists(ICON_PATH))
         QApplication::setWindowIcon(QIcon(ICON_PATH));

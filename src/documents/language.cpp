@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QtConcurrent>
 
 #include <KSyntaxHighlighting/Repository>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "settings/json.h"
 #include "settings/state_file.h"
@@ -28,10 +30,31 @@ Definition usable(const Definition &definition)
 
 }  // namespace
 
+namespace {
+
+std::mutex repository_mutex;
+std::unique_ptr<KSyntaxHighlighting::Repository> repository;
+QFuture<void> repository_loading;
+
+}  // namespace
+
+void prepare_syntax_repository()
+{
+    if (!repository_loading.isStarted())
+        repository_loading = QtConcurrent::run([] {
+            auto loaded = std::make_unique<KSyntaxHighlighting::Repository>();
+            const std::lock_guard<std::mutex> lock(repository_mutex);
+            if (!repository)
+                repository = std::move(loaded);
+        });
+}
+
 KSyntaxHighlighting::Repository &syntax_repository()
 {
-    static std::unique_ptr<KSyntaxHighlighting::Repository> repository(
-        new KSyntaxHighlighting::Repository);
+    repository_loading.waitForFinished();
+    const std::lock_guard<std::mutex> lock(repository_mutex);
+    if (!repository)
+        repository = std::make_unique<KSyntaxHighlighting::Repository>();
     return *repository;
 }
 

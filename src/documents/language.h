@@ -12,7 +12,11 @@ namespace KSyntaxHighlighting {
 class Repository;
 }
 
-// The language definitions, loaded on first use (on the window's thread).
+// Starts reading the language definitions' index on a worker, so that the
+// first file opened need not wait for it.
+void prepare_syntax_repository();
+// The language definitions (waiting for the read above, or reading them now
+// when it was never started). Used on the window's thread only.
 KSyntaxHighlighting::Repository &syntax_repository();
 
 // The language of a file: from its name, else from the content type its

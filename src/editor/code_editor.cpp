@@ -2,6 +2,7 @@
 // current line's band.
 #include "editor/code_editor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
@@ -633,7 +635,17 @@ void CodeEditor::colour_shown_blocks()
         last = block;
         top += blockBoundingRect(block).height();
     }
-    highlighter->show_blocks(first, last);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int lines = document()->lineCount();
+    {
+        // The blocks coloured now are painted next, in this same paint:
+        // their layout's requests to repaint them would paint them twice.
+        const QSignalBlocker quiet(layout);
+        highlighter->show_blocks(first, last);
+    }
+    // A colour that changed a line's breaks changed the scroll range.
+    if (document()->lineCount() != lines)
+        emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void CodeEditor::paintEvent(QPaintEvent *event)

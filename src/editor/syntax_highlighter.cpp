@@ -191,8 +191,9 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     // editor lays it out; anything larger as it is shown.
     const bool small = last.blockNumber() - first.blockNumber() <= 8 && added <= 64 * 1024;
     // Where a few lines were edited, the lines below them are wanted too;
-    // text that came in bulk (a load, a paste) waits until it is shown.
-    if (small)
+    // text that came in bulk (a load, in pieces small or large, or a paste)
+    // waits until it is shown.
+    if (small && !paused_)
         wanted_to_ = std::max(wanted_to_, from + added);
     const bool known = dirty_from_ < 0 || dirty_from_ > first.position();
     bool changed = true;

@@ -61,7 +61,7 @@ void WrappedTextLayout::documentChanged(int from, int removed, int added)
     follow_kept_block(from, removed, added);
     if (sized_ && sized_at_ > from + removed)
         sized_at_ += added - removed;
-    if (leave_long_block(from, removed, added))
+    if (leave_long_block(from, added))
         return;
     if (lay_out_within_block(from, removed, added))
         return;
@@ -110,7 +110,7 @@ QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
     return rect;
 }
 
-bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
+bool WrappedTextLayout::leave_long_block(int from, int added)
 {
     QTextDocument *doc = document();
     // The toolkit lays out at once only an edit inside one block that leaves
@@ -119,7 +119,7 @@ bool WrappedTextLayout::leave_long_block(int from, int removed, int added)
         return false;
     QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || block.length() <= LONGEST_LAID_OUT_AT_ONCE
-        || block != doc->findBlock(qMax(0, from + removed + added - 1)))
+        || block != doc->findBlock(qMax(from, from + added - 1)))
         return false;
     // As the toolkit treats an edit across blocks: the block's lines are
     // dropped, and it counts as one line until it is laid out again.
@@ -152,13 +152,15 @@ void WrappedTextLayout::note_laid_out(const QTextBlock &block) const
 
 bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
 {
-    const int changed = removed + added;
     QTextDocument *doc = document();
     if (doc->blockCount() != blocks_seen_)
         return false;
+    // The change as the text is now: [from, from + added). (The toolkit
+    // adds the removed length too, which a change merged with a restyled
+    // stretch of the block, as colouring makes, counts twice.)
     QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || !block.isVisible()
-        || block != doc->findBlock(qMax(0, from + changed - 1)))
+        || block != doc->findBlock(qMax(from, from + added - 1)))
         return false;
     QTextLayout *layout = block.layout();
     const qreal margin = doc->documentMargin();

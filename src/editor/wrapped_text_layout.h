@@ -46,7 +46,7 @@ private:
     // turns, such blocks are not laid out: the editor cuts them meanwhile.
     void hold_long_blocks(int from, int added);
     // An edit that leaves one block very long: its layout waits.
-    bool leave_long_block(int from, int removed, int added);
+    bool leave_long_block(int from, int added);
     bool lay_out_within_block(int from, int removed, int added);
     // The width lines are laid out to now, if a block shows it.
     std::optional<qreal> current_line_width() const;

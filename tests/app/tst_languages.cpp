@@ -2,6 +2,8 @@
 // line, untitled buffers plain, picks kept per file and carried to a saved
 // buffer's name, the status bar's button, and the theme's colours.
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QtTest>
@@ -107,6 +109,53 @@ private slots:
         QTRY_COMPARE(button(), QStringLiteral("Plain Text"));
         comment = current()->text_document()->findBlockByNumber(1);
         QTRY_VERIFY(comment.layout()->formats().isEmpty());
+    }
+
+    // View > Language lists the languages by section, with the current
+    // tab's checked, and picks one for that tab.
+    void the_view_menu_picks_a_language()
+    {
+        window->open_file(made(QStringLiteral("tool.cpp"), "int x;\n"));
+        QTRY_COMPARE(language(), QStringLiteral("C++"));
+        QMenu *view = nullptr;
+        for (QAction *action : probe(window).menu_bar()->actions()) {
+            if (action->text() == QLatin1String("&View"))
+                view = action->menu();
+        }
+        QVERIFY(view);
+        QMenu *languages = nullptr;
+        for (QAction *action : view->actions()) {
+            if (action->text() == QLatin1String("Language"))
+                languages = action->menu();
+        }
+        QVERIFY(languages);
+        emit languages->aboutToShow();
+        QAction *checked = nullptr;
+        QAction *python = nullptr;
+        QAction *plain = nullptr;
+        for (QAction *action : languages->actions()) {
+            if (action->text() == LanguageKeeper::plain_text_name())
+                plain = action;
+            const QMenu *section = action->menu();
+            for (QAction *entry : section ? section->actions() : QList<QAction *>()) {
+                if (entry->isChecked())
+                    checked = entry;
+                if (entry->text() == QLatin1String("Python"))
+                    python = entry;
+            }
+        }
+        QVERIFY(plain && !plain->isChecked());
+        QVERIFY(checked);
+        QCOMPARE(checked->text(), QStringLiteral("C++"));
+        QVERIFY(python);
+        python->trigger();
+        QCOMPARE(language(), QStringLiteral("Python"));
+        // Filled again as it opens: one Plain Text entry, Python checked.
+        emit languages->aboutToShow();
+        int plain_entries = 0;
+        for (QAction *action : languages->actions())
+            plain_entries += action->text() == LanguageKeeper::plain_text_name();
+        QCOMPARE(plain_entries, 1);
     }
 
     void untitled_buffers_are_plain_until_saved_under_a_name()

@@ -162,10 +162,11 @@ private slots:
                                                "Replace",         "-",
                                                "Find in Project", "-",
                                                "Go to Line..."};
-        QTest::newRow("view") << QStringList{
-            "&View"} << QStringList{"Word Wrap", "Show White Space", "Highlight Current Line",
-                                    "-",         "Zoom In",          "Zoom Out",
-                                    "Reset Zoom"};
+        QTest::newRow("view") << QStringList{"&View"}
+                              << QStringList{"Word Wrap",   "Show White Space",
+                                             "Highlight Current Line", "[Language]",
+                                             "-",           "Zoom In",
+                                             "Zoom Out",    "Reset Zoom"};
         QTest::newRow("options") << QStringList{"&Options"}
                                  << QStringList{"[Startup Behavior]",
                                                 "Toggle Line Numbers",
