@@ -1,11 +1,13 @@
 // StatusLine: the status bar's figures, its note and the buttons that name
-// the current document's encoding and line endings.
+// the current document's encoding, line endings and indentation.
 #pragma once
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "editor/text_commands.h"
 
 class Document;
 class DocumentManager;
@@ -37,6 +39,7 @@ public:
     QLabel *message_label() const { return message_; }
     QPushButton *encoding_button() const { return encoding_; }
     QPushButton *line_ending_button() const { return line_ending_; }
+    QPushButton *indentation_button() const { return indentation_; }  // "Spaces: 4"
 
     // Everything from the current document (null: no tab) and its editor.
     void update(const Document *document, const QPlainTextEdit *editor, int zoom);
@@ -54,6 +57,7 @@ public:
 signals:
     void encoding_clicked();
     void line_ending_clicked();
+    void indentation_clicked();
 
 private:
     QString note_text() const;
@@ -65,6 +69,8 @@ private:
     QLabel *message_;
     QPushButton *encoding_;
     QPushButton *line_ending_;
+    QPushButton *indentation_;
+    Indentation shown_indentation_;
     QHash<const Document *, QString> notes_;
     QString window_note_;
 };

@@ -49,6 +49,9 @@ void SimpleEditor::configure_editor_look(CodeEditor *editor) const
     // The theme editor's preview mode wins over the window's own mode.
     const bool light = preview ? *preview : !theme_->dark_mode();
     editor->set_row_pattern_colour(light ? QColor(0, 0, 0, 10) : QColor(255, 255, 255, 10));
+    QColor bracket = colour_or(colours, "accent", DEFAULT_ACCENT);
+    bracket.setAlpha(90);
+    editor->set_bracket_colour(bracket);
 }
 
 void SimpleEditor::push_editor_colours()

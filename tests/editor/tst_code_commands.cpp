@@ -1,0 +1,220 @@
+// The editing keys of the editor widget: indentation keys, the command keys,
+// bracket marks and their layer beside the find marks.
+#include <QTextBlock>
+#include <QtTest>
+
+#include "documents/line_segments.h"
+#include "editor/code_editor.h"
+
+namespace {
+
+// The editor's text with "|" at the cursor and "^" at a selection's anchor.
+QString marked(const CodeEditor &editor)
+{
+    const QTextCursor cursor = editor.textCursor();
+    QString text = editor.document_text();
+    const int anchor = text_offset(editor.document(), cursor.anchor());
+    const int position = text_offset(editor.document(), cursor.position());
+    if (anchor == position)
+        return text.insert(position, QLatin1Char('|'));
+    if (anchor > position)
+        return text.insert(anchor, QLatin1Char('^')).insert(position, QLatin1Char('|'));
+    return text.insert(position, QLatin1Char('|')).insert(anchor, QLatin1Char('^'));
+}
+
+void load(CodeEditor &editor, QString text)
+{
+    const int anchor_at = text.indexOf(QLatin1Char('^'));
+    if (anchor_at >= 0)
+        text.remove(anchor_at, 1);
+    const int position = text.indexOf(QLatin1Char('|'));
+    text.remove(position, 1);
+    int anchor = anchor_at < 0 ? position : anchor_at;
+    if (anchor_at > position)
+        --anchor;
+    editor.setPlainText(text);
+    editor.document()->clearUndoRedoStacks();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+}
+
+QList<QTextEdit::ExtraSelection> marks_of(const QList<QTextEdit::ExtraSelection> &all,
+                                          const QColor &colour)
+{
+    QList<QTextEdit::ExtraSelection> found;
+    for (const QTextEdit::ExtraSelection &mark : all) {
+        if (mark.format.background().color() == colour)
+            found << mark;
+    }
+    return found;
+}
+
+QList<int> starts(const QList<QTextEdit::ExtraSelection> &marks)
+{
+    QList<int> positions;
+    for (const QTextEdit::ExtraSelection &mark : marks)
+        positions << mark.cursor.selectionStart();
+    return positions;
+}
+
+}  // namespace
+
+class TestCodeCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Keys through the widget, each an undo step of its own that one Undo
+    // takes back whole.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("enter keeps the indentation")
+            << "    if (a) {|" << QKeySequence(Qt::Key_Return) << "    if (a) {\n    |";
+        QTest::newRow("keypad enter too")
+            << "\tx|" << QKeySequence(Qt::Key_Enter | Qt::KeypadModifier) << "\tx\n\t|";
+        QTest::newRow("tab indents the selected lines")
+            << "^a\nb|" << QKeySequence(Qt::Key_Tab) << "^  a\n  b|";
+        QTest::newRow("tab without a selection pads to the level")
+            << "a|" << QKeySequence(Qt::Key_Tab) << "a |";
+        QTest::newRow("shift+tab unindents the selected lines")
+            << "^    a\n  b|" << QKeySequence(Qt::SHIFT | Qt::Key_Backtab) << "^  a\nb|";
+        QTest::newRow("backspace in leading spaces goes back a level")
+            << "      |x" << QKeySequence(Qt::Key_Backspace) << "    |x";
+        QTest::newRow("ctrl+/ comments") << "  a|\n  b" << QKeySequence("Ctrl+/")
+                                         << "  // a|\n  b";
+        QTest::newRow("ctrl+shift+d duplicates") << "a|\nb" << QKeySequence("Ctrl+Shift+D")
+                                                 << "a\na|\nb";
+        QTest::newRow("alt+up moves up") << "a\nb|" << QKeySequence("Alt+Up") << "b|\na";
+        QTest::newRow("alt+down moves down") << "a|\nb" << QKeySequence("Alt+Down") << "b\na|";
+        QTest::newRow("ctrl+shift+k deletes the line")
+            << "a|\nb" << QKeySequence("Ctrl+Shift+K") << "b|";
+        QTest::newRow("ctrl+j joins") << "a|\n  b" << QKeySequence("Ctrl+J") << "a |b";
+    }
+    void keys()
+    {
+        QFETCH(QString, before);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, after);
+        CodeEditor editor;
+        editor.set_indentation({false, 2});
+        editor.set_comment_markers({QStringLiteral("//"), {}, {}});
+        load(editor, before);
+        const QString original = editor.document_text();
+
+        QTest::keySequence(&editor, keys);
+        QCOMPARE(marked(editor), after);
+        editor.undo();
+        QCOMPARE(editor.document_text(), original);
+        QVERIFY(!editor.document()->isUndoAvailable());
+    }
+
+    // The keys keep their usual meaning where the commands have none.
+    void keys_left_to_the_toolkit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("backspace after text") << "  ab|" << QKeySequence(Qt::Key_Backspace)
+                                              << "  a|";
+        QTest::newRow("backspace over a selection")
+            << "  ^  |x" << QKeySequence(Qt::Key_Backspace) << "  |x";
+        QTest::newRow("ctrl+backspace") << "    |x" << QKeySequence("Ctrl+Backspace") << "|x";
+        QTest::newRow("shift+enter") << "  a|" << QKeySequence("Shift+Return") << "  a\n|";
+        QTest::newRow("alt+up at the first line does nothing")
+            << "a|\nb" << QKeySequence("Alt+Up") << "a|\nb";
+    }
+    void keys_left_to_the_toolkit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, after);
+        CodeEditor editor;
+        editor.set_indentation({false, 2});
+        load(editor, before);
+        QTest::keySequence(&editor, keys);
+        // Shift+Enter's line separator is the toolkit's own.
+        QCOMPARE(marked(editor).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')), after);
+    }
+
+    void read_only_text_takes_no_command()
+    {
+        CodeEditor editor;
+        editor.set_comment_markers({QStringLiteral("#"), {}, {}});
+        load(editor, QStringLiteral("    a|\nb"));
+        editor.setReadOnly(true);
+        for (const char *keys : {"Ctrl+/", "Ctrl+Shift+D", "Alt+Down", "Ctrl+Shift+K", "Ctrl+J"})
+            QTest::keySequence(&editor, QKeySequence(QLatin1String(keys)));
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QCOMPARE(editor.document_text(), QStringLiteral("    a\nb"));
+    }
+
+    // A bracket at the cursor and its match are marked in the bracket
+    // colour; the find marks stay beside them, and neither layer wipes the
+    // other.
+    void brackets_are_marked_beside_the_find_marks()
+    {
+        CodeEditor editor;
+        const QColor bracket(10, 200, 10, 90);
+        const QColor found(200, 10, 10, 60);
+        editor.set_bracket_colour(bracket);
+        load(editor, QStringLiteral("|f(a[1]) x"));
+
+        QTextEdit::ExtraSelection find_mark;
+        find_mark.cursor = QTextCursor(editor.document());
+        find_mark.cursor.setPosition(8);
+        find_mark.cursor.setPosition(9, QTextCursor::KeepAnchor);
+        find_mark.format.setBackground(found);
+        editor.set_extra_selections(ExtraLayer::find_matches, {find_mark});
+
+        editor.moveCursor(QTextCursor::Right);  // at "("
+        QTRY_COMPARE(starts(marks_of(editor.extraSelections(), bracket)), (QList<int>{1, 6}));
+        QCOMPARE(marks_of(editor.extraSelections(), found).size(), 1);
+
+        editor.moveCursor(QTextCursor::Right, QTextCursor::MoveAnchor);
+        editor.moveCursor(QTextCursor::Right, QTextCursor::MoveAnchor);  // after "a", at "["
+        QTRY_COMPARE(starts(marks_of(editor.extraSelections(), bracket)), (QList<int>{3, 5}));
+
+        // New find marks leave the brackets marked.
+        editor.set_extra_selections(ExtraLayer::find_matches, {});
+        QCOMPARE(marks_of(editor.extraSelections(), bracket).size(), 2);
+        QVERIFY(marks_of(editor.extraSelections(), found).isEmpty());
+
+        editor.moveCursor(QTextCursor::End);  // after "x": no bracket
+        QTRY_VERIFY(editor.extra_selections(ExtraLayer::brackets).isEmpty());
+        QVERIFY(editor.extraSelections().isEmpty());
+    }
+
+    void bracket_filter_and_ctrl_m()
+    {
+        CodeEditor editor;
+        load(editor, QStringLiteral("|(\")\", x)"));
+        // The quotes' inside is a string.
+        editor.set_bracket_filter([](const QTextBlock &block, int offset) {
+            return block.text().leftRef(offset).count(QLatin1Char('"')) % 2 == 0;
+        });
+        QTRY_COMPARE(starts(editor.extra_selections(ExtraLayer::brackets)), (QList<int>{0, 7}));
+
+        QTest::keySequence(&editor, QKeySequence("Ctrl+M"));
+        QCOMPARE(editor.textCursor().position(), 7);
+        QTest::keySequence(&editor, QKeySequence("Ctrl+M"));
+        QCOMPARE(editor.textCursor().position(), 0);
+
+        // In the string, a bracket is no bracket.
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(3);
+        editor.setTextCursor(cursor);
+        QVERIFY(!editor.go_to_matching_bracket());
+        QCOMPARE(editor.textCursor().position(), 3);
+        QTRY_VERIFY(editor.extra_selections(ExtraLayer::brackets).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCodeCommands)
+#include "tst_code_commands.moc"
