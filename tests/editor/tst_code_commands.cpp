@@ -1,10 +1,21 @@
 // The editing keys of the editor widget: indentation keys, the command keys,
 // bracket marks and their layer beside the find marks.
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QtTest>
 
+#include <memory>
+
+#include "app/simple_editor.h"
+#include "documents/document.h"
 #include "documents/line_segments.h"
 #include "editor/code_editor.h"
+#include "settings/editor_preferences.h"
+#include "support/test_home.h"
+#include "support/test_support.h"
+#include "support/window_probe.h"
 
 namespace {
 
@@ -213,6 +224,46 @@ private slots:
         QVERIFY(!editor.go_to_matching_bracket());
         QCOMPARE(editor.textCursor().position(), 3);
         QTRY_VERIFY(editor.extra_selections(ExtraLayer::brackets).isEmpty());
+    }
+
+    // Each document indents as its text does (new ones as the preferences
+    // say), its editor with it, and the status bar names the current one's.
+    void indentation_follows_each_document()
+    {
+        TestHome home;
+        EditorPreferences preferences;
+        preferences.indent_width = 3;
+        QVERIFY(preferences.write(EditorPreferences::path()));
+        const QString path = home.file(QStringLiteral("tabs.c"));
+        write_all(path, "f() {\n\tg();\n}\n");
+
+        SimpleEditor window;
+        auto *button = probe(window).status_bar()->findChild<QPushButton *>(
+            QStringLiteral("indentation_button"));
+        QVERIFY(button);
+        window.new_file();
+        CodeEditor *untitled = window.current_editor();
+        QCOMPARE(untitled->indentation(), (Indentation{false, 3}));
+        QCOMPARE(button->text(), QStringLiteral("Spaces: 3"));
+
+        window.open_file(path);
+        CodeEditor *tabs = window.current_editor();
+        QVERIFY(tabs != untitled);
+        QTRY_COMPARE(tabs->indentation(), (Indentation{true, 3}));
+        QTRY_COMPARE(button->text(), QStringLiteral("Tab Size: 3"));
+
+        Document *document = probe(window).document(tabs);
+        document->set_indentation({false, 2});  // as the button's menu does
+        QCOMPARE(tabs->indentation(), (Indentation{false, 2}));
+        QCOMPARE(button->text(), QStringLiteral("Spaces: 2"));
+
+        // A reload looks again.
+        document->replace_text(QStringLiteral("a\n    b\n        c\n"));
+        QCOMPARE(tabs->indentation(), (Indentation{false, 4}));
+        QCOMPARE(button->text(), QStringLiteral("Spaces: 4"));
+
+        probe(window).tabs()->setCurrentWidget(untitled);
+        QTRY_COMPARE(button->text(), QStringLiteral("Spaces: 3"));
     }
 };
 
