@@ -40,8 +40,6 @@ Indentation detect_indentation(const QTextDocument *document, Indentation fallba
 struct CommentMarkers {
     QString line;
     QString block_start, block_end;
-
-    bool is_empty() const { return line.isEmpty() && (block_start.isEmpty() || block_end.isEmpty()); }
 };
 
 // Each command below that changes text does so as one undo step, through
