@@ -1,5 +1,6 @@
 // The editing keys of the editor widget: indentation keys, the command keys,
 // bracket marks and their layer beside the find marks.
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -69,6 +70,40 @@ QList<int> starts(const QList<QTextEdit::ExtraSelection> &marks)
         positions << mark.cursor.selectionStart();
     return positions;
 }
+
+// Picks `choice` in the next popup menu that shows, noting its entries and
+// which were checked ("*" before the text).
+class PopupPicker : public QObject {
+public:
+    explicit PopupPicker(const QString &choice) : choice_(choice)
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+    const QStringList &entries() const { return entries_; }
+
+private:
+    void poll()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        timer_.stop();
+        QAction *pick = nullptr;
+        for (QAction *action : menu->actions()) {
+            entries_ << (action->isChecked() ? QStringLiteral("*") : QString()) + action->text();
+            if (action->text() == choice_)
+                pick = action;
+        }
+        menu->close();
+        if (pick)
+            pick->trigger();
+    }
+    QTimer timer_;
+    QString choice_;
+    QStringList entries_;
+};
 
 }  // namespace
 
@@ -253,9 +288,19 @@ private slots:
         QTRY_COMPARE(button->text(), QStringLiteral("Tab Size: 3"));
 
         Document *document = probe(window).document(tabs);
-        document->set_indentation({false, 2});  // as the button's menu does
-        QCOMPARE(tabs->indentation(), (Indentation{false, 2}));
-        QCOMPARE(button->text(), QStringLiteral("Spaces: 2"));
+        for (const auto &[choice, after] :
+             {std::pair<const char *, Indentation>{"Spaces", {false, 3}},
+              std::pair<const char *, Indentation>{"Width 2", {false, 2}}}) {
+            PopupPicker picker{QLatin1String(choice)};
+            button->click();
+            QCOMPARE(document->indentation(), after);
+            QCOMPARE(tabs->indentation(), after);
+            QCOMPARE(button->text(), after.display_name());
+        }
+        PopupPicker look{QString()};
+        button->click();
+        QCOMPARE(look.entries(), (QStringList{"*Spaces", "Tabs", "", "*Width 2", "Width 3",
+                                              "Width 4", "Width 8"}));
 
         // A reload looks again.
         document->replace_text(QStringLiteral("a\n    b\n        c\n"));
