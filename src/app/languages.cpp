@@ -2,17 +2,24 @@
 #include "app/simple_editor.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QTextBlock>
 #include <QPushButton>
 
 #include "app/language_keeper.h"
 #include "app/status_line.h"
 #include "documents/document.h"
+#include "documents/language.h"
+#include "editor/code_editor.h"
+#include "editor/syntax_highlighter.h"
 
 void SimpleEditor::connect_languages()
 {
     connect(status_line_, &StatusLine::language_clicked, this, [this] { show_language_menu(); });
     connect(languages_, &LanguageKeeper::note, status_line_, &StatusLine::set_window_note);
     connect(languages_, &LanguageKeeper::language_changed, this, [this](Document *document) {
+        if (CodeEditor *editor = editors_.value(document))
+            editor->set_comment_markers(comment_markers_of(languages_->language_of(document)));
         if (document == document_of(current_editor()))
             update_status_bar();
     });
@@ -45,4 +52,18 @@ QMenu *SimpleEditor::language_submenu(QWidget *parent)
     // Something to open before the first fill: an empty menu does not.
     menu->addAction(LanguageKeeper::plain_text_name())->setEnabled(false);
     return menu;
+}
+
+void SimpleEditor::follow_language(Document *document, CodeEditor *editor)
+{
+    editor->set_comment_markers(comment_markers_of(languages_->language_of(document)));
+    // The highlighter is the document's, made with it; plain text has one
+    // too, that calls every character code.
+    const QPointer<SyntaxHighlighter> highlighter =
+        SyntaxHighlighter::find(document->text_document());
+    if (!highlighter)
+        return;
+    editor->set_bracket_filter([highlighter](const QTextBlock &block, int offset) {
+        return !highlighter || highlighter->is_code(block, offset);
+    });
 }

@@ -19,6 +19,7 @@
 #include "documents/session_recorder.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "settings/editor_preferences.h"
 #include "settings/settings_store.h"
 #include "themes/theme_catalogue.h"
 #include "themes/theme_controller.h"
@@ -171,6 +172,9 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
     const auto editor_keys = [](QKeySequence::StandardKey key) {
         return Keys{Keys::editor, QKeySequence::keyBindings(key)};
     };
+    const auto editor_key = [](const char *keys) {
+        return Keys{Keys::editor, {QKeySequence(QString::fromLatin1(keys))}};
+    };
     const Keys no_keys;
     // None of these may be a key of another row.
     const Keys quick_close = {Keys::first_free,
@@ -220,6 +224,33 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
           [this] { safe_call_editor(&QPlainTextEdit::selectAll); }),
         C(C::edit),
         C(C::edit, "Find/Replace", window_key("Ctrl+F"), [this] { toggle_find_panel(); }),
+        C(C::edit),
+        C(C::edit, "Toggle Comment", editor_key("Ctrl+/"),
+          [this] { call_editor_command(&CodeEditor::toggle_comment); }),
+        C(C::edit, "Duplicate Line or Selection", editor_key("Ctrl+Shift+D"),
+          [this] { call_editor_command(&CodeEditor::duplicate_lines_or_selection); }),
+        C(C::edit, "Move Line Up", editor_key("Alt+Up"),
+          [this] { call_editor_command(&CodeEditor::move_lines_up); }),
+        C(C::edit, "Move Line Down", editor_key("Alt+Down"),
+          [this] { call_editor_command(&CodeEditor::move_lines_down); }),
+        C(C::edit, "Delete Line", editor_key("Ctrl+Shift+K"),
+          [this] { call_editor_command(&CodeEditor::delete_lines); }),
+        C(C::edit, "Join Lines", editor_key("Ctrl+J"),
+          [this] { call_editor_command(&CodeEditor::join_lines); }),
+        C(C::edit, "Sort Lines", no_keys, [this] { call_editor_command(&CodeEditor::sort_lines); }),
+        C(C::edit, "Upper Case", no_keys, [this] { call_editor_command(&CodeEditor::upper_case); }),
+        C(C::edit, "Lower Case", no_keys, [this] { call_editor_command(&CodeEditor::lower_case); }),
+        C(C::edit, "Trim Trailing White Space", no_keys,
+          [this] { call_editor_command(&CodeEditor::trim_trailing_white_space); }),
+        C(C::edit, "Go to Matching Bracket", editor_key("Ctrl+M"),
+          [this] { go_to_matching_bracket(); }),
+        C(C::edit,
+          [this](QMenu *menu) {
+              read_editor_preferences();
+              menu->addAction(checkable(QStringLiteral("Trim Trailing White Space on Save"),
+                                        editor_preferences_.trim_trailing_white_space_on_save,
+                                        this, [this](bool state) { set_trim_on_save(state); }));
+          }),
 
         C(C::search, "Find Next", window_key("F3"), [this] { find_next_match(); }),
         C(C::search, "Find Previous", window_key("Shift+F3"), [this] { find_previous_match(); }),

@@ -142,6 +142,8 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     connect(status_line_, &StatusLine::encoding_clicked, this, [this] { show_encoding_menu(); });
     connect(status_line_, &StatusLine::line_ending_clicked, this,
             [this] { show_line_ending_menu(); });
+    connect(status_line_, &StatusLine::indentation_clicked, this,
+            [this] { show_indentation_menu(); });
     connect(session_, &SessionRecorder::note, status_line_, &StatusLine::set_window_note);
     connect_languages();
     connect_documents();

@@ -21,6 +21,7 @@
 //  16. Files on disk: reload, moves, command line .. src/documents/document_disk.cpp
 //  17. Recent files and closed tabs .............. src/documents/recent_menu.cpp
 //  18. Languages of code ......................... src/app/languages.cpp
+//  19. Editing commands and indentation ......... src/editor/edit_commands.cpp
 //
 // The window owns parts that keep state of their own, and delegates to them:
 // the documents (src/documents/document_manager.h: one Document per tab, in
@@ -257,6 +258,16 @@ public:
     // The language menu for the current document, at the status bar's button.
     void show_language_menu();
 
+    // ---- 19. Editing commands (editor/edit_commands.cpp) -----------------
+    // Runs an editing command of the current editor (none: nothing).
+    void call_editor_command(void (CodeEditor::*command)());
+    void go_to_matching_bracket();
+    // Edit > "Trim Trailing White Space on Save", kept in the editor
+    // preferences file.
+    void set_trim_on_save(bool on);
+    // A document's indentation by the status bar's menu.
+    void show_indentation_menu();
+
 protected:
     void closeEvent(QCloseEvent *event) override;          // session.cpp
     void changeEvent(QEvent *event) override;              // document_disk.cpp
@@ -366,6 +377,17 @@ private:
     void connect_languages();
     // View > Language, filled afresh each time it shows.
     QMenu *language_submenu(QWidget *parent);
+    // Gives `editor` its document's comment markers and the colouring's
+    // word on which brackets are code, now and when the language changes.
+    void follow_language(Document *document, CodeEditor *editor);
+
+    // ---- 19. Editing commands ----------------------------------------------
+    // Detects `document`'s indentation now and whenever its text comes in
+    // again, and keeps `editor` indenting as the document does.
+    void follow_indentation(Document *document, CodeEditor *editor);
+    // Before Save writes `document`: its trailing white space trimmed as one
+    // undo step, when the preference says so.
+    void trim_before_save(Document *document);
 
     // ---- State, in the order the constructor sets it ----------------------
     ThemeController *theme_ = nullptr;

@@ -1,4 +1,5 @@
-// StatusLine: the figures, the note and the encoding and line-ending buttons.
+// StatusLine: the figures, the note and the indentation, line-ending,
+// encoding and language buttons.
 #include "app/status_line.h"
 
 #include <QLabel>
@@ -54,7 +55,9 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
       line_ending_(status_button("line_ending_button",
                                  QStringLiteral("The line endings the file is saved with"))),
       language_(status_button("language_button",
-                              QStringLiteral("The language the text is coloured as")))
+                              QStringLiteral("The language the text is coloured as"))),
+      indentation_(status_button("indentation_button",
+                                 QStringLiteral("How Tab and Enter indent in this file")))
 {
     selection_->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
     message_->setObjectName(QStringLiteral("message_label"));
@@ -63,19 +66,22 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
     bar->addPermanentWidget(selection_);
     bar->addPermanentWidget(position_);
     bar->addWidget(message_, 1);
+    bar->addPermanentWidget(indentation_);
     bar->addPermanentWidget(line_ending_);
     bar->addPermanentWidget(encoding_);
     bar->addPermanentWidget(language_);
     connect(encoding_, &QPushButton::clicked, this, &StatusLine::encoding_clicked);
     connect(language_, &QPushButton::clicked, this, &StatusLine::language_clicked);
     connect(line_ending_, &QPushButton::clicked, this, &StatusLine::line_ending_clicked);
+    connect(indentation_, &QPushButton::clicked, this, &StatusLine::indentation_clicked);
 }
 
 void StatusLine::restore_fonts()
 {
     for (QWidget *widget : {static_cast<QWidget *>(position_), static_cast<QWidget *>(selection_),
                             static_cast<QWidget *>(message_), static_cast<QWidget *>(encoding_),
-                            static_cast<QWidget *>(line_ending_), static_cast<QWidget *>(language_)})
+                            static_cast<QWidget *>(line_ending_), static_cast<QWidget *>(language_),
+                            static_cast<QWidget *>(indentation_)})
         widget->setFont(status_font());
 }
 
@@ -88,6 +94,7 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
         show_text(encoding_, QString());
         show_text(line_ending_, QString());
         show_text(language_, QString());
+        show_text(indentation_, QString());
         update_note();
         return;
     }
@@ -108,6 +115,11 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
         highlighter ? highlighter->language() : KSyntaxHighlighting::Definition();
     show_text(language_, language.isValid() ? language.translatedName()
                                              : LanguageKeeper::plain_text_name());
+    // Spares formatting its name at every keystroke.
+    if (indentation_->isHidden() || document->indentation() != shown_indentation_) {
+        shown_indentation_ = document->indentation();
+        show_text(indentation_, shown_indentation_.display_name());
+    }
 }
 
 void StatusLine::set_note(const Document *document, const QString &text)

@@ -1,11 +1,13 @@
 // StatusLine: the status bar's figures, its note and the buttons that name
-// the current document's encoding, line endings and language.
+// the current document's indentation, line endings, encoding and language.
 #pragma once
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "editor/text_commands.h"
 
 class Document;
 class DocumentManager;
@@ -38,6 +40,7 @@ public:
     QPushButton *encoding_button() const { return encoding_; }
     QPushButton *line_ending_button() const { return line_ending_; }
     QPushButton *language_button() const { return language_; }
+    QPushButton *indentation_button() const { return indentation_; }  // "Spaces: 4"
 
     // Everything from the current document (null: no tab) and its editor.
     void update(const Document *document, const QPlainTextEdit *editor, int zoom);
@@ -56,6 +59,7 @@ signals:
     void encoding_clicked();
     void line_ending_clicked();
     void language_clicked();
+    void indentation_clicked();
 
 private:
     QString note_text() const;
@@ -68,6 +72,8 @@ private:
     QPushButton *encoding_;
     QPushButton *line_ending_;
     QPushButton *language_;
+    QPushButton *indentation_;
+    Indentation shown_indentation_;
     QHash<const Document *, QString> notes_;
     QString window_note_;
 };

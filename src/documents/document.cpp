@@ -296,6 +296,14 @@ void Document::set_line_ending(LineEnding ending)
     emit line_ending_changed();
 }
 
+void Document::set_indentation(Indentation indentation)
+{
+    if (indentation == indentation_)
+        return;
+    indentation_ = indentation;
+    emit indentation_changed();
+}
+
 void Document::convert_line_endings(LineEnding ending)
 {
     if (ending == line_ending_)

@@ -16,6 +16,7 @@
 #include "documents/line_ending.h"
 #include "documents/snapshot_names.h"
 #include "documents/text_encoding.h"
+#include "editor/text_commands.h"
 
 class DocumentLoader;
 class EditRecorder;
@@ -114,6 +115,10 @@ public:
     // Another line ending for the whole file: the document is modified, as
     // the file's bytes will change at the next save.
     void convert_line_endings(LineEnding ending);
+    // How its text indents: what the window detected when the text came in,
+    // or what the user chose since.
+    Indentation indentation() const { return indentation_; }
+    void set_indentation(Indentation indentation);
 
     // While its text is still being fed in, a document writes no snapshot,
     // keeps its title and cannot be saved; the loader it is given is
@@ -243,6 +248,7 @@ signals:
     void title_changed();
     void encoding_changed();
     void line_ending_changed();
+    void indentation_changed();
     // The path changed (a rename, a move, Save As).
     void path_changed(const QString &old_path);
     void disk_state_changed();
@@ -334,6 +340,7 @@ private:
     bool encoding_chosen_ = false;
     bool binary_accepted_ = false;
     LineEnding line_ending_ = native_line_ending_kind();
+    Indentation indentation_;
     QString title_;
     QString snapshot_path_;
     FileIdentity snapshot_identity_;

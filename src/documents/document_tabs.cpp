@@ -169,6 +169,8 @@ void SimpleEditor::show_document(Document *document, int index)
         editor->setTextCursor(cursor);
         editor->verticalScrollBar()->setValue(scroll);
     });
+    follow_indentation(document, editor);
+    follow_language(document, editor);
 }
 
 void SimpleEditor::drop_document(Document *document)
@@ -287,6 +289,7 @@ void SimpleEditor::save_current_file()
         save_as();
         return;
     }
+    trim_before_save(document);
     documents_->save(document, document->path(), QStringLiteral("Save Failed"));
     update_status_bar();
 }
@@ -325,8 +328,10 @@ void SimpleEditor::save_as()
             tabs->setCurrentIndex(tabs->indexOf(editor));
         }
     }
-    if (Document *document = document_of(editor))
+    if (Document *document = document_of(editor)) {
+        trim_before_save(document);
         documents_->save(document, path, QStringLiteral("Save As Failed"));
+    }
     update_status_bar();
 }
 

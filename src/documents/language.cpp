@@ -88,6 +88,20 @@ Definition language_named(const QString &name)
     return name.isEmpty() ? Definition() : usable(syntax_repository().definitionForName(name));
 }
 
+CommentMarkers comment_markers_of(const Definition &definition)
+{
+    CommentMarkers markers;
+    if (!definition.isValid())
+        return markers;
+    markers.line = definition.singleLineCommentMarker();
+    const QPair<QString, QString> block = definition.multiLineCommentMarker();
+    if (!block.first.isEmpty() && !block.second.isEmpty()) {
+        markers.block_start = block.first;
+        markers.block_end = block.second;
+    }
+    return markers;
+}
+
 QVector<Definition> pickable_languages()
 {
     QVector<Definition> list;

@@ -8,6 +8,8 @@
 
 #include <KSyntaxHighlighting/Definition>
 
+#include "editor/text_commands.h"
+
 namespace KSyntaxHighlighting {
 class Repository;
 }
@@ -25,6 +27,8 @@ KSyntaxHighlighting::Repository &syntax_repository();
 KSyntaxHighlighting::Definition language_for_file(const QString &path, const QByteArray &head);
 // The definition named `name`; invalid for "" and unknown names.
 KSyntaxHighlighting::Definition language_named(const QString &name);
+// The markers Toggle Comment uses for `definition` (none for plain text).
+CommentMarkers comment_markers_of(const KSyntaxHighlighting::Definition &definition);
 // Every language a user may pick, by section and name.
 QVector<KSyntaxHighlighting::Definition> pickable_languages();
 

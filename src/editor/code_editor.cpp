@@ -45,6 +45,7 @@ CodeEditor::CodeEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &rect, int dy) { _update_line_area(rect, dy); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { follow_current_line(); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { follow_brackets(); });
     _update_line_area_width();
 }
 
@@ -64,6 +65,9 @@ void CodeEditor::show_document(QTextDocument *text)
     text->setDefaultFont(font());
     if (layout_connection_)
         disconnect(layout_connection_);
+    // Marks of the text shown before mean nothing in this one.
+    if (!extra_layers_[int(ExtraLayer::brackets)].isEmpty())
+        set_extra_selections(ExtraLayer::brackets, {});
     setDocument(text);
     layout_connection_ = connect(layout, &WrappedTextLayout::block_lines_changed, this,
                                  [this](const QTextBlock &block, int first, int last) {
@@ -320,6 +324,9 @@ QMimeData *CodeEditor::createMimeDataFromSelection() const
 
 void CodeEditor::keyPressEvent(QKeyEvent *event)
 {
+    // One switch on the key: a character typed goes straight past it.
+    if (command_key(event))
+        return;
     // Matching a key against the standard keys costs more than the rest of
     // a keystroke here: only where a long line is.
     if (keys_meet_segments(textCursor(), event->text().size())) {
@@ -405,6 +412,238 @@ void CodeEditor::step_over_seam(QKeyEvent *event)
 }
 
 void CodeEditor::paste_plain() { insertPlainText(QGuiApplication::clipboard()->text()); }
+
+bool CodeEditor::command_key(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto only = [modifiers](Qt::KeyboardModifiers wanted) { return modifiers == wanted; };
+    const Indentation indentation = indentation_;
+    bool acted = false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift+Enter and the like keep the toolkit's meaning.
+        if (!only(Qt::NoModifier) || overwriteMode())
+            return false;
+        acted = run_command([](QTextCursor &cursor) {
+            insert_line_break(cursor);
+            return true;
+        });
+        break;
+    case Qt::Key_Tab:
+        if (!only(Qt::NoModifier) || tabChangesFocus())
+            return false;
+        acted = run_command([indentation](QTextCursor &cursor) {
+            insert_indentation(cursor, indentation);
+            return true;
+        });
+        break;
+    case Qt::Key_Backtab:
+        if (tabChangesFocus() || (modifiers & ~Qt::ShiftModifier))
+            return false;
+        run_command([indentation](QTextCursor &cursor) {
+            return unindent_lines(cursor, indentation);
+        });
+        acted = true;  // nothing to take out is no key to pass on
+        break;
+    case Qt::Key_Backspace:
+        if (modifiers & ~Qt::ShiftModifier)
+            return false;
+        acted = run_command([indentation](QTextCursor &cursor) {
+            return backspace_indentation(cursor, indentation);
+        });
+        break;
+    case Qt::Key_Slash:
+        if (!only(Qt::ControlModifier))
+            return false;
+        toggle_comment();
+        acted = true;
+        break;
+    case Qt::Key_D:
+        if (!only(Qt::ControlModifier | Qt::ShiftModifier))
+            return false;
+        duplicate_lines_or_selection();
+        acted = true;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!only(Qt::AltModifier))
+            return false;
+        event->key() == Qt::Key_Up ? move_lines_up() : move_lines_down();
+        acted = true;
+        break;
+    case Qt::Key_K:
+        if (!only(Qt::ControlModifier | Qt::ShiftModifier))
+            return false;
+        delete_lines();
+        acted = true;
+        break;
+    case Qt::Key_J:
+        if (!only(Qt::ControlModifier))
+            return false;
+        join_lines();
+        acted = true;
+        break;
+    case Qt::Key_M:
+        if (!only(Qt::ControlModifier))
+            return false;
+        go_to_matching_bracket();
+        acted = true;
+        break;
+    default:
+        return false;
+    }
+    if (acted)
+        event->accept();
+    return acted;
+}
+
+bool CodeEditor::run_command(const std::function<bool(QTextCursor &)> &command)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor cursor = textCursor();
+    if (!command(cursor))
+        return false;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+void CodeEditor::toggle_comment()
+{
+    const CommentMarkers markers = comment_markers_;
+    run_command([&markers](QTextCursor &cursor) { return ::toggle_comment(cursor, markers); });
+}
+
+void CodeEditor::duplicate_lines_or_selection()
+{
+    run_command([](QTextCursor &cursor) { return ::duplicate_lines_or_selection(cursor); });
+}
+
+void CodeEditor::move_lines_up()
+{
+    run_command([](QTextCursor &cursor) { return move_lines(cursor, true); });
+}
+
+void CodeEditor::move_lines_down()
+{
+    run_command([](QTextCursor &cursor) { return move_lines(cursor, false); });
+}
+
+void CodeEditor::delete_lines()
+{
+    run_command([](QTextCursor &cursor) { return ::delete_lines(cursor); });
+}
+
+void CodeEditor::join_lines()
+{
+    run_command([](QTextCursor &cursor) { return ::join_lines(cursor); });
+}
+
+void CodeEditor::sort_lines()
+{
+    run_command([](QTextCursor &cursor) { return ::sort_lines(cursor); });
+}
+
+void CodeEditor::upper_case()
+{
+    run_command([](QTextCursor &cursor) { return change_case(cursor, true); });
+}
+
+void CodeEditor::lower_case()
+{
+    run_command([](QTextCursor &cursor) { return change_case(cursor, false); });
+}
+
+void CodeEditor::trim_trailing_white_space()
+{
+    run_command([](QTextCursor &cursor) { return ::trim_trailing_white_space(cursor); });
+}
+
+bool CodeEditor::go_to_matching_bracket()
+{
+    const int match = matching_bracket(document(), textCursor().position(), bracket_filter_);
+    if (match < 0)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(match);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+void CodeEditor::set_extra_selections(ExtraLayer layer,
+                                      const QList<QTextEdit::ExtraSelection> &marks)
+{
+    extra_layers_[int(layer)] = marks;
+    QList<QTextEdit::ExtraSelection> all;
+    for (const auto &each : extra_layers_)
+        all += each;
+    setExtraSelections(all);
+}
+
+QList<QTextEdit::ExtraSelection> CodeEditor::extra_selections(ExtraLayer layer) const
+{
+    return extra_layers_[int(layer)];
+}
+
+void CodeEditor::set_bracket_filter(CodeFilter is_code)
+{
+    bracket_filter_ = std::move(is_code);
+    follow_brackets();
+}
+
+void CodeEditor::set_bracket_colour(const QColor &colour)
+{
+    if (colour == bracket_colour_)
+        return;
+    bracket_colour_ = colour;
+    if (!extra_layers_[int(ExtraLayer::brackets)].isEmpty())
+        mark_brackets();
+}
+
+void CodeEditor::follow_brackets()
+{
+    // Two characters looked at per cursor move; the search waits until the
+    // keystroke or command that moved the cursor is done.
+    static const QString brackets = QStringLiteral("()[]{}");
+    const int position = textCursor().position();
+    const bool at_one = brackets.contains(document()->characterAt(position))
+                        || (position > 0 && brackets.contains(document()->characterAt(position - 1)));
+    if (!at_one) {
+        if (!extra_layers_[int(ExtraLayer::brackets)].isEmpty())
+            set_extra_selections(ExtraLayer::brackets, {});
+        return;
+    }
+    if (brackets_pending_)
+        return;
+    brackets_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        brackets_pending_ = false;
+        mark_brackets();
+    });
+}
+
+void CodeEditor::mark_brackets()
+{
+    const BracketPair pair = find_bracket_pair(document(), textCursor().position(), bracket_filter_);
+    QList<QTextEdit::ExtraSelection> marks;
+    if (pair.found()) {
+        QTextCharFormat format;
+        format.setBackground(bracket_colour_);
+        for (const int at : {pair.bracket, pair.match}) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(document());
+            mark.cursor.setPosition(at);
+            mark.cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+            mark.format = format;
+            marks << mark;
+        }
+    }
+    if (!marks.isEmpty() || !extra_layers_[int(ExtraLayer::brackets)].isEmpty())
+        set_extra_selections(ExtraLayer::brackets, marks);
+}
 
 int CodeEditor::line_number_area_width() const
 {

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
+#include <QTextEdit>
 #include <QVector>
 #include <QWidget>
 
 #include <utility>
+#include <array>
+#include <functional>
+
+#include "editor/text_commands.h"
 
 class CodeEditor;
 class QTextBlock;
@@ -28,6 +34,10 @@ protected:
 private:
     CodeEditor *editor_;
 };
+
+// The editor's extra selections come in layers, painted in this order, so
+// that one kind of mark never wipes another.
+enum class ExtraLayer { find_matches, brackets };
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -95,6 +105,36 @@ public:
     // Inserts the clipboard's plain text at the cursor, as one edit.
     void paste_plain();
 
+    // One layer of the extra selections; the others stay.
+    void set_extra_selections(ExtraLayer layer, const QList<QTextEdit::ExtraSelection> &marks);
+    QList<QTextEdit::ExtraSelection> extra_selections(ExtraLayer layer) const;
+
+    // ---- Editing commands (text_commands.h), each one undo step ---------
+    // How Tab, Shift+Tab, Backspace and Enter indent.
+    void set_indentation(Indentation indentation) { indentation_ = indentation; }
+    Indentation indentation() const { return indentation_; }
+    // What Toggle Comment puts in (none: it does nothing).
+    void set_comment_markers(const CommentMarkers &markers) { comment_markers_ = markers; }
+    CommentMarkers comment_markers() const { return comment_markers_; }
+    // Which brackets count (null: all); the others are in comments or strings.
+    void set_bracket_filter(CodeFilter is_code);
+    // The background of a bracket at the cursor and of its match.
+    void set_bracket_colour(const QColor &colour);
+    QColor bracket_colour() const { return bracket_colour_; }
+
+    void toggle_comment();
+    void duplicate_lines_or_selection();
+    void move_lines_up();
+    void move_lines_down();
+    void delete_lines();
+    void join_lines();
+    void sort_lines();
+    void upper_case();
+    void lower_case();
+    void trim_trailing_white_space();
+    // The cursor to the match of the bracket at it; whether there was one.
+    bool go_to_matching_bracket();
+
 signals:
     // Emitted on focus-in before the editor's own focus handling runs.
     void focus_gained();
@@ -141,6 +181,14 @@ private:
     // Makes a key's edit itself when the toolkit's would not be an undo step
     // that the mending can join; whether it did.
     bool edit_as_own_step(QKeyEvent *event);
+    // The editing commands' keys; whether the key was one and did its work.
+    bool command_key(QKeyEvent *event);
+    // Runs `command` on the editor's cursor, unless the text is read-only.
+    bool run_command(const std::function<bool(QTextCursor &)> &command);
+    // Marks the bracket at the cursor and its match, soon, when the cursor
+    // stands at one; unmarks them when it no longer does.
+    void follow_brackets();
+    void mark_brackets();
 
     LineNumberArea *line_number_area_;
     QMetaObject::Connection layout_connection_;
@@ -162,4 +210,10 @@ private:
     int band_last_ = -1;
     int reserved_lines_ = 0;
     bool uncentre_after_paint_ = false;
+    std::array<QList<QTextEdit::ExtraSelection>, 2> extra_layers_;
+    Indentation indentation_;
+    CommentMarkers comment_markers_;
+    CodeFilter bracket_filter_;
+    QColor bracket_colour_{0x5A, 0x8C, 0xFF, 80};
+    bool brackets_pending_ = false;
 };

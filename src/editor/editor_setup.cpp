@@ -67,6 +67,9 @@ void SimpleEditor::configure_editor_look(CodeEditor *editor) const
     QColor band = text;
     band.setAlpha(light ? LIGHT_BAND_ALPHA : DARK_BAND_ALPHA);
     editor->set_current_line_colour(band);
+    QColor bracket = colour_or(colours, "accent", DEFAULT_ACCENT);
+    bracket.setAlpha(90);
+    editor->set_bracket_colour(bracket);
     apply_editor_preferences(editor);
 }
 

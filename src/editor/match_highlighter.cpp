@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "documents/line_segments.h"
+#include "editor/code_editor.h"
 #include "settings/text_io.h"
 
 namespace {
@@ -177,11 +178,11 @@ void MatchHighlighter::disconnect_editor()
     connections_.clear();
     if (editor_) {
         editor_->viewport()->removeEventFilter(this);
-        editor_->setExtraSelections({});
+        editor_->set_extra_selections(ExtraLayer::find_matches, {});
     }
 }
 
-void MatchHighlighter::attach(QPlainTextEdit *editor)
+void MatchHighlighter::attach(CodeEditor *editor)
 {
     if (editor == editor_)
         return;
@@ -241,7 +242,7 @@ void MatchHighlighter::clear()
     active_ = false;
     timer_.stop();
     if (editor_)
-        editor_->setExtraSelections({});
+        editor_->set_extra_selections(ExtraLayer::find_matches, {});
 }
 
 bool MatchHighlighter::eventFilter(QObject *watched, QEvent *event)
@@ -296,7 +297,7 @@ void MatchHighlighter::recompute()
     if (!editor_ || !active_)
         return;
     if (query_.is_empty() || !query_.is_valid() || walk_gave_up_) {
-        editor_->setExtraSelections({});
+        editor_->set_extra_selections(ExtraLayer::find_matches, {});
         return;
     }
     const QRect area = editor_->viewport()->rect();
@@ -329,7 +330,7 @@ void MatchHighlighter::recompute()
         mark.format = format;
         marks << mark;
     }
-    editor_->setExtraSelections(marks);
+    editor_->set_extra_selections(ExtraLayer::find_matches, marks);
     if (status == FindStatus::GaveUp)
         emit gave_up();
 }

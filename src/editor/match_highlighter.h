@@ -14,6 +14,7 @@
 
 class QPlainTextEdit;
 class QTextBlock;
+class CodeEditor;
 class QTextDocument;
 
 // A stretch of a document's text, line breaks as '\n', that starts at
@@ -45,9 +46,9 @@ QVector<FindRange> visible_matches(const QTextDocument *document, const FindQuer
 FindHit match_at_selection(const QTextDocument *document, const FindQuery &query, int start,
                            int end);
 
-// Keeps the extra selections of one editor at a time on the matches of a
-// query within its visible part, recomputed (debounced) when it scrolls,
-// resizes or its text changes. Only the text around the visible part is
+// Keeps the find layer of one editor's extra selections at a time on the
+// matches of a query within its visible part, recomputed (debounced) when it
+// scrolls, resizes or its text changes. Only the text around the visible part is
 // read (see visible_matches).
 class MatchHighlighter : public QObject {
     Q_OBJECT
@@ -58,7 +59,7 @@ public:
     explicit MatchHighlighter(QObject *parent = nullptr);
 
     // Follows `editor` from now on (null: none); the previous one loses its marks.
-    void attach(QPlainTextEdit *editor);
+    void attach(CodeEditor *editor);
     // The query to mark; an empty or invalid one marks nothing.
     void set_query(const FindQuery &query);
     // What the count's walk over the current text and query came to: when it
@@ -89,7 +90,7 @@ private:
                                          FindStatus *status) const;
     void disconnect_editor();
 
-    QPointer<QPlainTextEdit> editor_;
+    QPointer<CodeEditor> editor_;
     QList<QMetaObject::Connection> connections_;
     FindQuery query_;
     bool active_ = false;

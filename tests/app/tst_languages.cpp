@@ -15,6 +15,7 @@
 #include "documents/document.h"
 #include "documents/language.h"
 #include "editor/code_editor.h"
+#include <QTextCursor>
 #include "editor/syntax_highlighter.h"
 #include "support/test_support.h"
 #include "support/window_probe.h"
@@ -156,6 +157,42 @@ private slots:
         for (QAction *action : languages->actions())
             plain_entries += action->text() == LanguageKeeper::plain_text_name();
         QCOMPARE(plain_entries, 1);
+    }
+
+    // Toggle Comment uses the language's own markers, and brackets in
+    // strings and comments do not pair with those in code.
+    void the_language_gives_comments_and_brackets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("commented");  // "x" commented out
+        QTest::newRow("C++: line comments") << "a.cpp" << "// x";
+        QTest::newRow("CSS: block comments only") << "a.css" << "/* x */";
+        QTest::newRow("Python") << "a.py" << "# x";
+        QTest::newRow("plain text: nothing") << "a.txt" << "x";
+    }
+
+    void the_language_gives_comments_and_brackets()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, commented);
+        window->open_file(made(name, "x"));
+        QTRY_VERIFY(current());
+        CodeEditor *editor = window->current_editor();
+        editor->toggle_comment();
+        QCOMPARE(current()->text_document()->toPlainText(), commented);
+    }
+
+    void brackets_in_strings_do_not_pair_with_code()
+    {
+        window->open_file(made(QStringLiteral("b.cpp"), "f(\")\", 1);\n"));
+        QTRY_COMPARE(language(), QStringLiteral("C++"));
+        CodeEditor *editor = window->current_editor();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(1);  // before the "(" of the call
+        editor->setTextCursor(cursor);
+        QVERIFY(editor->go_to_matching_bracket());
+        // At the ")" after the string, not at the one inside it (3).
+        QCOMPARE(editor->textCursor().position(), 8);
     }
 
     void untitled_buffers_are_plain_until_saved_under_a_name()

@@ -154,9 +154,30 @@ private slots:
                                              "-",
                                              "About Scribolt++",
                                              "Exit"};
-        QTest::newRow("edit") << QStringList{
-            "&Edit"} << QStringList{"Undo",  "Redo",        "-",          "Cut", "Copy",
-                                    "Paste", "Paste Plain", "Select All", "-",   "Find/Replace"};
+        QTest::newRow("edit") << QStringList{"&Edit"}
+                              << QStringList{"Undo",
+                                             "Redo",
+                                             "-",
+                                             "Cut",
+                                             "Copy",
+                                             "Paste",
+                                             "Paste Plain",
+                                             "Select All",
+                                             "-",
+                                             "Find/Replace",
+                                             "-",
+                                             "Toggle Comment",
+                                             "Duplicate Line or Selection",
+                                             "Move Line Up",
+                                             "Move Line Down",
+                                             "Delete Line",
+                                             "Join Lines",
+                                             "Sort Lines",
+                                             "Upper Case",
+                                             "Lower Case",
+                                             "Trim Trailing White Space",
+                                             "Go to Matching Bracket",
+                                             "Trim Trailing White Space on Save"};
         QTest::newRow("search") << QStringList{"&Search"}
                                 << QStringList{"Find Next",       "Find Previous",
                                                "Replace",         "-",
@@ -279,6 +300,24 @@ private slots:
             << view << "Reset Zoom" << QKeySequence("Ctrl+0") << "window";
         QTest::newRow("word wrap") << view << "Word Wrap" << QKeySequence() << "";
         // The Options menu keeps its zoom entries, without keys.
+        QTest::newRow("toggle comment")
+            << edit << "Toggle Comment" << QKeySequence("Ctrl+/") << "editor";
+        QTest::newRow("duplicate") << edit << "Duplicate Line or Selection"
+                                   << QKeySequence("Ctrl+Shift+D") << "editor";
+        QTest::newRow("move up") << edit << "Move Line Up" << QKeySequence("Alt+Up") << "editor";
+        QTest::newRow("move down")
+            << edit << "Move Line Down" << QKeySequence("Alt+Down") << "editor";
+        QTest::newRow("delete line")
+            << edit << "Delete Line" << QKeySequence("Ctrl+Shift+K") << "editor";
+        QTest::newRow("join lines") << edit << "Join Lines" << QKeySequence("Ctrl+J") << "editor";
+        QTest::newRow("sort lines") << edit << "Sort Lines" << QKeySequence() << "";
+        QTest::newRow("upper case") << edit << "Upper Case" << QKeySequence() << "";
+        QTest::newRow("lower case") << edit << "Lower Case" << QKeySequence() << "";
+        QTest::newRow("trim") << edit << "Trim Trailing White Space" << QKeySequence() << "";
+        QTest::newRow("matching bracket")
+            << edit << "Go to Matching Bracket" << QKeySequence("Ctrl+M") << "editor";
+        QTest::newRow("trim on save")
+            << edit << "Trim Trailing White Space on Save" << QKeySequence() << "";
         QTest::newRow("zoom in") << options << "Zoom In" << QKeySequence() << "";
         QTest::newRow("zoom out") << options << "Zoom Out" << QKeySequence() << "";
         QTest::newRow("reset zoom") << options << "Reset Zoom" << QKeySequence() << "";
@@ -913,6 +952,152 @@ private slots:
         QVERIFY(editor_at(window, 0)->row_pattern_visible());
         QCOMPARE(load_config().value("show_line_pattern", json()), json(true));
         QCOMPARE(load_config().value("show_line_numbers", json()), json(true));
+    }
+
+    // The editing entries act on the current editor as their keys do; the
+    // keys reach the focused editor once, through no window shortcut.
+    void editing_commands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keys");  // empty: the entry has none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expected_position");
+
+        QTest::newRow("toggle comment") << "Toggle Comment"
+                                        << "Ctrl+/"
+                                        << "a\nb" << 0 << 0 << "# a\nb" << 2;
+        QTest::newRow("duplicate") << "Duplicate Line or Selection"
+                                   << "Ctrl+Shift+D"
+                                   << "a\nb" << 0 << 0 << "a\na\nb" << 2;
+        QTest::newRow("move up") << "Move Line Up"
+                                 << "Alt+Up"
+                                 << "a\nb" << 2 << 2 << "b\na" << 0;
+        QTest::newRow("move down") << "Move Line Down"
+                                   << "Alt+Down"
+                                   << "a\nb" << 0 << 0 << "b\na" << 2;
+        QTest::newRow("delete line") << "Delete Line"
+                                     << "Ctrl+Shift+K"
+                                     << "a\nb" << 0 << 0 << "b" << 0;
+        QTest::newRow("join lines") << "Join Lines"
+                                    << "Ctrl+J"
+                                    << "a\n  b" << 0 << 0 << "a b" << 2;
+        QTest::newRow("go to matching bracket") << "Go to Matching Bracket"
+                                                << "Ctrl+M"
+                                                << "(a)" << 0 << 0 << "(a)" << 2;
+        QTest::newRow("sort lines") << "Sort Lines"
+                                    << ""
+                                    << "b\na" << 0 << 3 << "a\nb" << 3;
+        QTest::newRow("upper case") << "Upper Case"
+                                    << ""
+                                    << "ab cd" << 1 << 1 << "AB cd" << 1;
+        QTest::newRow("lower case") << "Lower Case"
+                                    << ""
+                                    << "AB CD" << 0 << 5 << "ab cd" << 5;
+        QTest::newRow("trim") << "Trim Trailing White Space"
+                              << ""
+                              << "a  \nb" << 4 << 4 << "a\nb" << 2;
+    }
+    void editing_commands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        QFETCH(int, expected_position);
+
+        SimpleEditor window;
+        window.new_file();  // not current: the commands go to the current editor
+        CodeEditor *bystander = window.current_editor();
+        window.new_file();
+        CodeEditor *editor = window.current_editor();
+        for (CodeEditor *each : {bystander, editor}) {
+            each->set_comment_markers({QStringLiteral("#"), {}, {}});
+            each->setPlainText(text);
+            QTextCursor cursor = each->textCursor();
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            each->setTextCursor(cursor);
+        }
+        entry(window, {"&Edit"}, name)->trigger();
+        QCOMPARE(editor->toPlainText(), expected);
+        QCOMPARE(editor->textCursor().position(), expected_position);
+        QCOMPARE(bystander->toPlainText(), text);
+        if (keys.isEmpty())
+            return;
+
+        // The keys, in the window, do the same once more from the start.
+        editor->setPlainText(text);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        show_active(window);
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keySequence(editor, QKeySequence(keys));
+        QCOMPARE(editor->toPlainText(), expected);
+        QCOMPARE(editor->textCursor().position(), expected_position);
+    }
+
+    void editing_commands_without_a_tab_do_nothing()
+    {
+        SimpleEditor window;
+        QCOMPARE(probe(window).tabs()->count(), 0);
+        for (const char *text : {"Toggle Comment", "Duplicate Line or Selection", "Move Line Up",
+                                 "Move Line Down", "Delete Line", "Join Lines", "Sort Lines",
+                                 "Upper Case", "Lower Case", "Trim Trailing White Space",
+                                 "Go to Matching Bracket"})
+            entry(window, {"&Edit"}, QLatin1String(text))->trigger();
+        QCOMPARE(probe(window).tabs()->count(), 0);
+    }
+
+    // The check mark is kept in the editor preferences; while it is on, Save
+    // writes the text trimmed, and one Undo brings the white space back.
+    void trim_on_save_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArray>("saved");
+
+        QTest::newRow("off") << false << QByteArray("a  \nb\t\n");
+        QTest::newRow("on") << true << QByteArray("a\nb\n");
+    }
+    void trim_on_save()
+    {
+        QFETCH(bool, on);
+        QFETCH(QByteArray, saved);
+
+        const QString path = home->file(QStringLiteral("spaces.txt"));
+        write_all(path, "x\n");
+        SimpleEditor window;
+        QAction *check = entry(window, {"&Edit"}, QStringLiteral("Trim Trailing White Space on Save"));
+        QVERIFY(check && check->isCheckable());
+        QVERIFY(!check->isChecked());
+        if (on)
+            check->trigger();
+        QCOMPARE(EditorPreferences::read(EditorPreferences::path()).trim_trailing_white_space_on_save,
+                 on);
+        window.create_menu();  // the mark is read back from the preferences
+        QCOMPARE(entry(window, {"&Edit"}, QStringLiteral("Trim Trailing White Space on Save"))
+                     ->isChecked(),
+                 on);
+
+        window.open_file(path);
+        CodeEditor *editor = window.current_editor();
+        QTRY_COMPARE(editor->toPlainText(), QStringLiteral("x\n"));
+        editor->selectAll();
+        editor->insertPlainText(QStringLiteral("a  \nb\t\n"));
+        window.save_current_file();
+        QCOMPARE(read_all(path).replace("\r\n", "\n"), saved);
+        if (!on)
+            return;
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a\nb\n"));
+        editor->undo();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("a  \nb\t\n"));
     }
 
     void edit_entries_data()
