@@ -146,7 +146,9 @@ bool SyntaxHighlighter::highlight(QTextBlock block, bool with_formats)
             int same = 0;
             while (same < old.size() && same < collected_.size() && old[same] == collected_[same])
                 ++same;
-            int from = block.length();
+            // Within the block's text: a range that took in the line break
+            // would reach the next block, which keeps its place.
+            int from = block.length() - 1;
             if (same < old.size())
                 from = std::min(from, old[same].start);
             if (same < collected_.size())
@@ -154,7 +156,7 @@ bool SyntaxHighlighter::highlight(QTextBlock block, bool with_formats)
             if (same > 0)
                 from = std::min(from, old[same - 1].start + old[same - 1].length);
             layout->setFormats(collected_);
-            document_->markContentsDirty(block.position() + from, block.length() - from);
+            document_->markContentsDirty(block.position() + from, block.length() - 1 - from);
         }
     }
     block.setUserState(id * 2 + (with_formats ? 1 : 0));

@@ -53,14 +53,20 @@ QVector<LineSpan> line_spans(const QTextLayout *layout)
 }  // namespace
 
 WrappedTextLayout::WrappedTextLayout(QTextDocument *document) : QPlainTextDocumentLayout(document)
-{}
+{
+    // A new text width lays every block out again, which the toolkit
+    // announces with an update of everything from the top (its other
+    // updates start at the document's margin above it).
+    connect(this, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        if (rect == QRectF(0., 0., 1000000000., 1000000000.))
+            known_width_ = -1;
+    });
+}
 
 void WrappedTextLayout::documentChanged(int from, int removed, int added)
 {
     hold_long_blocks(from, added);
     follow_kept_block(from, removed, added);
-    if (sized_ && sized_at_ > from + removed)
-        sized_at_ += added - removed;
     if (leave_long_block(from, added))
         return;
     if (lay_out_within_block(from, removed, added))
@@ -134,20 +140,14 @@ bool WrappedTextLayout::leave_long_block(int from, int added)
 
 std::optional<qreal> WrappedTextLayout::current_line_width() const
 {
-    if (!sized_)
-        return std::nullopt;
-    const QTextBlock block = document()->findBlock(sized_at_);
-    // Gone, or cleared by an edit or a new text width, which clears all.
-    if (!block.isValid() || block.position() != sized_at_ || block.layout() != sized_
-        || sized_->lineCount() == 0)
-        return std::nullopt;
-    return sized_->lineAt(0).width();
+    return known_width_ >= 0 ? std::optional<qreal>(known_width_) : std::nullopt;
 }
 
 void WrappedTextLayout::note_laid_out(const QTextBlock &block) const
 {
-    sized_ = block.layout();
-    sized_at_ = block.position();
+    const QTextLayout *layout = block.layout();
+    if (layout->lineCount() > 0)
+        known_width_ = layout->lineAt(0).width();
 }
 
 bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)

@@ -48,7 +48,7 @@ private:
     // An edit that leaves one block very long: its layout waits.
     bool leave_long_block(int from, int added);
     bool lay_out_within_block(int from, int removed, int added);
-    // The width lines are laid out to now, if a block shows it.
+    // The width lines are laid out to now, if a block has shown it.
     std::optional<qreal> current_line_width() const;
     void note_laid_out(const QTextBlock &block) const;
     // While lines do not wrap: whether the block just laid out is wider than
@@ -72,10 +72,10 @@ private:
     // The block count as the toolkit's layout last saw it: an edit that
     // changes it must go through the toolkit.
     int blocks_seen_ = -1;
-    // A block laid out since the text width last changed, followed like the
-    // one keeping its glyphs, and only compared until it is found again.
-    mutable int sized_at_ = -1;
-    mutable const QTextLayout *sized_ = nullptr;
+    // The width lines are laid out to now, as the last block laid out
+    // showed it; unknown (-1) from a new text width until a block shows it.
+    // (The toolkit keeps the width it lays out to to itself.)
+    mutable qreal known_width_ = -1;
     bool holding_long_blocks_ = false;
     // The widest unwrapped line laid out by the editor, margins included.
     qreal widest_ = 0;

@@ -17,7 +17,9 @@
 #include "app/paths.h"
 #include "app/simple_editor.h"
 #include "documents/line_segments.h"
+#include "documents/language.h"
 #include "editor/code_editor.h"
+#include "editor/syntax_highlighter.h"
 #include "settings/text_io.h"
 #include "support/paint_probe.h"
 #include "support/test_support.h"
@@ -749,6 +751,13 @@ private slots:
         QTest::newRow("unwrapped: erasing") << 0 << 40 << erase << false << "unwrapped";
         QTest::newRow("unwrapped: letters replaced one by one")
             << 0 << 6 << replace_one << true << "unwrapped";
+        // Coloured as C++ ("long" is a type): each edit restyles the rest of
+        // its line, and repaints no further.
+        QTest::newRow("coloured: letters mid-line") << 2 << 10 << letters << false << "coloured";
+        QTest::newRow("coloured: words that rewrap what follows")
+            << 2 << 10 << words << false << "coloured";
+        QTest::newRow("coloured: erasing back over a line start")
+            << 3 << 5 << erase << false << "coloured";
     }
 
     void typing_repaints_the_screen_lines_that_change()
@@ -764,7 +773,11 @@ private slots:
         CodeEditor *editor =
             shown_editor(QStringLiteral("before\n") + paragraph + QStringLiteral("\nafter\n"));
         QVERIFY(editor);
-        if (!view_kind.isEmpty()) {
+        if (view_kind == QLatin1String("coloured")) {
+            SyntaxHighlighter *colours = SyntaxHighlighter::of(editor->document());
+            colours->set_palette(SyntaxPalette(Qt::white, Qt::black, QColor("#5A8CFF"), false));
+            colours->set_language(language_named(QStringLiteral("C++")));
+        } else if (!view_kind.isEmpty()) {
             window->toggle_white_space(true);
             window->toggle_current_line(true);
             window->toggle_word_wrap(view_kind != QLatin1String("unwrapped"));
@@ -782,6 +795,8 @@ private slots:
         bool first_edit = true;  // marks the document modified: its tab is retitled
         for (const QTestEvent *key : keys) {
             QCoreApplication::processEvents();
+            const qreal height_before =
+                editor->document()->documentLayout()->blockBoundingRect(block).height();
             PaintedArea painted(view);
             QTestEventList one;
             one.append(key->clone());
@@ -792,6 +807,16 @@ private slots:
             if (one_line && !first_edit)
                 QVERIFY2(repainted < 2 * line_height,
                          qPrintable(QStringLiteral("%1 px repainted").arg(repainted)));
+            const qreal height_after =
+                editor->document()->documentLayout()->blockBoundingRect(block).height();
+            const int paragraph_height = qCeil(height_after);
+            // Unless the line grew or shrank, which moves everything below.
+            if (view_kind == QLatin1String("coloured") && !first_edit
+                && height_after == height_before)
+                QVERIFY2(repainted <= paragraph_height + line_height,
+                         qPrintable(QStringLiteral("%1 px repainted for a %2 px line")
+                                        .arg(repainted)
+                                        .arg(paragraph_height)));
             QCOMPARE(on_screen(view), fresh(view));
             first_edit = false;
         }
