@@ -171,6 +171,19 @@ void SyntaxHighlighter::mark_dirty(int from, int to)
 
 void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
 {
+    const QTextBlock first = document_->findBlock(from);
+    QTextBlock last = document_->findBlock(from + added);
+    if (!first.isValid())
+        return;
+    if (!last.isValid())
+        last = document_->lastBlock();
+    // An edit within a few lines, as typing makes, is coloured before the
+    // editor lays it out; anything larger as it is shown. While a text
+    // loads (its lines come one by one, or in pieces) it is all bulk, and so
+    // is a paste.
+    const bool small =
+        !paused_ && last.blockNumber() - first.blockNumber() <= 8 && added <= 64 * 1024;
+
     const int shift = added - removed;
     const auto follow = [&](int &position) {
         if (position > from + removed)
@@ -181,22 +194,16 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     if (dirty_from_ >= 0)
         follow(dirty_from_);
     follow(dirty_to_);
-    follow(wanted_to_);
-
-    const QTextBlock first = document_->findBlock(from);
-    QTextBlock last = document_->findBlock(from + added);
-    if (!first.isValid())
-        return;
-    if (!last.isValid())
-        last = document_->lastBlock();
-    // An edit within a few lines, as typing makes, is coloured before the
-    // editor lays it out; anything larger as it is shown.
-    const bool small = last.blockNumber() - first.blockNumber() <= 8 && added <= 64 * 1024;
-    // Where a few lines were edited, the lines below them are wanted too;
-    // text that came in bulk (a load, in pieces small or large, or a paste)
-    // waits until it is shown.
-    if (small && !paused_)
+    // What was shown ends where it did in the text when a few lines came
+    // above it; after text in bulk (a whole file arriving after the empty
+    // page that was shown) only a paint says what is shown now.
+    if (small) {
+        follow(wanted_to_);
+        // The lines below a few edited lines are wanted too.
         wanted_to_ = std::max(wanted_to_, from + added);
+    } else {
+        wanted_to_ = std::min(wanted_to_, document_->characterCount());
+    }
     const bool known = dirty_from_ < 0 || dirty_from_ > first.position();
     bool changed = true;
     if (small) {

@@ -13,6 +13,7 @@
 #include "app/language_keeper.h"
 #include "app/simple_editor.h"
 #include "documents/document.h"
+#include "documents/document_loader.h"
 #include "documents/language.h"
 #include "editor/code_editor.h"
 #include <QTextCursor>
@@ -193,6 +194,26 @@ private slots:
         QVERIFY(editor->go_to_matching_bracket());
         // At the ")" after the string, not at the one inside it (3).
         QCOMPARE(editor->textCursor().position(), 8);
+    }
+
+    // A large file read in the background is coloured where it is shown;
+    // the rest waits until it is.
+    void a_large_file_is_coloured_where_it_is_shown()
+    {
+        QByteArray text;
+        for (int i = 0; text.size() < 3 * DocumentLoader::THRESHOLD_BYTES; ++i)
+            text += "int value_" + QByteArray::number(i) + " = compute(" + QByteArray::number(i)
+                    + "); // note\n";
+        window->open_file(made(QStringLiteral("big.cpp"), text));
+        QTRY_VERIFY(current() && !current()->is_loading());
+        QTRY_COMPARE(language(), QStringLiteral("C++"));
+        SyntaxHighlighter *highlighter = SyntaxHighlighter::find(current()->text_document());
+        QVERIFY(highlighter);
+        QTRY_VERIFY(highlighter->is_settled());
+        QTextDocument *document = current()->text_document();
+        QTRY_VERIFY(!document->begin().layout()->formats().isEmpty());
+        const QTextBlock far = document->lastBlock().previous();
+        QVERIFY2(far.userState() < 0, "the text far below what was shown was coloured");
     }
 
     void untitled_buffers_are_plain_until_saved_under_a_name()
