@@ -41,15 +41,21 @@ for theme in standard professional retro; do
     home=$(new_home "$theme-$dark")
     printf '{\n  "theme": "%s",\n  "dark_mode": %s\n}' "$theme" "$dark" >"$home/.scribolt_config.json"
     start_app "$home" "$WORK/sample.txt" "$code"
-    # The C++ tab is current; a capture is taken once two in a row agree.
+    # The C++ tab is current; a capture is taken once two in a row agree,
+    # and after a switch of tabs once the text area has changed at all (the
+    # key may not have been taken yet). Code that looked like plain text
+    # would leave these polls to run out, and fail below.
     settled() { text_area a; text_area b; [[ $(differing a b) -eq 0 ]]; }
-    poll 10 settled || true
+    changed_from() { text_area now; [[ $(differing now "$1") -gt 0 ]]; }
+    poll 30 settled || true
     text_area cpp
     keys ctrl+Tab
-    poll 10 settled || true
+    poll 30 changed_from cpp || true
+    poll 30 settled || true
     text_area txt
     keys ctrl+Tab
-    poll 10 settled || true
+    poll 30 changed_from txt || true
+    poll 30 settled || true
     text_area cpp_again
     changed=$(differing cpp txt)
     if ((changed > 400)) && [[ $(differing cpp cpp_again) -eq 0 ]]; then

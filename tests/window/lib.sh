@@ -9,6 +9,10 @@ WORK=$(mktemp -d)
 XVFB_PID=""
 APP_PID=""
 FAILURES=0
+# Bounds on time are guards against a window that hangs, set for a release
+# build; a sanitizer's build runs several times slower and says how much.
+SLOWNESS=${SCRIBOLT_TEST_SLOWNESS:-1}
+slow() { echo $(($1 * SLOWNESS)); }
 
 cleanup() {
   [[ -n $APP_PID ]] && kill -9 "$APP_PID" 2>/dev/null || true

@@ -40,8 +40,8 @@ start_app "$home"
 # Typed at once: the line is still coming in, and the tab is read-only.
 click_editor
 type_text "typed while loading"
-wait_idle 60 || die "still busy a minute after the start"
-((SECONDS - started < 30)) && pass "the line opened in $((SECONDS - started)) s" \
+wait_idle "$(slow 60)" || die "still busy a minute after the start"
+((SECONDS - started < $(slow 30))) && pass "the line opened in $((SECONDS - started)) s" \
   || fail "the line took $((SECONDS - started)) s to open"
 
 click_editor
@@ -70,8 +70,8 @@ kill_app
 
 started=$SECONDS
 start_app "$home"
-wait_idle 60 || die "still busy a minute after the restart"
-((SECONDS - started < 30)) && pass "restored from its journal in $((SECONDS - started)) s" \
+wait_idle "$(slow 60)" || die "still busy a minute after the restart"
+((SECONDS - started < $(slow 30))) && pass "restored from its journal in $((SECONDS - started)) s" \
   || fail "restoring took $((SECONDS - started)) s"
 click_editor
 keys ctrl+s

@@ -35,20 +35,20 @@ wait_idle() {
 
 started=$SECONDS
 start_app "$home"
-wait_idle 60 || die "still busy a minute after the start"
-((SECONDS - started < 20)) && pass "the line opened unwrapped in $((SECONDS - started)) s" \
+wait_idle "$(slow 60)" || die "still busy a minute after the start"
+((SECONDS - started < $(slow 20))) && pass "the line opened unwrapped in $((SECONDS - started)) s" \
   || fail "the line took $((SECONDS - started)) s to open"
 
 # To the long line's end, then type there.
 click_editor
 keys ctrl+Home Down End
-wait_idle 30 || die "still busy after moving to the line's end"
+wait_idle "$(slow 30)" || die "still busy after moving to the line's end"
 before=$(cpu_ticks)
 type_text "typed at the end"
-wait_idle 30 || die "still busy after typing"
+wait_idle "$(slow 30)" || die "still busy after typing"
 used=$(($(cpu_ticks) - before))
 echo "typing 16 keys at the end of the line took $used ticks of CPU"
-((used < 300)) && pass "typing at the end of the unwrapped line costs $used ticks" \
+((used < $(slow 300))) && pass "typing at the end of the unwrapped line costs $used ticks" \
   || fail "typing at the end of the unwrapped line took $used ticks (3 s and more)"
 
 # Near the line's start, far from the rows already laid out.
@@ -56,9 +56,9 @@ keys ctrl+Home Down Home Right Right Right
 before=$(cpu_ticks)
 keys BackSpace BackSpace
 type_text "mid"
-wait_idle 30 || die "still busy after typing near the start"
+wait_idle "$(slow 30)" || die "still busy after typing near the start"
 used=$(($(cpu_ticks) - before))
-((used < 300)) && pass "editing near the start of the unwrapped line costs $used ticks" \
+((used < $(slow 300))) && pass "editing near the start of the unwrapped line costs $used ticks" \
   || fail "editing near the start of the unwrapped line took $used ticks"
 
 keys ctrl+s
@@ -86,6 +86,6 @@ keys alt+v Return
 poll 10 grep -q '"word_wrap": true' "$home/.config/scribolt/editor.json" \
   && pass "View > Word Wrap was off, and writes the preference when turned on" \
   || fail "the preferences file says: $(cat "$home/.config/scribolt/editor.json")"
-wait_idle 30 || fail "still busy after wrapping the line again"
+wait_idle "$(slow 30)" || fail "still busy after wrapping the line again"
 kill_app
 finish
