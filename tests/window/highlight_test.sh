@@ -47,6 +47,9 @@ for theme in standard professional retro; do
     # would leave these polls to run out, and fail below.
     settled() { text_area a; text_area b; [[ $(differing a b) -eq 0 ]]; }
     changed_from() { text_area now; [[ $(differing now "$1") -gt 0 ]]; }
+    # Text drawn at all: more than a handful of colours in the area.
+    painted() { text_area p; (($(convert "$WORK/p.png" -format %k info:) > 8)); }
+    poll "$(slow 30)" painted || true
     poll 30 settled || true
     text_area cpp
     keys ctrl+Tab
