@@ -23,9 +23,13 @@ namespace {
 constexpr int STATE_VERSION = 1;
 constexpr qint64 MAX_STATE_BYTES = 512 * 1024;
 
+// The library's "None" is plain text, which is ours to name.
 Definition usable(const Definition &definition)
 {
-    return definition.isValid() && !definition.isHidden() ? definition : Definition();
+    return definition.isValid() && !definition.isHidden()
+                   && !definition.translatedSection().isEmpty()
+               ? definition
+               : Definition();
 }
 
 }  // namespace
@@ -107,7 +111,7 @@ QVector<Definition> pickable_languages()
     QVector<Definition> list;
     const auto all = syntax_repository().definitions();
     for (const Definition &definition : all) {
-        if (!definition.isHidden())
+        if (usable(definition).isValid())
             list.append(definition);
     }
     std::stable_sort(list.begin(), list.end(), [](const Definition &a, const Definition &b) {

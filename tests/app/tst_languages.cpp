@@ -147,6 +147,9 @@ private slots:
             }
         }
         QVERIFY(plain && !plain->isChecked());
+        // Every other entry is a named section of languages.
+        for (QAction *action : languages->actions())
+            QVERIFY(action == plain || action->isSeparator() || !action->text().isEmpty());
         QVERIFY(checked);
         QCOMPARE(checked->text(), QStringLiteral("C++"));
         QVERIFY(python);
