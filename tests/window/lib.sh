@@ -93,6 +93,24 @@ kill_app() {
   APP_PID=""
 }
 
+# CPU ticks (hundredths of a second) of the program so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
+# wait_idle SECONDS: until the program has used no CPU for a second.
+wait_idle() {
+  local deadline=$((SECONDS + $1)) last=-1 still=0 now
+  while ((SECONDS < deadline)); do
+    now=$(cpu_ticks)
+    if [[ $now == "$last" ]]; then
+      ((++still >= 10)) && return 0
+    else
+      still=0
+    fi
+    last=$now
+    sleep 0.1
+  done
+  return 1
+}
+
 keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
 type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
 

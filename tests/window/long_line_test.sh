@@ -17,24 +17,6 @@ EOF
 cp "$home/line.txt" "$WORK/original.txt"
 printf '{\n  "open_files": ["%s"]\n}' "$home/line.txt" >"$home/.scribolt_config.json"
 
-# CPU ticks of the program so far.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
-# wait_idle SECONDS: until the program has used no CPU for a second.
-wait_idle() {
-  local deadline=$((SECONDS + $1)) last=-1 still=0 now
-  while ((SECONDS < deadline)); do
-    now=$(cpu_ticks)
-    if [[ $now == "$last" ]]; then
-      ((++still >= 10)) && return 0
-    else
-      still=0
-    fi
-    last=$now
-    sleep 0.1
-  done
-  return 1
-}
-
 started=$SECONDS
 start_app "$home"
 # Typed at once: the line is still coming in, and the tab is read-only.

@@ -15,24 +15,6 @@ printf '{\n  "open_files": ["%s"]\n}' "$home/line.txt" >"$home/.scribolt_config.
 mkdir -p "$home/.config/scribolt"
 printf '{\n  "word_wrap": false\n}\n' >"$home/.config/scribolt/editor.json"
 
-# CPU ticks (hundredths of a second) of the program so far.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
-# wait_idle SECONDS: until the program has used no CPU for a second.
-wait_idle() {
-  local deadline=$((SECONDS + $1)) last=-1 still=0 now
-  while ((SECONDS < deadline)); do
-    now=$(cpu_ticks)
-    if [[ $now == "$last" ]]; then
-      ((++still >= 10)) && return 0
-    else
-      still=0
-    fi
-    last=$now
-    sleep 0.1
-  done
-  return 1
-}
-
 started=$SECONDS
 start_app "$home"
 wait_idle "$(slow 60)" || die "still busy a minute after the start"
