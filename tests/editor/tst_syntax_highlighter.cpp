@@ -65,6 +65,14 @@ SyntaxHighlighter *cpp_highlighter(QTextDocument *document)
     return highlighter;
 }
 
+// The colours a fresh highlighter gives `text`, every block shown.
+QStringList fresh_formats(const QString &text)
+{
+    QTextDocument fresh(text);
+    show_all(cpp_highlighter(&fresh), &fresh);
+    return formats_of(&fresh);
+}
+
 }  // namespace
 
 class TestSyntaxHighlighter : public QObject {
@@ -265,10 +273,7 @@ private slots:
         show_all(highlighter, &document);
         SETTLE(highlighter);
 
-        QTextDocument fresh(document.toPlainText());
-        SyntaxHighlighter *reference = cpp_highlighter(&fresh);
-        show_all(reference, &fresh);
-        QCOMPARE(formats_of(&document), formats_of(&fresh));
+        QCOMPARE(formats_of(&document), fresh_formats(document.toPlainText()));
     }
 
     // Edits that take lines away or bring them: the lines below follow
@@ -304,10 +309,7 @@ private slots:
         show_all(highlighter, &document);
         SETTLE(highlighter);
 
-        QTextDocument fresh(document.toPlainText());
-        SyntaxHighlighter *reference = cpp_highlighter(&fresh);
-        show_all(reference, &fresh);
-        QCOMPARE(formats_of(&document), formats_of(&fresh));
+        QCOMPARE(formats_of(&document), fresh_formats(document.toPlainText()));
     }
 
     // Opening a comment at the top changes every line below: the lines on
