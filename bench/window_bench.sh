@@ -51,6 +51,9 @@
 # bench/window_bench.sh [runs] journal-instructions
 #             instructions per keystroke in the 20 KB file (callgrind), the
 #             floor and ours with and without the journal
+# bench/window_bench.sh [runs] code-instructions
+#             instructions per keystroke in the 20 KB C++ file (callgrind),
+#             ours without a highlighter and with it
 #
 # Timings come from the probe both programs carry in the benchmark build
 # (src/app/bench_probe.h) and from the process CPU clock (bench/proc_clock.cpp).
@@ -111,6 +114,7 @@ extra = [
     ("steady", "key_us", "20 MB steady, journal off | on: CPU per keystroke (us)", "off", "ours"),
     ("steady", "type_stall_ms", "20 MB steady, journal off | on: longest stall (ms)", "off", "ours"),
     ("instructions", "journal_key_k", "20 KB, journal off | on: per keystroke (thousands)", "off", "ours"),
+    ("instructions", "code_key_k", "20 KB C++, plain | colours: per keystroke (thousands)", "plain", "ours"),
 ]
 for metric, what in (("text_frame_ms", "first frame with text (ms)"),
                      ("loop_ms", "event loop's first turn (ms)"),
@@ -663,11 +667,11 @@ PY
 }
 
 # Instructions per keystroke, typing 50 characters into the middle of the
-# 20 KB document, recorded as MEASURE.
+# 20 KB document (or FILE), recorded as MEASURE.
 count_typing() {
-  local out=$1 measure=$2
+  local out=$1 measure=$2 file=${3:-$WORK/small.txt}
   WRAP=(valgrind --tool=callgrind "--callgrind-out-file=$out")
-  launch "$kind" "$WORK/small.txt"
+  launch "$kind" "$file"
   WRAP=()
   idle text_frame
   focus
@@ -722,6 +726,21 @@ journal_instructions() {
       count_typing "$WORK/callgrind-journal-$kind-$RUN" journal_key_k
       [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" \
         && cp "$WORK/callgrind-journal-$kind-$RUN"* "$KEEP_CALLGRIND/"
+    done
+    echo "run $((RUN + 1)) of $RUNS done" >&2
+  done
+}
+# Instructions per keystroke typing 50 characters into the 20 KB C++ file:
+# ours without a highlighter and with it, $RUNS times.
+code_instructions() {
+  command -v valgrind >/dev/null || apt-get install -y valgrind >/dev/null
+  local kind kinds
+  for ((RUN = 0; RUN < RUNS; RUN++)); do
+    kinds=(plain ours); (( RUN % 2 )) && kinds=(ours plain)
+    for kind in "${kinds[@]}"; do
+      count_typing "$WORK/callgrind-code-$kind-$RUN" code_key_k "$WORK/code.cpp"
+      [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" \
+        && cp "$WORK/callgrind-code-$kind-$RUN"* "$KEEP_CALLGRIND/"
     done
     echo "run $((RUN + 1)) of $RUNS done" >&2
   done
@@ -866,9 +885,13 @@ with open(f"{work}/line.json", "w") as f:
 PY
 
 : >"$WORK/results"
-if [[ ${PARTS[0]} == instructions || ${PARTS[0]} == journal-instructions ]]; then
+if [[ ${PARTS[0]} == *instructions ]]; then
   : >"$WORK/results"
-  if [[ ${PARTS[0]} == instructions ]]; then instructions; else journal_instructions; fi
+  case ${PARTS[0]} in
+    instructions) instructions ;;
+    journal-instructions) journal_instructions ;;
+    code-instructions) code_instructions ;;
+  esac
   [[ -n ${KEEP_RESULTS:-} ]] && cp "$WORK/results" "$KEEP_RESULTS"
   summarize "$WORK/results" "$RUNS"
   exit 0

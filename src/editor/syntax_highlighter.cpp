@@ -20,6 +20,15 @@ constexpr int STATES_COMPARED = 256;
 
 bool has_formats(const QTextBlock &block) { return block.userState() >= 0 && (block.userState() & 1); }
 
+bool is_blank(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SyntaxHighlighter *SyntaxHighlighter::of(QTextDocument *document)
@@ -113,8 +122,16 @@ void SyntaxHighlighter::applyFormat(int offset, int length,
         return;
     if (!collected_.isEmpty()) {
         QTextLayout::FormatRange &last = collected_.last();
-        if (last.start + last.length == offset && last.format == look) {
-            last.length += length;
+        // Every range is shaped and drawn on its own, so fewer are cheaper:
+        // the blanks between two words of one look take that look too, when
+        // it draws nothing on a blank.
+        const int end = last.start + last.length;
+        if (last.format == look
+            && (end == offset
+                || (offset > end && !look.hasProperty(QTextFormat::BackgroundBrush)
+                    && look.underlineStyle() == QTextCharFormat::NoUnderline
+                    && is_blank(QStringView(line_).mid(end, offset - end))))) {
+            last.length = offset + length - last.start;
             return;
         }
     }
@@ -131,8 +148,10 @@ bool SyntaxHighlighter::highlight(QTextBlock block, bool with_formats)
                        || block.length() - 1 >= PLAIN_LINE_CHARS;
     if (!plain) {
         collecting_ = with_formats;
-        end = highlightLine(block.text(), start);
+        line_ = block.text();
+        end = highlightLine(line_, start);
         collecting_ = false;
+        line_.clear();
     }
     const int id = intern(end);
     const int before = block.userState();

@@ -88,6 +88,7 @@ private:
     std::vector<KSyntaxHighlighting::State> states_;
     QVector<QTextLayout::FormatRange> collected_;
     bool collecting_ = false;
+    QString line_;  // the text of the line being coloured
     // Positions: the first block whose starting state may be wrong (-1:
     // none), the last one an edit touched (the pass goes at least that far),
     // and the end of what was shown (it goes no further).

@@ -107,7 +107,8 @@ SyntaxPalette::SyntaxPalette(const QColor &background, const QColor &text, const
     set(Style::ControlFlow, keyword, true);
     set(Style::Function, QColor(hues.function));
     set(Style::Variable, mix(text, QColor(hues.builtin), 0.6));
-    set(Style::Operator, text);
+    // Operators keep the text's own look: a range of them would only split
+    // the line into more pieces to shape and draw.
     set(Style::BuiltIn, QColor(hues.builtin));
     set(Style::Extension, QColor(hues.builtin));
     set(Style::Preprocessor, QColor(hues.preprocessor));

@@ -65,6 +65,15 @@ SyntaxHighlighter *cpp_highlighter(QTextDocument *document)
     return highlighter;
 }
 
+QString palette_colour(Style style)
+{
+    return SyntaxPalette(Qt::white, Qt::black, QColor("#5A8CFF"), false)
+        .format(style)
+        .foreground()
+        .color()
+        .name();
+}
+
 // The colours a fresh highlighter gives `text`, every block shown.
 QStringList fresh_formats(const QString &text)
 {
@@ -236,6 +245,30 @@ private slots:
         SETTLE(highlighter);
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
             QVERIFY2(block.layout()->formats().isEmpty(), qPrintable(block.text()));
+    }
+
+    // Each range is shaped and drawn apart: operators take the text's own
+    // look, and words of one look are one range with the blanks between.
+    void ranges_are_as_few_as_the_look_allows_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("ranges");
+        const QString type = palette_colour(Style::DataType);
+        const QString number = palette_colour(Style::DecVal);
+        const QString keyword = palette_colour(Style::Keyword);
+        QTest::newRow("operators") << "a = b + c * d;" << "0:";
+        QTest::newRow("types across blanks")
+            << "unsigned  long\tlong x;" << QStringLiteral("0: 0+19=%1").arg(type);
+        QTest::newRow("a word between")
+            << "long x long y;" << QStringLiteral("0: 0+4=%1 7+4=%1").arg(type);
+        QTest::newRow("looks differ")
+            << "return 0;" << QStringLiteral("0: 0+6=%1 7+1=%2").arg(keyword, number);
+    }
+    void ranges_are_as_few_as_the_look_allows()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, ranges);
+        QCOMPARE(fresh_formats(line).join(QLatin1Char('|')), ranges);
     }
 
     // Whatever edits came, the colours are those of a fresh highlighter on
