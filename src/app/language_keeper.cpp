@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMap>
+#include <utility>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -94,6 +95,20 @@ void LanguageKeeper::decide(Document *document)
 {
     if (!enabled_ || !document || document->is_closed())
         return;
+    // The first text need not wait for the definitions: it is shown plain,
+    // and coloured once they are in.
+    if (!syntax_repository_ready()) {
+        if (!undecided_.contains(document))
+            undecided_.append(document);
+        if (undecided_.size() == 1) {
+            when_syntax_repository_ready(this, [this] {
+                const QList<QPointer<Document>> waiting = std::exchange(undecided_, {});
+                for (const QPointer<Document> &waiter : waiting)
+                    decide(waiter);
+            });
+        }
+        return;
+    }
     const QString path = document->path();
     QString picked = path.isEmpty() ? untitled_picks_.value(document) : choices_.choice_for(path);
     if (!picked.isNull() && (picked == plain_text_name() || picked.isEmpty()))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -61,5 +62,7 @@ private:
     LanguageChoices choices_;
     // Picks for untitled buffers, by name ("" for plain text).
     QHash<const Document *, QString> untitled_picks_;
+    // Documents to decide once the definitions are read.
+    QList<QPointer<Document>> undecided_;
     bool enabled_ = true;
 };

@@ -39,18 +39,22 @@ namespace {
 std::mutex repository_mutex;
 std::unique_ptr<KSyntaxHighlighting::Repository> repository;
 QFuture<void> repository_loading;
+// A future nobody set says it started and finished: this says whether ours did.
+bool repository_loading_started = false;
 
 }  // namespace
 
 void prepare_syntax_repository()
 {
-    if (!repository_loading.isStarted())
-        repository_loading = QtConcurrent::run([] {
-            auto loaded = std::make_unique<KSyntaxHighlighting::Repository>();
-            const std::lock_guard<std::mutex> lock(repository_mutex);
-            if (!repository)
-                repository = std::move(loaded);
-        });
+    if (repository_loading_started)
+        return;
+    repository_loading_started = true;
+    repository_loading = QtConcurrent::run([] {
+        auto loaded = std::make_unique<KSyntaxHighlighting::Repository>();
+        const std::lock_guard<std::mutex> lock(repository_mutex);
+        if (!repository)
+            repository = std::move(loaded);
+    });
 }
 
 KSyntaxHighlighting::Repository &syntax_repository()
@@ -60,6 +64,25 @@ KSyntaxHighlighting::Repository &syntax_repository()
     if (!repository)
         repository = std::make_unique<KSyntaxHighlighting::Repository>();
     return *repository;
+}
+
+bool syntax_repository_ready()
+{
+    return !repository_loading_started || repository_loading.isFinished();
+}
+
+void when_syntax_repository_ready(QObject *context, const std::function<void()> &then)
+{
+    if (syntax_repository_ready()) {
+        then();
+        return;
+    }
+    auto *watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, context, [watcher, then] {
+        watcher->deleteLater();
+        then();
+    });
+    watcher->setFuture(repository_loading);
 }
 
 Definition language_for_file(const QString &path, const QByteArray &head)

@@ -8,7 +8,11 @@
 
 #include <KSyntaxHighlighting/Definition>
 
+#include <functional>
+
 #include "editor/text_commands.h"
+
+class QObject;
 
 namespace KSyntaxHighlighting {
 class Repository;
@@ -20,6 +24,11 @@ void prepare_syntax_repository();
 // The language definitions (waiting for the read above, or reading them now
 // when it was never started). Used on the window's thread only.
 KSyntaxHighlighting::Repository &syntax_repository();
+// Whether syntax_repository() answers without waiting.
+bool syntax_repository_ready();
+// Runs `then` on `context`'s thread once it does (at once when it does now),
+// unless `context` is gone by then.
+void when_syntax_repository_ready(QObject *context, const std::function<void()> &then);
 
 // The language of a file: from its name, else from the content type its
 // name and first bytes give (a script with a shebang and no extension);

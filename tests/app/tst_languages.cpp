@@ -63,6 +63,22 @@ private slots:
         home.reset();
     }
 
+    // First, while nothing has read the definitions yet: a file opened as
+    // they are read on a worker shows plain and is coloured once they are
+    // in, with its comment markers.
+    void a_file_opened_while_the_definitions_are_read_is_coloured_once_they_are()
+    {
+        prepare_syntax_repository();
+        const bool reading = !syntax_repository_ready();
+        window->open_file(made(QStringLiteral("early.cpp"), "int main() {}\n"));
+        QTRY_COMPARE(language(), QStringLiteral("C++"));
+        QTRY_COMPARE(button(), QStringLiteral("C++"));
+        QTRY_VERIFY(!current()->text_document()->begin().layout()->formats().isEmpty());
+        QCOMPARE(window->current_editor()->comment_markers().line, QStringLiteral("//"));
+        if (!reading)
+            qWarning("the definitions were read before the file was opened");
+    }
+
     void opened_files_show_their_language_data()
     {
         QTest::addColumn<QString>("name");
