@@ -47,6 +47,7 @@
 #             stall, time and CPU to idle, memory); a 2 MB JSON line (first
 #             frame with text, time and CPU to idle, CPU per keystroke);
 #             CODE_PERF=DIR keeps perf profiles of ours and plain
+#   codekeys  only the first of these: CPU per keystroke in 20 KB of C++
 #
 # bench/window_bench.sh [runs] journal-instructions
 #             instructions per keystroke in the 20 KB file (callgrind), the
@@ -515,6 +516,15 @@ part_restore() {
 # highlighter at all) and the floor, plain and ours in turn first from run to
 # run. Which language each file is in comes from its name.
 part_code() {
+  part_codekeys
+  local kinds=(floor)
+  [[ $KIND != floor ]] && { (( RUN % 2 )) && kinds=(ours plain) || kinds=(plain ours); }
+  local kind
+  for kind in "${kinds[@]}"; do code_load_and_scroll "$kind"; done
+  for kind in "${kinds[@]}"; do KIND=$kind; part_longline codejson "$WORK/line.json"; done
+}
+
+part_codekeys() {
   local kinds=(floor)
   [[ $KIND != floor ]] && { (( RUN % 2 )) && kinds=(ours plain) || kinds=(plain ours); }
   local kind
@@ -526,8 +536,6 @@ part_code() {
     perf_stop
     stop
   done
-  for kind in "${kinds[@]}"; do code_load_and_scroll "$kind"; done
-  for kind in "${kinds[@]}"; do KIND=$kind; part_longline codejson "$WORK/line.json"; done
 }
 
 # The 20 MB C++ file with a 5 ms heartbeat: its arrival (record_arrival) and
@@ -680,7 +688,8 @@ count_typing() {
   xdotool key --delay 60 End && xdotool key --repeat 37 --delay 60 Left
   idle
   callgrind_control -z "$APP_PID" >/dev/null
-  xdotool type --delay 60 -- "$(printf 'abcdefghij%.0s' {1..5})"
+  # Slow enough that every key gets a paint of its own, even on a busy machine.
+  xdotool type --delay "${TYPE_DELAY:-60}" -- "$(printf 'abcdefghij%.0s' {1..5})"
   idle
   callgrind_control -d "$APP_PID" >/dev/null
   record instructions "$measure" $(( $(dumped "$out") / 50000 ))
@@ -738,7 +747,7 @@ code_instructions() {
   for ((RUN = 0; RUN < RUNS; RUN++)); do
     kinds=(plain ours); (( RUN % 2 )) && kinds=(ours plain)
     for kind in "${kinds[@]}"; do
-      count_typing "$WORK/callgrind-code-$kind-$RUN" code_key_k "$WORK/code.cpp"
+      TYPE_DELAY=200 count_typing "$WORK/callgrind-code-$kind-$RUN" code_key_k "$WORK/code.cpp"
       [[ -n ${KEEP_CALLGRIND:-} ]] && mkdir -p "$KEEP_CALLGRIND" \
         && cp "$WORK/callgrind-code-$kind-$RUN"* "$KEEP_CALLGRIND/"
     done

@@ -188,10 +188,17 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
     note_laid_out(block);
     const bool wider = note_width(layout);
 
+    static const QMetaMethod lines_signal =
+        QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
     if (!laid_out) {
         // Until now the block counted as the lines it was last given.
         if (layout->lineCount() == lines_before && !wider) {
-            emit updateBlock(block);
+            // New colours clear a block's lines, so a keystroke in code
+            // comes here: its lines are repainted, as below, and no more.
+            if (isSignalConnected(lines_signal))
+                emit block_lines_changed(block, 0, layout->lineCount() - 1);
+            else
+                emit updateBlock(block);
         } else {
             emit documentSizeChanged(documentSize());
             emit update(QRectF(0., -margin, 1000000000., 1000000000.));
@@ -201,8 +208,6 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
     if (wider)
         emit documentSizeChanged(documentSize());
     if (blockBoundingRect(block).height() == height_before) {
-        static const QMetaMethod lines_signal =
-            QMetaMethod::fromSignal(&WrappedTextLayout::block_lines_changed);
         if (!isSignalConnected(lines_signal)) {
             emit updateBlock(block);
             return true;
