@@ -117,13 +117,14 @@ private slots:
         editor.moveCursor(QTextCursor::Start);
         editor.repaint();
         QTest::qWait(5);
-        // The window must answer within 50 ms; a shared test machine is
-        // given some room.
+        // The window must answer within 50 ms, which the benchmarks hold
+        // it to; here a bound that a busy shared machine keeps, and that a
+        // long line laid out at once (seconds) would not.
         const QString took = QStringLiteral("window held %1 ms, longest piece %2 ms")
                                  .arg(heartbeat.longest_ms())
                                  .arg(loader.longest_piece_ms());
         qInfo().noquote() << took;
-        QVERIFY2(heartbeat.longest_ms() < 250, qPrintable(took));
+        QVERIFY2(heartbeat.longest_ms() < slow_ms(1000), qPrintable(took));
         QCOMPARE(editor.document_text(), QString::fromUtf8(bytes));
         QCOMPARE(line_count(editor.document()), bytes.count('\n') + 1);
         QVERIFY(!editor.document()->isUndoAvailable());

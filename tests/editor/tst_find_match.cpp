@@ -493,7 +493,7 @@ private slots:
         QVERIFY(counter.finished());
         QCOMPARE(counter.status(), FindStatus::GaveUp);
         // Unbounded, each of these would take longer than the universe has.
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < slow_ms(3000), qPrintable(QString::number(timer.elapsed())));
 
         // Below the limit the same pattern still works.
         const FindQuery fine(QStringLiteral("(a+)+$"), options_of(QStringLiteral("r")));

@@ -855,7 +855,7 @@ private slots:
         QCOMPARE(editor->document_text(), line);
         QVERIFY(!answerer.fired());
         QTRY_COMPARE(panel()->count_label->text(), QStringLiteral("Gave up"));
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < slow_ms(20000), qPrintable(QString::number(clock.elapsed())));
     }
 
     // ---- counts and highlights --------------------------------------------

@@ -415,7 +415,7 @@ private slots:
         // throughout, which says nothing about this.
 #if !defined(__SANITIZE_ADDRESS__)
         if (backend == QStringLiteral("built-in"))
-            QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(timer.elapsed() < slow_ms(2000), qPrintable(QString::number(timer.elapsed())));
 #endif
         for (const QString &line : outcome.lines)
             QVERIFY(line.size() < 500);
@@ -567,12 +567,12 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         engine.cancel();
-        QVERIFY(timer.elapsed() < 50);
+        QVERIFY2(timer.elapsed() < slow_ms(50), qPrintable(QString::number(timer.elapsed())));
         QVERIFY(finished.wait(5000));
         const auto summary = finished.first().first().value<ProjectSearchSummary>();
         QVERIFY(summary.cancelled);
         QVERIFY(!engine.is_running());
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < slow_ms(3000), qPrintable(QString::number(timer.elapsed())));
     }
 
     // A second search replaces the first; nothing of the first arrives after.
@@ -639,7 +639,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         engine.start(request_for(root, "nothing here", "c"));
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < slow_ms(500), qPrintable(QString::number(timer.elapsed())));
         QVERIFY(finished.wait(20000));
         const auto summary = finished.first().first().value<ProjectSearchSummary>();
         QCOMPARE(summary.matches, 1);
@@ -664,7 +664,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         engine.reset();
-        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < slow_ms(500), qPrintable(QString::number(timer.elapsed())));
         ProjectSearch other;
         const Outcome outcome = search(other, request_for(root, "nothing here", "c"));
         QCOMPARE(outcome.matches, QStringList{"sub/deeper/c.md:1:0+12"});
@@ -703,7 +703,7 @@ private slots:
         timer.start();
         const Outcome outcome = search(engine, request_for(root, "(a+)+$", "r"));
         QVERIFY(outcome.finished);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < slow_ms(5000), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(outcome.summary.unreadable, QStringList{"runaway.txt: the pattern gave up"});
     }
 

@@ -1,6 +1,8 @@
 // Test helpers that need no widgets: a private home folder, file bytes, find switches.
 #include "support/test_home.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,11 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+qint64 slow_ms(qint64 ms)
+{
+    return ms * std::max(1, qEnvironmentVariableIntValue("SCRIBOLT_TEST_SLOWNESS"));
+}
 
 TestHome::TestHome() : old_home_(qgetenv("HOME"))
 {

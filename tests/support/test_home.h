@@ -8,6 +8,11 @@
 
 #include "editor/find_match.h"
 
+// A bound on time that guards against a hang, not a speed target: `ms`
+// times how much slower this build runs (a sanitizer's build sets
+// SCRIBOLT_TEST_SLOWNESS).
+qint64 slow_ms(qint64 ms);
+
 // Points HOME at a fresh temporary folder and recomputes the program's paths.
 // Create one in init() (or at the top of a test) before any path is used.
 class TestHome {
