@@ -24,9 +24,10 @@ bool install_translations(QCoreApplication *app, const QLocale &locale)
 {
     // The resource sits in a static library: nothing else would pull it in.
     Q_INIT_RESOURCE(translations);
-    const bool own =
-        install(app, locale, QStringLiteral("scribolt"), QStringLiteral(":/translations"));
+    if (!install(app, locale, QStringLiteral("scribolt"), QStringLiteral(":/translations")))
+        return false;
+    // Only with ours, so that the buttons speak the language of the rest.
     install(app, locale, QStringLiteral("qtbase"),
             QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    return own;
+    return true;
 }

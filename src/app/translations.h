@@ -6,8 +6,8 @@
 
 class QCoreApplication;
 
-// Installs on `app` the translations for `locale` that exist. With none (an
-// English or C locale, or a language without a translation) nothing is
-// installed and every text stays the English source. Returns whether the
-// program's own translation was found.
+// Installs on `app` the program's translation for `locale` and, with it, Qt's
+// own. Without one (an English or C locale, or a language not translated)
+// nothing is installed and every text stays the English source, Qt's
+// included. Returns whether the program's translation was found.
 bool install_translations(QCoreApplication *app, const QLocale &locale = QLocale());

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTranslator>
@@ -81,21 +83,31 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("file_menu");
-        QTest::newRow("nominal: German") << "de_DE" << true << "&Datei";
-        QTest::newRow("nominal: a German of another country") << "de_AT" << true << "&Datei";
-        QTest::newRow("fallback: English is the source") << "en_US" << false << "&File";
-        QTest::newRow("fallback: the C locale") << "C" << false << "&File";
-        QTest::newRow("fallback: a language with no translation") << "fr_FR" << false << "&File";
+        QTest::addColumn<QString>("cancel");  // Qt's own text
+        QTest::newRow("nominal: German") << "de_DE" << true << "&Datei"
+                                         << "Abbrechen";
+        QTest::newRow("nominal: a German of another country") << "de_AT" << true << "&Datei"
+                                                              << "Abbrechen";
+        QTest::newRow("fallback: English is the source") << "en_US" << false << "&File"
+                                                         << "Cancel";
+        QTest::newRow("fallback: the C locale") << "C" << false << "&File"
+                                                << "Cancel";
+        // Qt has French; the buttons stay English with the rest.
+        QTest::newRow("fallback: a language with no translation") << "fr_FR" << false << "&File"
+                                                                  << "Cancel";
     }
     void locale_picks_the_translation()
     {
         QFETCH(QString, locale);
         QFETCH(bool, found);
         QFETCH(QString, file_menu);
+        QFETCH(QString, cancel);
         QCOMPARE(install_translations(qApp, QLocale(locale)), found);
         SimpleEditor window;
         QVERIFY2(menu_titled(window, file_menu),
                  qPrintable(probe(window).menu_bar()->actions().first()->text()));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
     }
 
     void german_menus_questions_and_status()
