@@ -364,7 +364,7 @@ Save %4 as UTF-8 instead?</source>
     <name>FindSwitches</name>
     <message>
         <source>Match Case</source>
-        <translation>Groß-/Kleinschreibung</translation>
+        <translation>Groß/Klein</translation>
     </message>
     <message>
         <source>Whole word</source>
@@ -1259,31 +1259,31 @@ Soll die Datei ersetzt werden?</translation>
     </message>
     <message>
         <source>Text Area Background</source>
-        <translation>Hintergrund des Textbereichs</translation>
+        <translation>Texthintergrund</translation>
     </message>
     <message>
         <source>Line Number Background</source>
-        <translation>Hintergrund der Zeilennummern</translation>
+        <translation>Zeilennr.-Hintergrund</translation>
     </message>
     <message>
         <source>Line Number Text</source>
-        <translation>Text der Zeilennummern</translation>
+        <translation>Zeilennr.-Text</translation>
     </message>
     <message>
         <source>Sidebar Background</source>
-        <translation>Hintergrund der Seitenleiste</translation>
+        <translation>Seitenleiste</translation>
     </message>
     <message>
         <source>Sidebar Header</source>
-        <translation>Kopf der Seitenleiste</translation>
+        <translation>Seitenleisten-Kopf</translation>
     </message>
     <message>
         <source>Button/Tab Background</source>
-        <translation>Hintergrund von Knöpfen/Tabs</translation>
+        <translation>Knopf-/Tab-Hintergrund</translation>
     </message>
     <message>
         <source>Button Border</source>
-        <translation>Rahmen der Knöpfe</translation>
+        <translation>Knopfrahmen</translation>
     </message>
     <message>
         <source>Accent / Highlight</source>
