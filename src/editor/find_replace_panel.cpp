@@ -86,8 +86,8 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent) : QFrame(parent)
     count_label->setObjectName(QStringLiteral("match_count_label"));
     count_label->setTextFormat(Qt::PlainText);
     count_label->setAlignment(Qt::AlignCenter);
-    count_label->setMinimumWidth(count_label->fontMetrics().horizontalAdvance(
-        tr("%1 of %2").arg(99999).arg(99999)));
+    count_label->setMinimumWidth(
+        count_label->fontMetrics().horizontalAdvance(tr("%1 of %2").arg(99999).arg(99999)));
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
     replace_input->setPlaceholderText(tr("Replace"));
