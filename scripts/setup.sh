@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 packages=(g++ cmake make ccache pkg-config qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
-          libuchardet-dev zlib1g-dev libkf5syntaxhighlighting-dev fonts-noto-color-emoji fonts-dejavu-core xdg-utils ripgrep)
+          libuchardet-dev zlib1g-dev libkf5syntaxhighlighting-dev fonts-noto-color-emoji fonts-dejavu-core xdg-utils ripgrep
+          qttools5-dev qttools5-dev-tools qttranslations5-l10n)
 if [[ $mode == test || $mode == sanitize ]]; then
   packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
 fi

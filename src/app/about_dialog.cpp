@@ -42,7 +42,7 @@ void SimpleEditor::show_about_dialog()
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("about_dialog"));
-    dialog.setWindowTitle(QStringLiteral("About Scribolt++"));
+    dialog.setWindowTitle(tr("About Scribolt++"));
     dialog.setModal(true);
     dialog.setFont(_base_font());
 
@@ -69,31 +69,36 @@ void SimpleEditor::show_about_dialog()
     layout->addWidget(name);
 
     QLabel *version = centred_label(
-        QStringLiteral("Version " SCRIBOLT_VERSION "  \u00B7  November 2025"), "about_version");
+        tr("Version %1  ·  November 2025").arg(QStringLiteral(SCRIBOLT_VERSION)), "about_version");
     version->setTextFormat(Qt::PlainText);
     version->setFont(_base_font());
     layout->addWidget(version);
 
-    layout->addWidget(wrapped_label(
-        QStringLiteral("A lightweight, customizable notepad app for developers, writers, and "
-                       "productivity nerds.\nPlain text, fast and safe."),
-        "about_description", Qt::PlainText));
-    layout->addWidget(wrapped_label(QStringLiteral("<b>-Developer-</b><br>The Scribolt++ Team"),
-                                    "about_developer", Qt::RichText));
     layout->addWidget(
-        link_label(QStringLiteral("<b>-Company-</b><br>"
-                                  "<a href='https://scribolt.example.org'>The Scribolt++ Team</a>"),
+        wrapped_label(tr("A lightweight, customizable notepad app for developers, writers, and "
+                         "productivity nerds.\nPlain text, fast and safe."),
+                      "about_description", Qt::PlainText));
+    // Headings and names are translated; the addresses are not.
+    const QString team = tr("The Scribolt++ Team");
+    layout->addWidget(wrapped_label(
+        QStringLiteral("<b>%1</b><br>%2").arg(tr("-Developer-"), team.toHtmlEscaped()),
+        "about_developer", Qt::RichText));
+    layout->addWidget(
+        link_label(QStringLiteral("<b>%1</b><br><a href='https://scribolt.example.org'>%2</a>")
+                       .arg(tr("-Company-"), team.toHtmlEscaped()),
                    "about_company"));
     layout->addWidget(link_label(
-        QStringLiteral("<b>-Website-</b><br>"
-                       "<a href='https://scribolt.example.org'>https://scribolt.example.org</a>"),
+        QStringLiteral("<b>%1</b><br>"
+                       "<a href='https://scribolt.example.org'>https://scribolt.example.org</a>")
+            .arg(tr("-Website-")),
         "about_website"));
-    layout->addWidget(link_label(QStringLiteral("<b>-Feedback-</b><br>"
+    layout->addWidget(link_label(QStringLiteral("<b>%1</b><br>"
                                                 "<a href='mailto:support@scribolt.example.org'>"
-                                                "support@scribolt.example.org</a>"),
+                                                "support@scribolt.example.org</a>")
+                                     .arg(tr("-Feedback-")),
                                  "about_feedback"));
-    layout->addWidget(wrapped_label(QStringLiteral("Thank you for using Scribolt++!"),
-                                    "about_thanks", Qt::PlainText));
+    layout->addWidget(
+        wrapped_label(tr("Thank you for using Scribolt++!"), "about_thanks", Qt::PlainText));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -1,6 +1,7 @@
 // Reading the program's arguments; the texts of --help and --version.
 #include "app/command_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -111,12 +112,15 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
         const QString &argument = arguments.at(i);
         if (options_done || !argument.startsWith(QLatin1Char('-'))) {
             if (argument.isEmpty()) {
-                line.errors.append(QStringLiteral("an empty argument is not a file name"));
+                line.errors.append(QCoreApplication::translate(
+                    "CommandLine", "an empty argument is not a file name"));
                 continue;
             }
             const QString path = absolute_path(argument, current_folder);
             if (ends_with_separator(argument) && !QFileInfo(path).isDir()) {
-                line.errors.append(QStringLiteral("no such folder: '%1'").arg(argument));
+                line.errors.append(
+                    QCoreApplication::translate("CommandLine", "no such folder: '%1'")
+                        .arg(argument));
                 continue;
             }
             line.paths.append(path);
@@ -127,7 +131,8 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
             continue;
         }
         if (argument == QLatin1String("-")) {
-            line.errors.append(QStringLiteral("reading from standard input is not supported"));
+            line.errors.append(QCoreApplication::translate(
+                "CommandLine", "reading from standard input is not supported"));
             continue;
         }
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
@@ -149,7 +154,9 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
             line.qt_arguments.append(argument);
             if (!has_value) {
                 if (i + 1 >= arguments.size()) {
-                    line.errors.append(QStringLiteral("option '%1' needs a value").arg(argument));
+                    line.errors.append(
+                        QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                            .arg(argument));
                     continue;
                 }
                 line.qt_arguments.append(arguments.at(++i));
@@ -168,9 +175,12 @@ CommandLine parse_command_line(const QStringList &arguments, const QString &curr
         }
 #endif
         if (name == QLatin1String("help") || name == QLatin1String("version"))
-            line.errors.append(QStringLiteral("option '%1' takes no value").arg(argument));
+            line.errors.append(
+                QCoreApplication::translate("CommandLine", "option '%1' takes no value")
+                    .arg(argument));
         else
-            line.errors.append(QStringLiteral("unknown option '%1'").arg(argument));
+            line.errors.append(
+                QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(argument));
     }
     split_paths(line.paths, &line.files, &line.folder);
     return line;
@@ -188,7 +198,8 @@ void split_paths(const QStringList &paths, QStringList *files, QString *folder)
 
 QString help_text()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "CommandLine",
         "Usage: scribolt [OPTION]... [FILE|FOLDER]...\n"
         "Opens each FILE in a tab of Scribolt++, in the order given, the last one\n"
         "in front. A FILE that does not exist yet opens empty and is created by its\n"
@@ -212,7 +223,9 @@ int print_and_exit_status(const CommandLine &command_line)
         QString text;
         for (const QString &error : command_line.errors)
             text += PROGRAM + QStringLiteral(": ") + error + QLatin1Char('\n');
-        text += QStringLiteral("Try '%1 --help' for more information.\n").arg(PROGRAM);
+        text +=
+            QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.\n")
+                .arg(PROGRAM);
         print(stderr, text);
         return 2;
     }

@@ -30,6 +30,8 @@ QByteArray head_of(const Document *document)
 
 QString LanguageKeeper::plain_text_name() { return QStringLiteral("Plain Text"); }
 
+QString LanguageKeeper::plain_text_label() { return tr("Plain Text"); }
+
 LanguageKeeper::LanguageKeeper(DocumentManager *documents, QObject *parent)
     : QObject(parent), documents_(documents), palette_(Qt::white, Qt::black, QColor(), false)
 {
@@ -54,7 +56,7 @@ void LanguageKeeper::load()
     QString error;
     choices_ = LanguageChoices::read(LanguageChoices::state_path(), &error);
     if (!error.isEmpty())
-        emit note(QStringLiteral("Language choices not read: ") + error);
+        emit note(tr("Language choices not read: ") + error);
 }
 
 void LanguageKeeper::set_palette(const SyntaxPalette &palette)
@@ -142,7 +144,7 @@ void LanguageKeeper::write_choices()
 {
     QString error;
     if (!choices_.write(LanguageChoices::state_path(), &error))
-        emit note(QStringLiteral("Language choices not saved: ") + error);
+        emit note(tr("Language choices not saved: ") + error);
 }
 
 QMenu *LanguageKeeper::language_menu(Document *document, QWidget *parent)
@@ -174,7 +176,7 @@ void LanguageKeeper::fill_menu(QMenu *menu, Document *document)
                 pick(guard, definition);
         });
     };
-    add(menu, plain_text_name(), Definition());
+    add(menu, plain_text_label(), Definition());
     menu->addSeparator();
     QMap<QString, QMenu *> sections;
     const auto languages = pickable_languages();

@@ -25,8 +25,10 @@ class QWidget;
 class LanguageKeeper : public QObject {
     Q_OBJECT
 public:
-    // What the status bar and the menu call the absence of a language.
+    // The absence of a language as kept in the choices file.
     static QString plain_text_name();
+    // ... and as the status bar and the menu show it.
+    static QString plain_text_label();
 
     LanguageKeeper(DocumentManager *documents, QObject *parent = nullptr);
 

@@ -40,7 +40,7 @@ void SimpleEditor::show_language_menu()
 
 QMenu *SimpleEditor::language_submenu(QWidget *parent)
 {
-    auto *menu = new QMenu(QStringLiteral("Language"), parent);
+    auto *menu = new QMenu(tr("Language"), parent);
     menu->setFont(_base_font());
     // Filled as it opens: the entries are those of the tab current then.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -50,7 +50,7 @@ QMenu *SimpleEditor::language_submenu(QWidget *parent)
             submenu->setFont(_base_font());
     });
     // Something to open before the first fill: an empty menu does not.
-    menu->addAction(LanguageKeeper::plain_text_name())->setEnabled(false);
+    menu->addAction(LanguageKeeper::plain_text_label())->setEnabled(false);
     return menu;
 }
 

@@ -10,10 +10,11 @@
 #include "app/command_line.h"
 #include "app/paths.h"
 #include "app/simple_editor.h"
-#include "documents/language.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "app/translations.h"
 #include "dialogs/fonts.h"
+#include "documents/language.h"
 #include "settings/settings_store.h"
 
 #ifdef Q_OS_WIN
@@ -39,13 +40,17 @@ void declare_per_monitor_dpi_awareness()
 
 int main(int argc, char *argv[])
 {
-    // Answered before any application object exists: --help and --version
-    // work without a display.
+    // Answered before the application object exists: --help and --version
+    // work without a display. A core application, which needs none, carries
+    // the translation for the answer.
     const CommandLine command_line =
         parse_command_line(process_arguments(argc, argv), QDir::currentPath());
-    const int early_status = print_and_exit_status(command_line);
-    if (early_status >= 0)
-        return early_status;
+    if (command_line.help || command_line.version || !command_line.errors.isEmpty()) {
+        QCoreApplication core(argc, argv);
+        install_translations(&core);
+        return print_and_exit_status(
+            parse_command_line(process_arguments(argc, argv), QDir::currentPath()));
+    }
     // Qt's X11 plugin takes it away when it starts.
     const QString activation_token = activation_token_from_environment();
 
@@ -64,6 +69,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
 
     QApplication app(argc, argv);
+    // Before any widget: menus and dialogs take their texts when made.
+    install_translations(&app);
 
     // One copy per settings file: a later launch hands its files over and
     // ends, so two windows never share the snapshot folder.

@@ -183,100 +183,107 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
                                QKeySequence(QStringLiteral("Ctrl+Shift+W"))}};
 
     return {
-        C(C::file, "New", window_key("Ctrl+N"), [this] { new_file(); }),
-        C(C::file, "Open", window_key("Ctrl+O"), [this] { open_file_dialog(); }),
+        C(C::file, QT_TR_NOOP("New"), window_key("Ctrl+N"), [this] { new_file(); }),
+        C(C::file, QT_TR_NOOP("Open"), window_key("Ctrl+O"), [this] { open_file_dialog(); }),
         C(C::file, [this](QMenu *menu) { menu->addMenu(recent_menu(menu)); }),
-        C(C::file, "Reopen Closed Tab", window_key("Ctrl+Shift+T"),
+        C(C::file, QT_TR_NOOP("Reopen Closed Tab"), window_key("Ctrl+Shift+T"),
           [this] { reopen_closed_tab(); }),
-        C(C::file, "Save", window_key("Ctrl+S"), [this] { save_current_file(); }),
-        C(C::file, "Save As", window_key("Ctrl+Shift+S"), [this] { save_as(); }),
-        C(C::file, "Close Tab", window_key("Ctrl+W"),
+        C(C::file, QT_TR_NOOP("Save"), window_key("Ctrl+S"), [this] { save_current_file(); }),
+        C(C::file, QT_TR_NOOP("Save As"), window_key("Ctrl+Shift+S"), [this] { save_as(); }),
+        C(C::file, QT_TR_NOOP("Close Tab"), window_key("Ctrl+W"),
           [this] {
               if (tabs && tabs->count() > 0)
                   close_tab(tabs->currentIndex());
           }),
         C(C::file),
-        C(C::file, "Quick Close", quick_close, [this] { quick_close_all(); }),
+        C(C::file, QT_TR_NOOP("Quick Close"), quick_close, [this] { quick_close_all(); }),
         C(C::file),
-        C(C::file, "Reload from Disk", no_keys, [this] { reload_from_disk(); }),
+        C(C::file, QT_TR_NOOP("Reload from Disk"), no_keys, [this] { reload_from_disk(); }),
         C(C::file,
           [this](QMenu *menu) {
-              menu->addMenu(encoding_menu(QStringLiteral("Reopen with Encoding"), true, menu));
-              menu->addMenu(encoding_menu(QStringLiteral("Save with Encoding"), false, menu));
+              menu->addMenu(encoding_menu(tr("Reopen with Encoding"), true, menu));
+              menu->addMenu(encoding_menu(tr("Save with Encoding"), false, menu));
           }),
         C(C::file),
-        C(C::file, "About Scribolt++", no_keys, [this] { show_about_dialog(); }),
-        C(C::file, "Exit", no_keys, [this] { close(); }),
+        C(C::file, QT_TR_NOOP("About Scribolt++"), no_keys, [this] { show_about_dialog(); }),
+        C(C::file, QT_TR_NOOP("Exit"), no_keys, [this] { close(); }),
 
-        C(C::edit, "Undo", editor_keys(QKeySequence::Undo),
+        C(C::edit, QT_TR_NOOP("Undo"), editor_keys(QKeySequence::Undo),
           [this] { safe_call_editor(&QPlainTextEdit::undo); }),
-        C(C::edit, "Redo", editor_keys(QKeySequence::Redo),
+        C(C::edit, QT_TR_NOOP("Redo"), editor_keys(QKeySequence::Redo),
           [this] { safe_call_editor(&QPlainTextEdit::redo); }),
         C(C::edit),
-        C(C::edit, "Cut", editor_keys(QKeySequence::Cut),
+        C(C::edit, QT_TR_NOOP("Cut"), editor_keys(QKeySequence::Cut),
           [this] { safe_call_editor(&QPlainTextEdit::cut); }),
-        C(C::edit, "Copy", editor_keys(QKeySequence::Copy),
+        C(C::edit, QT_TR_NOOP("Copy"), editor_keys(QKeySequence::Copy),
           [this] { safe_call_editor(&QPlainTextEdit::copy); }),
-        C(C::edit, "Paste", editor_keys(QKeySequence::Paste),
+        C(C::edit, QT_TR_NOOP("Paste"), editor_keys(QKeySequence::Paste),
           [this] { safe_call_editor(&QPlainTextEdit::paste); }),
-        C(C::edit, "Paste Plain", window_key("Ctrl+Shift+V"), [this] { paste_plain_current(); }),
-        C(C::edit, "Select All", editor_keys(QKeySequence::SelectAll),
+        C(C::edit, QT_TR_NOOP("Paste Plain"), window_key("Ctrl+Shift+V"),
+          [this] { paste_plain_current(); }),
+        C(C::edit, QT_TR_NOOP("Select All"), editor_keys(QKeySequence::SelectAll),
           [this] { safe_call_editor(&QPlainTextEdit::selectAll); }),
         C(C::edit),
-        C(C::edit, "Find/Replace", window_key("Ctrl+F"), [this] { toggle_find_panel(); }),
+        C(C::edit, QT_TR_NOOP("Find/Replace"), window_key("Ctrl+F"),
+          [this] { toggle_find_panel(); }),
         C(C::edit),
-        C(C::edit, "Toggle Comment", editor_key("Ctrl+/"),
+        C(C::edit, QT_TR_NOOP("Toggle Comment"), editor_key("Ctrl+/"),
           [this] { call_editor_command(&CodeEditor::toggle_comment); }),
-        C(C::edit, "Duplicate Line or Selection", editor_key("Ctrl+Shift+D"),
+        C(C::edit, QT_TR_NOOP("Duplicate Line or Selection"), editor_key("Ctrl+Shift+D"),
           [this] { call_editor_command(&CodeEditor::duplicate_lines_or_selection); }),
-        C(C::edit, "Move Line Up", editor_key("Alt+Up"),
+        C(C::edit, QT_TR_NOOP("Move Line Up"), editor_key("Alt+Up"),
           [this] { call_editor_command(&CodeEditor::move_lines_up); }),
-        C(C::edit, "Move Line Down", editor_key("Alt+Down"),
+        C(C::edit, QT_TR_NOOP("Move Line Down"), editor_key("Alt+Down"),
           [this] { call_editor_command(&CodeEditor::move_lines_down); }),
-        C(C::edit, "Delete Line", editor_key("Ctrl+Shift+K"),
+        C(C::edit, QT_TR_NOOP("Delete Line"), editor_key("Ctrl+Shift+K"),
           [this] { call_editor_command(&CodeEditor::delete_lines); }),
-        C(C::edit, "Join Lines", editor_key("Ctrl+J"),
+        C(C::edit, QT_TR_NOOP("Join Lines"), editor_key("Ctrl+J"),
           [this] { call_editor_command(&CodeEditor::join_lines); }),
-        C(C::edit, "Sort Lines", no_keys, [this] { call_editor_command(&CodeEditor::sort_lines); }),
-        C(C::edit, "Upper Case", no_keys, [this] { call_editor_command(&CodeEditor::upper_case); }),
-        C(C::edit, "Lower Case", no_keys, [this] { call_editor_command(&CodeEditor::lower_case); }),
-        C(C::edit, "Trim Trailing White Space", no_keys,
+        C(C::edit, QT_TR_NOOP("Sort Lines"), no_keys,
+          [this] { call_editor_command(&CodeEditor::sort_lines); }),
+        C(C::edit, QT_TR_NOOP("Upper Case"), no_keys,
+          [this] { call_editor_command(&CodeEditor::upper_case); }),
+        C(C::edit, QT_TR_NOOP("Lower Case"), no_keys,
+          [this] { call_editor_command(&CodeEditor::lower_case); }),
+        C(C::edit, QT_TR_NOOP("Trim Trailing White Space"), no_keys,
           [this] { call_editor_command(&CodeEditor::trim_trailing_white_space); }),
-        C(C::edit, "Go to Matching Bracket", editor_key("Ctrl+M"),
+        C(C::edit, QT_TR_NOOP("Go to Matching Bracket"), editor_key("Ctrl+M"),
           [this] { go_to_matching_bracket(); }),
         C(C::edit,
           [this](QMenu *menu) {
               read_editor_preferences();
-              menu->addAction(checkable(QStringLiteral("Trim Trailing White Space on Save"),
-                                        editor_preferences_.trim_trailing_white_space_on_save,
-                                        this, [this](bool state) { set_trim_on_save(state); }));
+              menu->addAction(checkable(tr("Trim Trailing White Space on Save"),
+                                        editor_preferences_.trim_trailing_white_space_on_save, this,
+                                        [this](bool state) { set_trim_on_save(state); }));
           }),
 
-        C(C::search, "Find Next", window_key("F3"), [this] { find_next_match(); }),
-        C(C::search, "Find Previous", window_key("Shift+F3"), [this] { find_previous_match(); }),
-        C(C::search, "Replace", window_key("Ctrl+H"), [this] { show_replace_field(); }),
+        C(C::search, QT_TR_NOOP("Find Next"), window_key("F3"), [this] { find_next_match(); }),
+        C(C::search, QT_TR_NOOP("Find Previous"), window_key("Shift+F3"),
+          [this] { find_previous_match(); }),
+        C(C::search, QT_TR_NOOP("Replace"), window_key("Ctrl+H"), [this] { show_replace_field(); }),
         C(C::search),
-        C(C::search, "Find in Project", window_key("Ctrl+Shift+F"),
+        C(C::search, QT_TR_NOOP("Find in Project"), window_key("Ctrl+Shift+F"),
           [this] { toggle_project_search(); }),
         C(C::search),
-        C(C::search, "Go to Line...", window_key("Ctrl+G"), [this] { go_to_line(); }),
+        C(C::search, QT_TR_NOOP("Go to Line..."), window_key("Ctrl+G"), [this] { go_to_line(); }),
 
         C(C::view, [this](QMenu *menu) { add_view_toggles(menu); }),
         C(C::view, [this](QMenu *menu) { menu->addMenu(language_submenu(menu)); }),
         C(C::view),
-        C(C::view, "Zoom In",
+        C(C::view, QT_TR_NOOP("Zoom In"),
           Keys{Keys::window,
                {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
           [this] { adjust_zoom(+10); }),
-        C(C::view, "Zoom Out", window_key("Ctrl+-"), [this] { adjust_zoom(-10); }),
-        C(C::view, "Reset Zoom", window_key("Ctrl+0"), [this] { reset_zoom(); }),
+        C(C::view, QT_TR_NOOP("Zoom Out"), window_key("Ctrl+-"), [this] { adjust_zoom(-10); }),
+        C(C::view, QT_TR_NOOP("Reset Zoom"), window_key("Ctrl+0"), [this] { reset_zoom(); }),
 
         C(C::options, [this](QMenu *menu) { add_option_toggles(menu); }),
         C(C::options),
-        C(C::options, "Set Default Zoom...", no_keys, [this] { set_default_zoom_dialog(); }),
-        C(C::options, "Zoom In", no_keys, [this] { adjust_zoom(+10); }),
-        C(C::options, "Zoom Out", no_keys, [this] { adjust_zoom(-10); }),
-        C(C::options, "Reset Zoom", no_keys, [this] { reset_zoom(); }),
+        C(C::options, QT_TR_NOOP("Set Default Zoom..."), no_keys,
+          [this] { set_default_zoom_dialog(); }),
+        C(C::options, QT_TR_NOOP("Zoom In"), no_keys, [this] { adjust_zoom(+10); }),
+        C(C::options, QT_TR_NOOP("Zoom Out"), no_keys, [this] { adjust_zoom(-10); }),
+        C(C::options, QT_TR_NOOP("Reset Zoom"), no_keys, [this] { reset_zoom(); }),
         C(C::options, [this](QMenu *menu) { add_themes_menu(menu); }),
 
         // Keys without an entry; the names are for the reader.
@@ -311,11 +318,11 @@ void SimpleEditor::create_menu()
     newfile_action = nullptr;
 
     QMenu *menus[] = {nullptr,
-                      new_menu(QStringLiteral("&File"), this),
-                      new_menu(QStringLiteral("&Edit"), this),
-                      new_menu(QStringLiteral("&Search"), this),
-                      new_menu(QStringLiteral("&View"), this),
-                      new_menu(QStringLiteral("&Options"), this)};
+                      new_menu(tr("&File"), this),
+                      new_menu(tr("&Edit"), this),
+                      new_menu(tr("&Search"), this),
+                      new_menu(tr("&View"), this),
+                      new_menu(tr("&Options"), this)};
     for (QMenu *menu : menus) {
         if (menu)
             menu_bar->addMenu(menu);
@@ -335,7 +342,7 @@ void SimpleEditor::create_menu()
             menu->addSeparator();
             continue;
         }
-        const QString text = QString::fromLatin1(row.text);
+        const QString text = tr(row.text);
         QAction *action = nullptr;
         switch (row.keys.owner) {
         case Keys::none:
@@ -366,36 +373,35 @@ void SimpleEditor::create_menu()
 
 void SimpleEditor::add_option_toggles(QMenu *options_menu)
 {
-    QMenu *startup_menu = new_menu(QStringLiteral("Startup Behavior"), this);
+    QMenu *startup_menu = new_menu(tr("Startup Behavior"), this);
     options_menu->addMenu(startup_menu);
-    resume_action = checkable(QStringLiteral("Resume Last Session"), session_->is_keeping(), this,
+    resume_action = checkable(tr("Resume Last Session"), session_->is_keeping(), this,
                               [this](bool) { _toggle_resume_setting(); });
-    newfile_action = checkable(QStringLiteral("Start with New File"), start_with_new_file, this,
+    newfile_action = checkable(tr("Start with New File"), start_with_new_file, this,
                                [this](bool) { _toggle_newfile_setting(); });
     startup_menu->addAction(resume_action);
     startup_menu->addAction(newfile_action);
 
-    options_menu->addAction(checkable(QStringLiteral("Toggle Line Numbers"), show_line_numbers,
-                                      this, [this](bool on) { toggle_line_numbers(on); }));
-    options_menu->addAction(checkable(QStringLiteral("Toggle Line Pattern"), show_line_pattern,
-                                      this, [this](bool on) { _toggle_line_pattern(on); }));
+    options_menu->addAction(checkable(tr("Toggle Line Numbers"), show_line_numbers, this,
+                                      [this](bool on) { toggle_line_numbers(on); }));
+    options_menu->addAction(checkable(tr("Toggle Line Pattern"), show_line_pattern, this,
+                                      [this](bool on) { _toggle_line_pattern(on); }));
 }
 
 void SimpleEditor::add_view_toggles(QMenu *view_menu)
 {
-    view_menu->addAction(checkable(QStringLiteral("Word Wrap"), editor_preferences_.word_wrap, this,
+    view_menu->addAction(checkable(tr("Word Wrap"), editor_preferences_.word_wrap, this,
                                    [this](bool on) { toggle_word_wrap(on); }));
-    view_menu->addAction(checkable(QStringLiteral("Show White Space"),
-                                   editor_preferences_.show_white_space, this,
-                                   [this](bool on) { toggle_white_space(on); }));
-    view_menu->addAction(checkable(QStringLiteral("Highlight Current Line"),
+    view_menu->addAction(checkable(tr("Show White Space"), editor_preferences_.show_white_space,
+                                   this, [this](bool on) { toggle_white_space(on); }));
+    view_menu->addAction(checkable(tr("Highlight Current Line"),
                                    editor_preferences_.highlight_current_line, this,
                                    [this](bool on) { toggle_current_line(on); }));
 }
 
 void SimpleEditor::add_themes_menu(QMenu *options_menu)
 {
-    QMenu *themes_menu = new_menu(QStringLiteral("Themes"), this);
+    QMenu *themes_menu = new_menu(tr("Themes"), this);
     options_menu->addMenu(themes_menu);
     auto *theme_group = new QActionGroup(this);
     theme_group->setExclusive(true);
@@ -410,9 +416,9 @@ void SimpleEditor::add_themes_menu(QMenu *options_menu)
             add_theme(qstr(family.key()), family_label(family.key(), family.value()));
     }
     themes_menu->addSeparator();
-    add_theme(QStringLiteral("custom"), QStringLiteral("Custom"));
+    add_theme(QStringLiteral("custom"), tr("Custom"));
     themes_menu->addSeparator();
-    themes_menu->addAction(_act(QStringLiteral("Customize..."), [this] { open_theme_editor(); }));
+    themes_menu->addAction(_act(tr("Customize..."), [this] { open_theme_editor(); }));
 }
 
 void SimpleEditor::safe_call_editor(void (QPlainTextEdit::*operation)())
@@ -462,8 +468,7 @@ void SimpleEditor::read_editor_preferences()
     editor_preferences_ = EditorPreferences::read(EditorPreferences::path(), &error);
     if (error.isEmpty())
         return;
-    const QString note =
-        QStringLiteral("The editor preferences could not all be read (%1).").arg(error);
+    const QString note = tr("The editor preferences could not all be read (%1).").arg(error);
     // The first build of the menus comes before the status bar.
     QTimer::singleShot(0, this, [this, note] {
         if (status_line_)
@@ -478,7 +483,7 @@ void SimpleEditor::set_editor_preference(bool EditorPreferences::*flag, std::opt
     QString error;
     if (!editor_preferences_.write(EditorPreferences::path(), &error) && status_line_)
         status_line_->set_window_note(
-            QStringLiteral("The editor preferences could not be saved (%1).").arg(error));
+            tr("The editor preferences could not be saved (%1).").arg(error));
 }
 
 void SimpleEditor::toggle_word_wrap(std::optional<bool> on)

@@ -88,9 +88,9 @@ SimpleEditor::SimpleEditor() : theme_(new ThemeController(this))
     connect(tabs->tabBar(), &QTabBar::tabMoved, this,
             [this](int from, int to) { documents_->move(from, to); });
 
-    save_button = new QPushButton(QStringLiteral("\U0001F4BE Save"));
-    folder_button = new QPushButton(QStringLiteral("\U0001F4C1 Set Project Folder"));
-    dark_button = new QPushButton(QStringLiteral("\U0001F319 Toggle Dark Mode"));
+    save_button = new QPushButton(QStringLiteral("\U0001F4BE ") + tr("Save"));
+    folder_button = new QPushButton(QStringLiteral("\U0001F4C1 ") + tr("Set Project Folder"));
+    dark_button = new QPushButton(QStringLiteral("\U0001F319 ") + tr("Toggle Dark Mode"));
     zoom_out = new QPushButton(QStringLiteral("\u2796"));
     zoom_in = new QPushButton(QStringLiteral("\u2795"));
     new_tab_button = new QPushButton(QStringLiteral("\U0001F4C4 +"));

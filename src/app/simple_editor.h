@@ -87,6 +87,8 @@ class QVBoxLayout;
 class QWidget;
 
 class SimpleEditor : public QMainWindow {
+    Q_OBJECT
+
 public:
     SimpleEditor();
     ~SimpleEditor() override;

@@ -50,14 +50,11 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
       position_(new StatusText),
       selection_(new StatusText),
       message_(new QLabel),
-      encoding_(
-          status_button("encoding_button", QStringLiteral("Reopen or save with another encoding"))),
-      line_ending_(status_button("line_ending_button",
-                                 QStringLiteral("The line endings the file is saved with"))),
-      language_(status_button("language_button",
-                              QStringLiteral("The language the text is coloured as"))),
-      indentation_(status_button("indentation_button",
-                                 QStringLiteral("How Tab and Enter indent in this file")))
+      encoding_(status_button("encoding_button", tr("Reopen or save with another encoding"))),
+      line_ending_(
+          status_button("line_ending_button", tr("The line endings the file is saved with"))),
+      language_(status_button("language_button", tr("The language the text is coloured as"))),
+      indentation_(status_button("indentation_button", tr("How Tab and Enter indent in this file")))
 {
     selection_->setStyleSheet(QStringLiteral("color: rgb(90, 140, 255);"));
     message_->setObjectName(QStringLiteral("message_label"));
@@ -113,8 +110,8 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
     const SyntaxHighlighter *highlighter = SyntaxHighlighter::find(document->text_document());
     const KSyntaxHighlighting::Definition language =
         highlighter ? highlighter->language() : KSyntaxHighlighting::Definition();
-    show_text(language_, language.isValid() ? language.translatedName()
-                                             : LanguageKeeper::plain_text_name());
+    show_text(language_,
+              language.isValid() ? language.translatedName() : LanguageKeeper::plain_text_label());
     // Spares formatting its name at every keystroke.
     if (indentation_->isHidden() || document->indentation() != shown_indentation_) {
         shown_indentation_ = document->indentation();
@@ -161,18 +158,16 @@ QString StatusLine::note_text() const
         if (!document->path().isEmpty()) {
             const QString name = path_base_name(document->path());
             if (document->gone_from_disk())
-                return QStringLiteral("%1 was deleted or moved away; Save writes it again.")
-                    .arg(name);
+                return tr("%1 was deleted or moved away; Save writes it again.").arg(name);
             if (document->changed_on_disk())
-                return QStringLiteral("%1 changed on disk; Save asks before overwriting it.")
-                    .arg(name);
+                return tr("%1 changed on disk; Save asks before overwriting it.").arg(name);
         }
     }
     // Text at risk in any tab is worth saying wherever the user is.
     if (documents_) {
         for (const Document *document : documents_->documents()) {
             if (!document->snapshot_error().isEmpty() && document->is_modified())
-                return QStringLiteral("Unsaved text of %1 could not be kept: %2")
+                return tr("Unsaved text of %1 could not be kept: %2")
                     .arg(document->title(), document->snapshot_error());
         }
     }

@@ -67,7 +67,7 @@ void ViewKeeper::load()
         // Short, or the status bar would widen the window; the details go
         // to the log.
         qWarning("scribolt: %s", qPrintable(problems.join(QStringLiteral("; "))));
-        emit note(QStringLiteral("Where you left off could not be read; starting afresh."));
+        emit note(tr("Where you left off could not be read; starting afresh."));
     }
 
     if (!saved_.window)

@@ -44,9 +44,9 @@ void SimpleEditor::wheelEvent(QWheelEvent *event)
 void SimpleEditor::set_default_zoom_dialog()
 {
     bool ok = false;
-    const int chosen = QInputDialog::getInt(this, QStringLiteral("Set Default Zoom"),
-                                            QStringLiteral("Default zoom percent:"), zoom_level,
-                                            MIN_ZOOM, MAX_ZOOM, 5, &ok);
+    const int chosen =
+        QInputDialog::getInt(this, tr("Set Default Zoom"), tr("Default zoom percent:"), zoom_level,
+                             MIN_ZOOM, MAX_ZOOM, 5, &ok);
     if (!ok)
         return;
     zoom_level = chosen;

@@ -1,6 +1,7 @@
 // The Cancel / No / Yes question box with its fade-in.
 #include "dialogs/custom_confirm.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -18,6 +19,9 @@ QString ask(QWidget *parent, const QString &title, const QString &message, const
             bool show_no, const QString &yes_label, const QString &no_label,
             const QString &cancel_label)
 {
+    const auto or_default = [](const QString &label, const char *standard) {
+        return label.isEmpty() ? QCoreApplication::translate("CustomConfirm", standard) : label;
+    };
     QString answer = QStringLiteral("cancel");
 
     // On the heap and guarded: whatever runs inside exec() may delete the parent,
@@ -57,10 +61,13 @@ QString ask(QWidget *parent, const QString &title, const QString &message, const
         });
         row->addWidget(button);
     };
-    add_button(cancel_label, "confirm_cancel", "cancel");
+    add_button(or_default(cancel_label, QT_TRANSLATE_NOOP("CustomConfirm", "Cancel")),
+               "confirm_cancel", "cancel");
     if (show_no)
-        add_button(no_label, "confirm_no", "no");
-    add_button(yes_label, "confirm_yes", "yes");
+        add_button(or_default(no_label, QT_TRANSLATE_NOOP("CustomConfirm", "No")), "confirm_no",
+                   "no");
+    add_button(or_default(yes_label, QT_TRANSLATE_NOOP("CustomConfirm", "Yes")), "confirm_yes",
+               "yes");
     layout->addLayout(row);
 
     dialog->setWindowOpacity(0.0);
@@ -89,6 +96,5 @@ QString custom_confirm(QWidget *parent, const QString &title, const QString &mes
 QString custom_confirm_about(QWidget *parent, const QString &title, const QString &message,
                              const QString &about, bool show_no)
 {
-    return ask(parent, title, message, about, show_no, QStringLiteral("Yes"), QStringLiteral("No"),
-               QStringLiteral("Cancel"));
+    return ask(parent, title, message, about, show_no, QString(), QString(), QString());
 }

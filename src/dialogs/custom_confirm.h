@@ -5,11 +5,12 @@
 
 class QWidget;
 
-// Returns "cancel", "no" or "yes" once the dialog has closed.
+// Returns "cancel", "no" or "yes" once the dialog has closed. An empty label
+// stands for "Yes", "No" or "Cancel" in the user's language.
 QString custom_confirm(QWidget *parent, const QString &title, const QString &message,
-                       bool show_no = false, const QString &yes_label = QStringLiteral("Yes"),
-                       const QString &no_label = QStringLiteral("No"),
-                       const QString &cancel_label = QStringLiteral("Cancel"));
+                       bool show_no = false, const QString &yes_label = QString(),
+                       const QString &no_label = QString(),
+                       const QString &cancel_label = QString());
 
 // The same question about one document: `about` (its file's name, or
 // "Untitled") is shown under the message, so that the question names what it

@@ -1,6 +1,7 @@
 // GoToLineDialog: one field, validated as it is typed.
 #include "dialogs/go_to_line_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,14 +16,16 @@ GoToLineDialog::GoToLineDialog(QWidget *parent, int line_count, std::function<in
                                int current_line)
     : QDialog(parent), line_count_(line_count), line_length_(std::move(line_length))
 {
-    setWindowTitle(QStringLiteral("Go to Line"));
+    setWindowTitle(QCoreApplication::translate("GoToLineDialog", "Go to Line"));
     setFont(SimpleEditor::_base_font());
     prompt_ =
-        new QLabel(QStringLiteral("Line (1 to %1), or line:column").arg(std::max(1, line_count_)));
+        new QLabel(QCoreApplication::translate("GoToLineDialog", "Line (1 to %1), or line:column")
+                       .arg(std::max(1, line_count_)));
     prompt_->setTextFormat(Qt::PlainText);
     input_ = new QLineEdit(QString::number(current_line));
     input_->setObjectName(QStringLiteral("go_to_line_input"));
-    input_->setPlaceholderText(QStringLiteral("LINE or LINE:COLUMN"));
+    input_->setPlaceholderText(
+        QCoreApplication::translate("GoToLineDialog", "LINE or LINE:COLUMN"));
     input_->selectAll();
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 

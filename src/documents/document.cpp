@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString UNTITLED = QStringLiteral("Untitled");
+QString untitled_title() { return Document::tr("Untitled"); }
 
 // Snapshot writes have threads of their own: a long read, a count or a
 // project search on the shared pool can never hold one up.
@@ -139,7 +139,7 @@ void Document::start_untitled()
     untitled_ = true;
     path_.clear();
     snapshot_path_ = new_snapshot_path(SnapshotKind::Temp);
-    title_ = UNTITLED + QLatin1Char('*');
+    title_ = untitled_title() + QLatin1Char('*');
     take_base(QString(), true);
 }
 
@@ -157,7 +157,7 @@ void Document::start_restored(const QString &real, const QString &snapshot, Snap
     path_ = untitled_ || real.isEmpty() ? QString() : real;
     snapshot_path_ = snapshot;
     snapshot_identity_ = read_file_identity(snapshot);
-    title_ = path_.isNull() ? UNTITLED : path_base_name(path_);
+    title_ = path_.isNull() ? untitled_title() : path_base_name(path_);
     text_->setModified(true);
     refresh_title();
     stop_timers();  // the snapshot already holds this text
@@ -206,7 +206,7 @@ void Document::replace_text(const QString &text)
 
 QString Document::display_name() const
 {
-    return path_.isEmpty() ? UNTITLED : path_base_name(path_);
+    return path_.isEmpty() ? untitled_title() : path_base_name(path_);
 }
 
 void Document::remember_disk_state()
@@ -394,18 +394,16 @@ bool Document::save_to(const QString &path, const EncodedText &bytes, QString *e
         return false;
     };
     if (closed_ || loading_)
-        return fail(loading_ ? QStringLiteral("the file is still loading")
-                             : QStringLiteral("the document is closed"));
+        return fail(loading_ ? tr("the file is still loading") : tr("the document is closed"));
     if (!bytes.ok())
-        return fail(QStringLiteral("%1 cannot hold the character U+%2")
+        return fail(tr("%1 cannot hold the character U+%2")
                         .arg(encoding_.display_name())
                         .arg(QString::number(uint(bytes.bad_character), 16).toUpper()));
     // A file named for a folder that is not there yet (a path given on the
     // command line) gets the folder with the user's usual permissions.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return fail(
-            QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+        return fail(tr("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     QString why;
     if (!write_file_atomic(path, bytes.bytes, &why))
         return fail(why);
@@ -555,8 +553,8 @@ Document::SnapshotResult Document::perform_snapshot(SnapshotJob job)
     if (someone_elses)
         result.path = new_snapshot_path_in(folder, job.kind);
     if (!make_private_dir(folder)) {
-        result.error = QFileInfo(folder).exists() ? QStringLiteral("%1 is not a folder").arg(folder)
-                                                  : QStringLiteral("cannot create %1").arg(folder);
+        result.error = QFileInfo(folder).exists() ? tr("%1 is not a folder").arg(folder)
+                                                  : tr("cannot create %1").arg(folder);
     } else {
         const QByteArray bytes = to_native_bytes(content);
         if (write_file_atomic(result.path, bytes, &result.error,

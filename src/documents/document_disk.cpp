@@ -17,11 +17,11 @@ void SimpleEditor::reload_from_disk()
     if (!document || document->path().isEmpty() || refuse_while_loading(document))
         return;
     if (document->is_modified() && QFileInfo(document->path()).isFile()) {
-        const QString answer = custom_confirm_about(
-            this, QStringLiteral("Reload"),
-            QStringLiteral("Drop the unsaved changes of %1 and reload it from disk?")
-                .arg(document->display_name()),
-            document->display_name());
+        const QString answer =
+            custom_confirm_about(this, tr("Reload"),
+                                 tr("Drop the unsaved changes of %1 and reload it from disk?")
+                                     .arg(document->display_name()),
+                                 document->display_name());
         if (answer != QLatin1String("yes") || document_of(current_editor()) != document)
             return;
     }

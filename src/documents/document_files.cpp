@@ -20,11 +20,11 @@ void SimpleEditor::reopen_with_encoding(const TextEncoding &encoding)
     if (!document || document->path().isEmpty() || refuse_while_loading(document))
         return;
     if (document->is_modified()) {
-        const QString answer = custom_confirm_about(
-            this, QStringLiteral("Reopen with Encoding"),
-            QStringLiteral("%1 has unsaved changes.\nReopen it as %2 and lose them?")
-                .arg(document->display_name(), encoding.display_name()),
-            document->display_name());
+        const QString answer =
+            custom_confirm_about(this, tr("Reopen with Encoding"),
+                                 tr("%1 has unsaved changes.\nReopen it as %2 and lose them?")
+                                     .arg(document->display_name(), encoding.display_name()),
+                                 document->display_name());
         if (answer != QLatin1String("yes") || document_of(current_editor()) != document)
             return;
     }
@@ -103,8 +103,8 @@ void SimpleEditor::show_encoding_menu()
     QPushButton *button = status_line_->encoding_button();
     QMenu menu(this);
     menu.setFont(_base_font());
-    menu.addMenu(encoding_menu(QStringLiteral("Reopen with Encoding"), true, &menu));
-    menu.addMenu(encoding_menu(QStringLiteral("Save with Encoding"), false, &menu));
+    menu.addMenu(encoding_menu(tr("Reopen with Encoding"), true, &menu));
+    menu.addMenu(encoding_menu(tr("Save with Encoding"), false, &menu));
     menu.exec(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height()));
 }
 
@@ -120,11 +120,11 @@ void SimpleEditor::show_line_ending_menu()
     const struct {
         LineEnding ending;
         const char *text;
-    } choices[] = {{LineEnding::LF, "LF (Linux, macOS)"},
-                   {LineEnding::CRLF, "CRLF (Windows)"},
-                   {LineEnding::CR, "CR (classic Mac OS)"}};
+    } choices[] = {{LineEnding::LF, QT_TR_NOOP("LF (Linux, macOS)")},
+                   {LineEnding::CRLF, QT_TR_NOOP("CRLF (Windows)")},
+                   {LineEnding::CR, QT_TR_NOOP("CR (classic Mac OS)")}};
     for (const auto &choice : choices) {
-        QAction *action = menu.addAction(QString::fromLatin1(choice.text));
+        QAction *action = menu.addAction(tr(choice.text));
         action->setCheckable(true);
         action->setChecked(document->line_ending() == choice.ending);
         group->addAction(action);

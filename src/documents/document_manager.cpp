@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString UNTITLED = QStringLiteral("Untitled");
+QString untitled_title() { return Document::tr("Untitled"); }
 
 QString size_text(qint64 bytes)
 {
@@ -280,7 +280,7 @@ Document *DocumentManager::open(const QString &path, bool preview, const Documen
     const FileIdentity before = read_file_identity(path);
     const FileRead file = read_for_document(path, chosen, false);
     if (!file.ok) {
-        tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + file.error);
+        tell(tr("Open Failed"), tr("Could not open file:\n") + file.error);
         return nullptr;
     }
     if (file.looks_binary && !facts.binary_accepted && !confirm_binary(path_base_name(path)))
@@ -306,7 +306,7 @@ Document *DocumentManager::open(const QString &path, bool preview, const Documen
 Document *DocumentManager::restore(const RestoreRequest &request)
 {
     const bool untitled = request.kind == SnapshotKind::Temp || request.real.isEmpty();
-    const QString name = untitled ? UNTITLED : path_base_name(request.real);
+    const QString name = untitled ? untitled_title() : path_base_name(request.real);
     const DocumentFacts &facts = request.facts;
     const auto start = [&](Document *document) {
         document->start_restored(request.real, request.snapshot, request.kind);
@@ -403,16 +403,16 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
 {
     const DocumentFacts &facts = request.facts;
     const QString name = request.kind == SnapshotKind::Temp || request.real.isEmpty()
-                             ? UNTITLED
+                             ? untitled_title()
                              : path_base_name(request.real);
     const ParsedJournal parsed = read_journal(journal);
     QStringList notes;
     if (!parsed.damage.isEmpty() && parsed.has_base)
-        notes << QStringLiteral("The journal of %1 was damaged (%2); what came before it is back.")
+        notes << tr("The journal of %1 was damaged (%2); what came before it is back.")
                      .arg(name, parsed.damage);
     const auto set_aside = [&](const QString &why) {
         const QString moved = set_journal_aside(journal);
-        notes << QStringLiteral("The journal of %1 %2; it was set aside in %3.")
+        notes << tr("The journal of %1 %2; it was set aside in %3.")
                      .arg(name, why, QDir::toNativeSeparators(moved.isEmpty() ? journal : moved));
     };
     const auto finish = [&](Document *document) {
@@ -420,7 +420,7 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
         return document;
     };
     if (!parsed.has_base) {
-        set_aside(QStringLiteral("could not be read (%1)").arg(parsed.damage));
+        set_aside(tr("could not be read (%1)").arg(parsed.damage));
         return finish(nullptr);
     }
 
@@ -507,11 +507,11 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
         const JournalCheckpoint &point = parsed.checkpoints.at(checkpoint);
         text = point.leading + *snapshot_text + point.trailing;
         first = int(point.edits);
-        notes << QStringLiteral("%1 changed on disk since its journal began; undo reaches back "
-                                "to the last snapshot.")
+        notes << tr("%1 changed on disk since its journal began; undo reaches back "
+                    "to the last snapshot.")
                      .arg(name);
     } else {
-        set_aside(QStringLiteral("does not belong to its text"));
+        set_aside(tr("does not belong to its text"));
         return finish(nullptr);
     }
     if (file && file->looks_binary && !facts.binary_accepted && !confirm_binary(name)) {
@@ -539,16 +539,15 @@ Document *DocumentManager::restore_journal(const RestoreRequest &request, const 
     if (!replay.error.isEmpty()) {
         if (snapshot_text) {
             // The snapshot at least.
-            snapshot_instead(QStringLiteral("stopped: %1; the snapshot is back").arg(replay.error));
+            snapshot_instead(tr("stopped: %1; the snapshot is back").arg(replay.error));
         } else {
             document->let_go_of_journal();
-            set_aside(QStringLiteral("stopped: %1; the text is back up to there")
-                          .arg(replay.error));
+            set_aside(tr("stopped: %1; the text is back up to there").arg(replay.error));
         }
     } else if (snapshot_text && checkpoint < 0 && *snapshot_text != document->text()) {
         // A snapshot none of the journal's edits led to: its text is what
         // the user last saw kept, the journal's is not.
-        snapshot_instead(QStringLiteral("does not lead to its snapshot; the snapshot is back"));
+        snapshot_instead(tr("does not lead to its snapshot; the snapshot is back"));
     }
     // Nothing unsaved and nothing to redo: the journal has served.
     if (!document->is_modified() && document->journal_path().isEmpty() && QFileInfo(journal).isFile())
@@ -571,8 +570,8 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
         loader->detect_encoding_of(load.encoding_source);
     document->begin_loading(loader, load.modified);
     emit loading_started(document);
-    emit note(document, QStringLiteral("Opening %1 (%2)...")
-                            .arg(load.name, size_text(QFileInfo(load.path).size())));
+    emit note(document,
+              tr("Opening %1 (%2)...").arg(load.name, size_text(QFileInfo(load.path).size())));
     const QPointer<Document> guard(document);
     const QPointer<DocumentLoader> reader(loader);
     const auto notice = std::make_shared<QString>();
@@ -597,8 +596,7 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
         if (!accepted) {
             emit note(guard, QString());
             if (!ok)
-                tell(QStringLiteral("Open Failed"),
-                     QStringLiteral("Could not open file:\n") + error);
+                tell(tr("Open Failed"), tr("Could not open file:\n") + error);
             if (load.restored)
                 kept_.append(load.journal ? load.journal->snapshot : load.path);
             if (guard)
@@ -620,7 +618,7 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
     });
     connect(loader, &DocumentLoader::progress, this, [=](int percent) {
         if (guard)
-            emit note(guard, QStringLiteral("Loading %1... %2 %").arg(load.name).arg(percent));
+            emit note(guard, tr("Loading %1... %2 %").arg(load.name).arg(percent));
     });
     connect(loader, &DocumentLoader::fed, this, [=] {
         if (!guard)
@@ -644,7 +642,7 @@ void DocumentManager::load_in_background(Document *document, const Load &load)
         }
         emit note(guard, QString());
         if (!notice->isEmpty())
-            tell(QStringLiteral("Special Characters"), *notice);
+            tell(tr("Special Characters"), *notice);
     });
     loader->start();
 }
@@ -676,10 +674,9 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
         emit loading_finished(document);
         document->finish_loading(snapshot.ok);
         check(document);
-        emit note(document,
-                  QStringLiteral("The journal of %1 does not belong to its file; it was set "
-                                 "aside in %2.")
-                      .arg(name, QDir::toNativeSeparators(moved)));
+        emit note(document, tr("The journal of %1 does not belong to its file; it was set "
+                               "aside in %2.")
+                                .arg(name, QDir::toNativeSeparators(moved)));
         return;
     }
     // The file's own text: undoing every edit comes back to it unmodified.
@@ -704,15 +701,15 @@ void DocumentManager::replay_loaded(Document *document, std::shared_ptr<LoadJour
             *next += result.applied;
             if (!result.error.isEmpty()) {
                 set_journal_aside(journal->path);
-                done({QStringLiteral("The journal of %1 stopped: %2; the text is back up to "
-                                     "there.")
+                done({tr("The journal of %1 stopped: %2; the text is back up to "
+                         "there.")
                           .arg(guard->display_name(), result.error)});
                 guard->let_go_of_journal();
                 return;
             }
         }
         if (*next < edits.size()) {
-            emit note(guard, QStringLiteral("Bringing back the edits of %1... %2 %")
+            emit note(guard, tr("Bringing back the edits of %1... %2 %")
                                  .arg(guard->display_name())
                                  .arg(*next * 100 / std::max(1, edits.size())));
             QTimer::singleShot(0, this, [again = self.lock()] { (*again)(); });
@@ -774,8 +771,7 @@ bool DocumentManager::reload(Document *document, bool asked)
     if (!document || document->is_loading() || document->path().isEmpty())
         return false;
     if (asked && !QFileInfo(document->path()).isFile()) {
-        tell(QStringLiteral("Reload Failed"),
-             QStringLiteral("%1: No such file").arg(document->path()));
+        tell(tr("Reload Failed"), tr("%1: No such file").arg(document->path()));
         return false;
     }
     const QString path = document->path();
@@ -790,8 +786,8 @@ bool DocumentManager::reload(Document *document, bool asked)
         if (reading.watcher)
             return false;
         reading.watcher = new QFutureWatcher<FileRead>(document);
-        emit note(document, QStringLiteral("Reading %1 again (%2)...")
-                                .arg(path_base_name(path), size_text(before.size)));
+        emit note(document,
+                  tr("Reading %1 again (%2)...").arg(path_base_name(path), size_text(before.size)));
         connect(reading.watcher, &QFutureWatcher<FileRead>::finished, this,
                 [this, document, before] {
                     if (!readings_.contains(document))
@@ -859,7 +855,7 @@ bool DocumentManager::reopen_with_encoding(Document *document, const TextEncodin
     const FileIdentity before = read_file_identity(path);
     const FileRead file = read_for_document(path, encoding, true);
     if (!file.ok) {
-        tell(QStringLiteral("Open Failed"), QStringLiteral("Could not open file:\n") + file.error);
+        tell(tr("Open Failed"), tr("Could not open file:\n") + file.error);
         return false;
     }
     document->replace_text(file.decoded.text);
@@ -872,9 +868,9 @@ bool DocumentManager::reopen_with_encoding(Document *document, const TextEncodin
     if (read_file_identity(path) != before)
         recheck_later(document);
     if (!file.decoded.exact)
-        tell(QStringLiteral("Reopen with Encoding"),
-             QStringLiteral("Some bytes of %1 are not valid %2; they are shown as \uFFFD. Saving "
-                            "writes that character in their place.")
+        tell(tr("Reopen with Encoding"),
+             tr("Some bytes of %1 are not valid %2; they are shown as \uFFFD. Saving "
+                "writes that character in their place.")
                  .arg(path_base_name(path), file.decoded.encoding.display_name()));
     return true;
 }
@@ -948,9 +944,8 @@ bool DocumentManager::may_overwrite(Document *document, const QString &path)
         return true;
     const QString name = path_base_name(path);
     return ask(
-        QStringLiteral("File Changed"),
-        QStringLiteral("%1 changed on disk since it was opened.\nOverwrite it with this text?")
-            .arg(name),
+        tr("File Changed"),
+        tr("%1 changed on disk since it was opened.\nOverwrite it with this text?").arg(name),
         name);
 }
 
@@ -964,13 +959,13 @@ bool DocumentManager::save(Document *document, const QString &path, const QStrin
         const QString text = document->text();
         const int line = 1 + int(text.leftRef(bytes.bad_position).count(QLatin1Char('\n')));
         const QString name = document->display_name();
-        const bool utf8 = ask(
-            QStringLiteral("Save"),
-            QStringLiteral("%1 cannot hold the character %2 on line %3.\nSave %4 as UTF-8 instead?")
-                .arg(document->encoding().display_name(), character_text(bytes.bad_character))
-                .arg(line)
-                .arg(name),
-            name);
+        const bool utf8 =
+            ask(tr("Save"),
+                tr("%1 cannot hold the character %2 on line %3.\nSave %4 as UTF-8 instead?")
+                    .arg(document->encoding().display_name(), character_text(bytes.bad_character))
+                    .arg(line)
+                    .arg(name),
+                name);
         if (!utf8 || !guard || guard->is_closed())
             return false;
         document->set_encoding(TextEncoding());
@@ -982,7 +977,7 @@ bool DocumentManager::save(Document *document, const QString &path, const QStrin
     QString error;
     if (document->save_to(path, bytes, &error))
         return true;
-    tell(failure_title, QStringLiteral("Could not save file:\n") + error);
+    tell(failure_title, tr("Could not save file:\n") + error);
     return false;
 }
 
@@ -1039,6 +1034,5 @@ void DocumentManager::tell(const QString &title, const QString &text)
 
 bool DocumentManager::confirm_binary(const QString &name)
 {
-    return ask(QStringLiteral("Open File"),
-               QStringLiteral("%1 looks like a binary file; open anyway?").arg(name), name);
+    return ask(tr("Open File"), tr("%1 looks like a binary file; open anyway?").arg(name), name);
 }

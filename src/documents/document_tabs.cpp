@@ -206,9 +206,9 @@ void SimpleEditor::update_tab_tooltip(Document *document)
         return;
     QString tip = document->path();
     if (document->gone_from_disk())
-        tip += QStringLiteral("\nDeleted or moved away on disk");
+        tip += tr("\nDeleted or moved away on disk");
     else if (document->changed_on_disk())
-        tip += QStringLiteral("\nChanged on disk since it was opened");
+        tip += tr("\nChanged on disk since it was opened");
     tabs->setTabToolTip(tabs->indexOf(editor), tip);
 }
 
@@ -237,9 +237,8 @@ bool SimpleEditor::refuse_while_loading(const Document *document)
 {
     if (!document || !document->is_loading())
         return false;
-    show_message(this, QStringLiteral("Still Loading"),
-                 QStringLiteral("%1 is still loading; try again when it has opened.")
-                     .arg(document->title()));
+    show_message(this, tr("Still Loading"),
+                 tr("%1 is still loading; try again when it has opened.").arg(document->title()));
     return true;
 }
 
@@ -269,13 +268,12 @@ void SimpleEditor::show_opened(Document *document, const QString &notice)
     documents_->clear_preview();
     update_status_bar();
     if (!notice.isEmpty())
-        show_message(this, QStringLiteral("Special Characters"), notice);
+        show_message(this, tr("Special Characters"), notice);
 }
 
 void SimpleEditor::open_file_dialog()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), default_folder);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), default_folder);
     if (!path.isEmpty())
         open_file(path);
 }
@@ -290,7 +288,7 @@ void SimpleEditor::save_current_file()
         return;
     }
     trim_before_save(document);
-    documents_->save(document, document->path(), QStringLiteral("Save Failed"));
+    documents_->save(document, document->path(), tr("Save Failed"));
     update_status_bar();
 }
 
@@ -299,21 +297,19 @@ void SimpleEditor::save_as()
     QPointer<CodeEditor> editor = current_editor();
     if (!editor || refuse_while_loading(document_of(editor)))
         return;
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
-                                     QDir(default_folder).filePath(QStringLiteral("untitled.txt")),
-                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, tr("Save As"), QDir(default_folder).filePath(QStringLiteral("untitled.txt")),
+        tr("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty() || !editor)
         return;
     const QString path = with_default_extension(chosen);
     // The dialog asked about the name as typed; a file under the extended
     // name is a different one and must not be replaced without asking.
     if (path != chosen && QFileInfo::exists(path)) {
-        const QString answer =
-            custom_confirm_about(this, QStringLiteral("Save As"),
-                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(path_base_name(path)),
-                                 path_base_name(path));
+        const QString answer = custom_confirm_about(
+            this, tr("Save As"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(path_base_name(path)),
+            path_base_name(path));
         if (answer != QLatin1String("yes") || !editor)
             return;
     }
@@ -330,7 +326,7 @@ void SimpleEditor::save_as()
     }
     if (Document *document = document_of(editor)) {
         trim_before_save(document);
-        documents_->save(document, path, QStringLiteral("Save As Failed"));
+        documents_->save(document, path, tr("Save As Failed"));
     }
     update_status_bar();
 }
@@ -347,9 +343,9 @@ void SimpleEditor::close_tab(int position)
     }
     const QPointer<Document> document = document_of(editor);
     if (document->is_modified()) {
-        const QString answer = custom_confirm_about(this, QStringLiteral("Unsaved"),
-                                                    QStringLiteral("Save changes before closing?"),
-                                                    document->display_name(), true);
+        const QString answer =
+            custom_confirm_about(this, tr("Unsaved"), tr("Save changes before closing?"),
+                                 document->display_name(), true);
         if (!editor || !document)
             return;
         if (answer == QLatin1String("yes")) {
@@ -371,8 +367,8 @@ void SimpleEditor::quick_close_all()
 {
     if (tabs->count() == 0)
         return;
-    const QString answer = custom_confirm(this, QStringLiteral("Quick Close"),
-                                          QStringLiteral("Close all tabs without saving changes?"));
+    const QString answer =
+        custom_confirm(this, tr("Quick Close"), tr("Close all tabs without saving changes?"));
     if (answer != QLatin1String("yes"))
         return;
     // No preview may be closed by the tab changes that the removals report.

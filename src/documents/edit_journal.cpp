@@ -1,6 +1,7 @@
 // The edit journal's file format, reader and writer.
 #include "documents/edit_journal.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -197,31 +198,33 @@ ParsedJournal parse(const QByteArray &bytes)
 {
     ParsedJournal parsed;
     if (bytes.size() < 8 || std::memcmp(bytes.constData(), MAGIC, 4) != 0) {
-        parsed.damage = bytes.isEmpty() ? QStringLiteral("the journal is empty")
-                                        : QStringLiteral("not a journal");
+        parsed.damage = bytes.isEmpty()
+                            ? QCoreApplication::translate("EditJournal", "the journal is empty")
+                            : QCoreApplication::translate("EditJournal", "not a journal");
         return parsed;
     }
     In head{bytes.constData() + 4, 4};
     if (head.u32() != VERSION) {
-        parsed.damage = QStringLiteral("a journal of another version");
+        parsed.damage = QCoreApplication::translate("EditJournal", "a journal of another version");
         return parsed;
     }
     qint64 at = 8;
     parsed.sound_bytes = at;
     const auto stop = [&](const QString &why) {
-        parsed.damage = QStringLiteral("%1 at byte %2").arg(why).arg(at);
+        parsed.damage =
+            QCoreApplication::translate("EditJournal", "%1 at byte %2").arg(why).arg(at);
     };
     while (at < bytes.size()) {
         In frame{bytes.constData() + at, bytes.size() - at};
         const qint64 length = frame.u32();
         const quint32 crc = frame.u32();
         if (!frame.ok || length > MAX_RECORD_BYTES || !frame.need(length + 1)) {
-            stop(QStringLiteral("a torn record"));
+            stop(QCoreApplication::translate("EditJournal", "a torn record"));
             break;
         }
         const char *body = bytes.constData() + at + 8;
         if (crc_of(body, length + 1) != crc) {
-            stop(QStringLiteral("a damaged record"));
+            stop(QCoreApplication::translate("EditJournal", "a damaged record"));
             break;
         }
         const quint8 type = quint8(body[0]);
@@ -267,15 +270,16 @@ ParsedJournal parse(const QByteArray &bytes)
                 parsed.checkpoints.append(checkpoint);
         }
         if (!sound) {
-            stop(parsed.has_base ? QStringLiteral("a record that makes no sense")
-                                 : QStringLiteral("no base record"));
+            stop(parsed.has_base
+                     ? QCoreApplication::translate("EditJournal", "a record that makes no sense")
+                     : QCoreApplication::translate("EditJournal", "no base record"));
             break;
         }
         at += 8 + length + 1;
         parsed.sound_bytes = at;
     }
     if (!parsed.has_base && parsed.damage.isEmpty())
-        parsed.damage = QStringLiteral("no base record");
+        parsed.damage = QCoreApplication::translate("EditJournal", "no base record");
     return parsed;
 }
 
@@ -292,7 +296,8 @@ ParsedJournal read_journal(const QString &path, qint64 limit)
     const QByteArray bytes = file.read(limit);
     ParsedJournal parsed = journal_format::parse(bytes);
     if (parsed.damage.isEmpty() && !file.atEnd())
-        parsed.damage = QStringLiteral("the journal is too large to read");
+        parsed.damage =
+            QCoreApplication::translate("EditJournal", "the journal is too large to read");
     return parsed;
 }
 
@@ -409,12 +414,12 @@ bool JournalWriter::create(const QString &path, const JournalBase &base)
 {
     close();
     if (!make_private_dir(QFileInfo(path).absolutePath())) {
-        error_ = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
+        error_ = tr("cannot create %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
     fd_ = open_for_append(path, true);
     if (fd_ < 0) {
-        error_ = QStringLiteral("cannot create %1").arg(path);
+        error_ = tr("cannot create %1").arg(path);
         return false;
     }
     path_ = path;
@@ -430,12 +435,12 @@ bool JournalWriter::resume(const QString &path, qint64 sound_bytes)
     close();
     // A torn tail is cut off, so that new records follow sound ones.
     if (QFileInfo(path).size() > sound_bytes && !QFile::resize(path, sound_bytes)) {
-        error_ = QStringLiteral("cannot shorten %1").arg(path);
+        error_ = tr("cannot shorten %1").arg(path);
         return false;
     }
     fd_ = open_for_append(path, false);
     if (fd_ < 0) {
-        error_ = QStringLiteral("cannot open %1").arg(path);
+        error_ = tr("cannot open %1").arg(path);
         return false;
     }
     path_ = path;
@@ -484,7 +489,7 @@ void JournalWriter::flush()
         // Whatever part did go out is torn at its end; the reader drops it,
         // and the whole batch goes again after it.
         pending_.remove(0, int(written_ - before));
-        error_ = QStringLiteral("cannot write %1").arg(path_);
+        error_ = tr("cannot write %1").arg(path_);
         emit failed(error_);
         return;
     }

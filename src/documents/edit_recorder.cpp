@@ -1,6 +1,7 @@
 // Recording and replaying the edits of a text.
 #include "documents/edit_recorder.h"
 
+#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -125,7 +126,9 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
         const JournalEdit &edit = edits.at(i);
         const qint64 length = text_length(document);
         if (edit.position + edit.removed > length) {
-            result.error = QStringLiteral("edit %1 reaches past the end of the text").arg(i + 1);
+            result.error = QCoreApplication::translate("EditRecorder",
+                                                       "edit %1 reaches past the end of the text")
+                               .arg(i + 1);
             break;
         }
         if (edit.kind != JournalEdit::Edit) {
@@ -142,7 +145,8 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
                 if (!fits) {
                     // Not the step it took back before: put it back.
                     undo ? document->redo() : document->undo();
-                    result.error = QStringLiteral("edit %1 does not match the undo history")
+                    result.error = QCoreApplication::translate(
+                                       "EditRecorder", "edit %1 does not match the undo history")
                                        .arg(i + 1);
                     break;
                 }

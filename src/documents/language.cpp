@@ -1,6 +1,7 @@
 // Language detection, the language list and the picks' state file.
 #include "documents/language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -201,14 +202,15 @@ LanguageChoices LanguageChoices::read(const QString &path, QString *error)
         return LanguageChoices();
     const json &root = *read;
     if (!root.is_object())
-        return fail(QStringLiteral("not a list of language choices"));
+        return fail(
+            QCoreApplication::translate("LanguageChoices", "not a list of language choices"));
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer()
         || version->get<std::int64_t>() != STATE_VERSION)
-        return fail(QStringLiteral("an unknown version"));
+        return fail(QCoreApplication::translate("LanguageChoices", "an unknown version"));
     const auto files = root.find("files");
     if (files == root.end() || !files->is_array())
-        return fail(QStringLiteral("a bad list of files"));
+        return fail(QCoreApplication::translate("LanguageChoices", "a bad list of files"));
     LanguageChoices choices;
     for (const json &entry : *files) {
         if (choices.entries_.size() >= MAX_FILES)
@@ -217,7 +219,7 @@ LanguageChoices LanguageChoices::read(const QString &path, QString *error)
         const auto n = entry.is_object() ? entry.find("language") : entry.end();
         if (!entry.is_object() || p == entry.end() || n == entry.end() || !p->is_string()
             || !n->is_string())
-            return fail(QStringLiteral("a bad entry"));
+            return fail(QCoreApplication::translate("LanguageChoices", "a bad entry"));
         const QString file_path = qstr(p->get<std::string>());
         const QString name = qstr(n->get<std::string>());
         if (file_path.isEmpty() || name.isEmpty() || !QDir::isAbsolutePath(file_path)

@@ -1,6 +1,8 @@
 // The notice for characters that become line breaks when a file is saved.
 #include "documents/line_break_notice.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -36,7 +38,9 @@ QString line_break_notice(const QString &name, const QString &text)
     if (!any)
         return QString();
     QString notice =
-        QStringLiteral("%1 contains characters that this editor shows as line breaks:\n").arg(name);
+        QCoreApplication::translate(
+            "LineBreakNotice", "%1 contains characters that this editor shows as line breaks:\n")
+            .arg(name);
     for (std::size_t i = 0; i < SPECIALS.size(); ++i) {
         if (counts[i] == 0)
             continue;
@@ -45,6 +49,7 @@ QString line_break_notice(const QString &name, const QString &text)
                       .arg(hex, QLatin1String(SPECIALS[i].name))
                       .arg(counts[i]);
     }
-    notice += QStringLiteral("If you save the file, each of them is written as a line break.");
+    notice += QCoreApplication::translate(
+        "LineBreakNotice", "If you save the file, each of them is written as a line break.");
     return notice;
 }

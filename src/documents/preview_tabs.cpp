@@ -52,7 +52,7 @@ void SimpleEditor::open_preview(const QString &path)
     tabs->setCurrentIndex(tabs->indexOf(editor_of(document)));
     update_status_bar();
     if (!notice.isEmpty())
-        show_message(this, QStringLiteral("Special Characters"), notice);
+        show_message(this, tr("Special Characters"), notice);
 }
 
 void SimpleEditor::_promote_preview_if_needed()

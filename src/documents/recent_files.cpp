@@ -1,6 +1,7 @@
 // The recent files, folders and closed tabs, and their state file.
 #include "documents/recent_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,24 +182,24 @@ RecentFiles RecentFiles::read(const QString &path, QString *error)
         return RecentFiles();
     const json &root = *read;
     if (!root.is_object())
-        return fail(QStringLiteral("not a list of recent files"));
+        return fail(QCoreApplication::translate("RecentFiles", "not a list of recent files"));
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer()
         || version->get<std::int64_t>() != STATE_VERSION)
-        return fail(QStringLiteral("an unknown version"));
+        return fail(QCoreApplication::translate("RecentFiles", "an unknown version"));
 
     RecentFiles recent;
     if (!read_paths(root, "files", MAX_FILES, &recent.files_))
-        return fail(QStringLiteral("a bad list of files"));
+        return fail(QCoreApplication::translate("RecentFiles", "a bad list of files"));
     if (!read_paths(root, "folders", MAX_FOLDERS, &recent.folders_))
-        return fail(QStringLiteral("a bad list of folders"));
+        return fail(QCoreApplication::translate("RecentFiles", "a bad list of folders"));
     const auto closed = root.find("closed_tabs");
     if (closed == root.end() || !closed->is_array())
-        return fail(QStringLiteral("a bad list of closed tabs"));
+        return fail(QCoreApplication::translate("RecentFiles", "a bad list of closed tabs"));
     for (const json &value : *closed) {
         const auto tab = closed_tab_from(value);
         if (!tab)
-            return fail(QStringLiteral("a bad closed tab"));
+            return fail(QCoreApplication::translate("RecentFiles", "a bad closed tab"));
         const bool seen = std::any_of(recent.closed_.cbegin(), recent.closed_.cend(),
                                       [&](const ClosedTab &old) { return old.path == tab->path; });
         if (recent.closed_.size() < MAX_CLOSED_TABS && !seen)

@@ -85,8 +85,7 @@ void SimpleEditor::connect_recent()
     recent_ = RecentFiles::read(RecentFiles::state_path(), &error);
     if (!error.isEmpty())
         recent_note(
-            QStringLiteral("The recent files could not be read (%1); the lists start empty.")
-                .arg(error));
+            tr("The recent files could not be read (%1); the lists start empty.").arg(error));
 
     connect(documents_, &DocumentManager::removing, this,
             [this](Document *document) { remember_closed_tab(document); });
@@ -178,8 +177,7 @@ void SimpleEditor::reopen_closed_tab()
 void SimpleEditor::open_recent_file(const QString &path)
 {
     if (!is_file(path)) {
-        recent_note(
-            QStringLiteral("%1 is not there any more.").arg(QDir::toNativeSeparators(path)));
+        recent_note(tr("%1 is not there any more.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     open_file(path);
@@ -188,8 +186,7 @@ void SimpleEditor::open_recent_file(const QString &path)
 void SimpleEditor::open_recent_folder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir()) {
-        recent_note(
-            QStringLiteral("%1 is not there any more.").arg(QDir::toNativeSeparators(folder)));
+        recent_note(tr("%1 is not there any more.").arg(QDir::toNativeSeparators(folder)));
         return;
     }
     use_project_folder(folder);
@@ -206,7 +203,7 @@ void SimpleEditor::clear_recent()
 
 QMenu *SimpleEditor::recent_menu(QWidget *parent)
 {
-    auto *menu = new QMenu(QStringLiteral("Open Recent"), parent);
+    auto *menu = new QMenu(tr("Open Recent"), parent);
     menu->setFont(_base_font());
     menu->setToolTipsVisible(true);
     // Files come and go while the menu is closed.
@@ -238,11 +235,11 @@ void SimpleEditor::fill_recent_menu(QMenu *menu)
             menu->addAction(entry);
         }
     };
-    add_entries(recent_.files(), QStringLiteral("No Recent Files"), false);
+    add_entries(recent_.files(), tr("No Recent Files"), false);
     menu->addSeparator();
-    add_entries(recent_.folders(), QStringLiteral("No Recent Folders"), true);
+    add_entries(recent_.folders(), tr("No Recent Folders"), true);
     menu->addSeparator();
-    QAction *clear = _act(QStringLiteral("Clear Recent"), [this] { clear_recent(); });
+    QAction *clear = _act(tr("Clear Recent"), [this] { clear_recent(); });
     clear->setParent(menu);
     clear->setEnabled(!recent_.is_empty());
     menu->addAction(clear);
@@ -252,7 +249,7 @@ void SimpleEditor::save_recent()
 {
     QString error;
     if (!recent_.write(RecentFiles::state_path(), &error))
-        recent_note(QStringLiteral("The recent files could not be saved (%1).").arg(error));
+        recent_note(tr("The recent files could not be saved (%1).").arg(error));
 }
 
 void SimpleEditor::recent_note(const QString &text)

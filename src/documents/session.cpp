@@ -26,9 +26,9 @@ bool SimpleEditor::settle_unsaved_documents(const QVector<Document *> &unsaved)
             continue;
         // Show the document the question is about.
         tabs->setCurrentIndex(tabs->indexOf(editor_of(document)));
-        const QString answer = custom_confirm_about(this, QStringLiteral("Unsaved"),
-                                                    QStringLiteral("Save changes before closing?"),
-                                                    document->display_name(), true);
+        const QString answer =
+            custom_confirm_about(this, tr("Unsaved"), tr("Save changes before closing?"),
+                                 document->display_name(), true);
         if (!document || !editor_of(document))
             continue;
         if (answer == QLatin1String("yes")) {

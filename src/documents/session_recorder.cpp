@@ -127,8 +127,8 @@ Document *SessionRecorder::restore(const SessionView &view)
     QString error;
     const QVector<DocumentState> states = read_session_state(session_state_path(), &error);
     if (!error.isEmpty())
-        emit note(QStringLiteral("The session's state could not be read (%1); documents open as "
-                                 "their files say.")
+        emit note(tr("The session's state could not be read (%1); documents open as "
+                     "their files say.")
                       .arg(error));
     const auto facts_for = [&states](const QString &snapshot, const QString &path) {
         const DocumentState *state = find_state(states, snapshot, path);

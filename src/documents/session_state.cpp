@@ -1,6 +1,7 @@
 // The per-document state file and the registry of running copies.
 #include "documents/session_state.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -152,10 +153,10 @@ QVector<DocumentState> read_session_state(const QString &path, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     if (file.size() > MAX_STATE_BYTES)
-        return fail(QStringLiteral("too large"));
+        return fail(QCoreApplication::translate("SessionState", "too large"));
     const json root = json::parse(file.readAll().toStdString(), nullptr, false);
     if (!root.is_object())
-        return fail(QStringLiteral("not a state file"));
+        return fail(QCoreApplication::translate("SessionState", "not a state file"));
     const auto documents = root.find("documents");
     if (documents == root.end() || !documents->is_array())
         return states;

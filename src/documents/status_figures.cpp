@@ -2,6 +2,7 @@
 #include "documents/status_figures.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -217,7 +218,7 @@ StatusFigures status_figures(QTextDocument *document, int position, int anchor)
 
 QString status_line_text(const StatusFigures &figures, int zoom_level)
 {
-    return QStringLiteral("LN %1  Col %2  Chars %3  |  Zoom %4%")
+    return QCoreApplication::translate("StatusFigures", "LN %1  Col %2  Chars %3  |  Zoom %4%")
         .arg(figures.line)
         .arg(figures.col)
         .arg(figures.chars)
@@ -226,10 +227,13 @@ QString status_line_text(const StatusFigures &figures, int zoom_level)
 
 QString empty_status_line_text(int zoom_level)
 {
-    return QStringLiteral("LN - Col - Chars  |  Zoom %1%").arg(zoom_level);
+    return QCoreApplication::translate("StatusFigures", "LN - Col - Chars  |  Zoom %1%")
+        .arg(zoom_level);
 }
 
 QString selection_text(qint64 selection)
 {
-    return selection > 0 ? QStringLiteral("Selection: %1 chars").arg(selection) : QString();
+    return selection > 0
+               ? QCoreApplication::translate("StatusFigures", "Selection: %1 chars").arg(selection)
+               : QString();
 }

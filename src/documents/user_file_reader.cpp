@@ -3,6 +3,7 @@
 
 #include "settings/text_io.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -32,10 +33,13 @@ QString too_large_reason(qint64 size, qint64 limit)
     QString size_text = locale.formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
     QString limit_text = locale.formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat);
     if (size_text == limit_text) {
-        size_text = QStringLiteral("%1 bytes").arg(locale.toString(size));
-        limit_text = QStringLiteral("%1 bytes").arg(locale.toString(limit));
+        size_text =
+            QCoreApplication::translate("UserFileReader", "%1 bytes").arg(locale.toString(size));
+        limit_text =
+            QCoreApplication::translate("UserFileReader", "%1 bytes").arg(locale.toString(limit));
     }
-    return QStringLiteral("File too large (%1; the limit on this computer is %2)")
+    return QCoreApplication::translate("UserFileReader",
+                                       "File too large (%1; the limit on this computer is %2)")
         .arg(size_text, limit_text);
 }
 
@@ -94,7 +98,7 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
         return failure(path, directory_error_text());
     // Opening a pipe waits for a writer that may never come.
     if (info.exists() && !info.isFile())
-        return failure(path, QStringLiteral("Not a regular file"));
+        return failure(path, QCoreApplication::translate("UserFileReader", "Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failure(path, file.errorString());
@@ -104,7 +108,7 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
         return failure(path, too_large_reason(expected, limit));
     const auto go_on = [&](qint64 done) { return !progress || progress(done, expected); };
     if (!go_on(0))
-        return failure(path, QStringLiteral("Operation canceled"));
+        return failure(path, QCoreApplication::translate("UserFileReader", "Operation canceled"));
 
     FileBytes result;
     qint64 done = 0;
@@ -123,13 +127,16 @@ FileBytes read_user_file(const QString &path, qint64 limit, const ReadProgress &
             break;
         done += n;
         if (!go_on(done))
-            return failure(path, QStringLiteral("Operation canceled"));
+            return failure(path,
+                           QCoreApplication::translate("UserFileReader", "Operation canceled"));
     }
     if (done > limit) {
         // Only "more than the limit" is known of its size.
-        return failure(path, QStringLiteral("File too large (the limit on this computer is %1)")
-                                 .arg(QLocale().formattedDataSize(
-                                     limit, 1, QLocale::DataSizeTraditionalFormat)));
+        return failure(
+            path,
+            QCoreApplication::translate("UserFileReader",
+                                        "File too large (the limit on this computer is %1)")
+                .arg(QLocale().formattedDataSize(limit, 1, QLocale::DataSizeTraditionalFormat)));
     }
     result.bytes.resize(static_cast<int>(done));
     result.ok = true;

@@ -78,11 +78,11 @@ void SimpleEditor::show_indentation_menu()
         });
     };
     auto *kinds = new QActionGroup(&menu);
-    add(QStringLiteral("Spaces"), !now.tabs, kinds, {false, now.width});
-    add(QStringLiteral("Tabs"), now.tabs, kinds, {true, now.width});
+    add(tr("Spaces"), !now.tabs, kinds, {false, now.width});
+    add(tr("Tabs"), now.tabs, kinds, {true, now.width});
     menu.addSeparator();
     auto *widths = new QActionGroup(&menu);
     for (const int width : {2, 3, 4, 8})
-        add(QStringLiteral("Width %1").arg(width), now.width == width, widths, {now.tabs, width});
+        add(tr("Width %1").arg(width), now.width == width, widths, {now.tabs, width});
     menu.exec(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height()));
 }

@@ -1,6 +1,7 @@
 // Plain-text and pattern matching and replacement for the find bar.
 #include "editor/find_match.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -176,7 +177,9 @@ FindQuery::FindQuery(const QString &needle, FindOptions options)
     regex_.setPatternOptions(flags);
     if (!regex_.isValid()) {
         const int at = std::clamp(regex_.patternErrorOffset() - shift, 0, needle_.size());
-        error_ = QStringLiteral("%1 at position %2").arg(regex_.errorString()).arg(at);
+        error_ = QCoreApplication::translate("FindQuery", "%1 at position %2")
+                     .arg(regex_.errorString())
+                     .arg(at);
         return;
     }
     // Compiled now rather than on the first search, possibly on a worker.

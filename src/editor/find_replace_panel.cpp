@@ -3,6 +3,7 @@
 #include "editor/find_replace_panel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,14 +24,18 @@
 
 namespace {
 
-const QString GAVE_UP_TEXT =
-    QStringLiteral("The pattern needs too much backtracking on this text; the search gave up.");
+QString gave_up_text()
+{
+    return FindReplacePanel::tr(
+        "The pattern needs too much backtracking on this text; the search gave up.");
+}
 const QString FIELD_ERROR_STYLE = QStringLiteral("QLineEdit { border: 2px solid #D64545; }");
 
 void show_not_found(QWidget *parent, const QString &needle)
 {
-    show_message(parent, QStringLiteral("Not Found"),
-                 QStringLiteral("'%1' not found in document.").arg(needle));
+    show_message(
+        parent, QCoreApplication::translate("FindReplacePanel", "Not Found"),
+        QCoreApplication::translate("FindReplacePanel", "'%1' not found in document.").arg(needle));
 }
 
 // Selects `length` characters of the text from offset `start`.
@@ -76,27 +81,27 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent) : QFrame(parent)
 
     find_input = new QLineEdit;
     find_input->setObjectName(QStringLiteral("find_input"));
-    find_input->setPlaceholderText(QStringLiteral("Find"));
+    find_input->setPlaceholderText(tr("Find"));
     count_label = new QLabel;
     count_label->setObjectName(QStringLiteral("match_count_label"));
     count_label->setTextFormat(Qt::PlainText);
     count_label->setAlignment(Qt::AlignCenter);
     count_label->setMinimumWidth(
-        count_label->fontMetrics().horizontalAdvance(QStringLiteral("99999 of 99999")));
+        count_label->fontMetrics().horizontalAdvance(tr("%1 of %2").arg(99999).arg(99999)));
     replace_input = new QLineEdit;
     replace_input->setObjectName(QStringLiteral("replace_input"));
-    replace_input->setPlaceholderText(QStringLiteral("Replace"));
+    replace_input->setPlaceholderText(tr("Replace"));
     switches = new FindSwitches(this, QString(), FindSwitches::Use::FindAndReplace);
     match_case_chk = switches->match_case_chk;
     whole_word_chk = switches->whole_word_chk;
     regex_chk = switches->regex_chk;
-    find_btn = new QPushButton(QStringLiteral("Find"));
+    find_btn = new QPushButton(tr("Find"));
     find_btn->setObjectName(QStringLiteral("find_btn"));
-    replace_btn = new QPushButton(QStringLiteral("Replace"));
+    replace_btn = new QPushButton(tr("Replace"));
     replace_btn->setObjectName(QStringLiteral("replace_btn"));
-    replace_all_btn = new QPushButton(QStringLiteral("Replace All"));
+    replace_all_btn = new QPushButton(tr("Replace All"));
     replace_all_btn->setObjectName(QStringLiteral("replace_all_btn"));
-    close_btn = new QPushButton(QStringLiteral("Close"));
+    close_btn = new QPushButton(tr("Close"));
     close_btn->setObjectName(QStringLiteral("close_btn"));
 
     for (QPushButton *button : {find_btn, replace_btn, replace_all_btn, close_btn}) {
@@ -145,7 +150,7 @@ FindReplacePanel::FindReplacePanel(SimpleEditor *parent) : QFrame(parent)
     connect(counter_, &MatchCountRunner::finished, this,
             [this](const MatchCountResult &result) { on_count_finished(result); });
     connect(highlighter_, &MatchHighlighter::gave_up, this,
-            [this] { set_field_error(GAVE_UP_TEXT); });
+            [this] { set_field_error(gave_up_text()); });
 }
 
 // ---- showing ----------------------------------------------------------------
@@ -273,7 +278,7 @@ bool FindReplacePanel::find_in_direction(bool forward, FindHit *selected)
                             : search.find_backward(text, offset_of(editor, cursor.selectionStart()),
                                                    offset_of(editor, cursor.selectionEnd()), wrap);
     if (hit.status == FindStatus::GaveUp) {
-        set_field_error(GAVE_UP_TEXT);
+        set_field_error(gave_up_text());
         return false;
     }
     if (!hit.found()) {
@@ -326,7 +331,7 @@ void FindReplacePanel::replace_one()
     FindHit hit = match_at_selection(editor->document(), search, cursor.selectionStart(),
                                      cursor.selectionEnd());
     if (hit.status == FindStatus::GaveUp) {
-        set_field_error(GAVE_UP_TEXT);
+        set_field_error(gave_up_text());
         return;
     }
     if (!hit.found() && !find_in_direction(true, &hit))
@@ -373,7 +378,7 @@ void FindReplacePanel::replace_all()
     const int end = in_selection ? offset_of(editor, selection.selectionEnd()) : text.size();
     ReplacePlan plan = plan_replace_all(text, search, replace_input->text(), start, end);
     if (plan.status == FindStatus::GaveUp) {
-        set_field_error(GAVE_UP_TEXT);
+        set_field_error(gave_up_text());
         return;
     }
     if (plan.edits.isEmpty())
@@ -470,7 +475,7 @@ void FindReplacePanel::start_count()
     }
     if (!search.is_valid()) {
         set_field_error(search.error_text());
-        count_label->setText(QStringLiteral("Bad pattern"));
+        count_label->setText(tr("Bad pattern"));
         return;
     }
     const QTextCursor cursor = editor->textCursor();
@@ -492,12 +497,12 @@ void FindReplacePanel::on_count_finished(const MatchCountResult &result)
     // The marks follow the count: none when it gave up, else in step with it.
     highlighter_->set_walk(result.status, result.resume_points);
     if (result.status == FindStatus::GaveUp) {
-        set_field_error(GAVE_UP_TEXT);
-        count_label->setText(QStringLiteral("Gave up"));
+        set_field_error(gave_up_text());
+        count_label->setText(tr("Gave up"));
         return;
     }
     if (result.status == FindStatus::Invalid) {
-        count_label->setText(QStringLiteral("Bad pattern"));
+        count_label->setText(tr("Bad pattern"));
         return;
     }
     count_known_ = true;
@@ -521,7 +526,7 @@ void FindReplacePanel::show_count()
         return;
     }
     if (counted_total_ == 0) {
-        count_label->setText(QStringLiteral("No results"));
+        count_label->setText(tr("No results"));
         return;
     }
     const QTextCursor cursor = editor->textCursor();
@@ -531,14 +536,13 @@ void FindReplacePanel::show_count()
         // Only a match the count itself met has a rank; one found from the
         // selection alone may overlap a counted one ("aa" at 1 in "aaa").
         if (offset_of(editor, cursor.selectionEnd()) - start == counted_marker_length_) {
-            count_label->setText(
-                QStringLiteral("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
+            count_label->setText(tr("%1 of %2").arg(counted_before_ + 1).arg(counted_total_));
         } else {
-            count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+            count_label->setText(tr("? of %1").arg(counted_total_));
         }
         return;
     }
-    count_label->setText(QStringLiteral("? of %1").arg(counted_total_));
+    count_label->setText(tr("? of %1").arg(counted_total_));
     if (match_at_selection(editor->document(), query(), cursor.selectionStart(),
                            cursor.selectionEnd())
             .found()) {

@@ -12,13 +12,13 @@ FindSwitches::FindSwitches(QWidget *panel, const QString &name_prefix, Use use) 
         connect(box, &QCheckBox::toggled, this, &FindSwitches::changed);
         return box;
     };
-    match_case_chk = make(QStringLiteral("Match Case"), QStringLiteral("match_case_chk"));
-    whole_word_chk = make(QStringLiteral("Whole word"), QStringLiteral("whole_word_chk"));
-    regex_chk = make(QStringLiteral("Regex"), QStringLiteral("regex_chk"));
+    match_case_chk = make(tr("Match Case"), QStringLiteral("match_case_chk"));
+    whole_word_chk = make(tr("Whole word"), QStringLiteral("whole_word_chk"));
+    regex_chk = make(tr("Regex"), QStringLiteral("regex_chk"));
     if (use == Use::FindAndReplace) {
-        regex_chk->setToolTip(QStringLiteral(
-            "Perl-style pattern; in the replacement \\1..\\9 or $1..$9 are groups, \\n and \\t "
-            "a line break and a tab"));
+        regex_chk->setToolTip(
+            tr("Perl-style pattern; in the replacement \\1..\\9 or $1..$9 are groups, \\n and \\t "
+               "a line break and a tab"));
     }
 }
 

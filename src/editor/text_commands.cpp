@@ -2,6 +2,7 @@
 // space and bracket matching, on a QTextDocument and a cursor.
 #include "editor/text_commands.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -181,7 +182,9 @@ bool trim_lines(QTextCursor &cursor, int first, int last)
 
 QString Indentation::display_name() const
 {
-    return (tabs ? QStringLiteral("Tab Size: %1") : QStringLiteral("Spaces: %1")).arg(width);
+    return (tabs ? QCoreApplication::translate("Indentation", "Tab Size: %1")
+                 : QCoreApplication::translate("Indentation", "Spaces: %1"))
+        .arg(width);
 }
 
 Indentation detect_indentation(const QTextDocument *document, Indentation fallback)

@@ -1,6 +1,7 @@
 // The editor's preferences and their file.
 #include "settings/editor_preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
@@ -41,7 +42,7 @@ EditorPreferences EditorPreferences::read(const QString &path, QString *error)
         return preferences;
     const json &root = *read;
     if (!root.is_object())
-        return fail(QStringLiteral("not a JSON object"));
+        return fail(QCoreApplication::translate("EditorPreferences", "not a JSON object"));
 
     QStringList bad;
     const auto flag = [&](const char *key, bool *into) {
@@ -67,8 +68,9 @@ EditorPreferences EditorPreferences::read(const QString &path, QString *error)
             bad << QStringLiteral("indent_width");
     }
     if (!bad.isEmpty() && error)
-        *error = QDir::toNativeSeparators(path) + QStringLiteral(": bad values for ")
-                 + bad.join(QStringLiteral(", ")) + QStringLiteral(" (defaults used)");
+        *error = QCoreApplication::translate("EditorPreferences",
+                                             "%1: bad values for %2 (defaults used)")
+                     .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral(", ")));
     return preferences;
 }
 

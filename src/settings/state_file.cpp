@@ -1,6 +1,7 @@
 // Reading and writing the program's own state files.
 #include "settings/state_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,16 +23,18 @@ std::optional<json> read_state_json(const QString &path, qint64 max_bytes, QStri
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;
     if (!info.isFile())
-        return fail(info.isDir() ? directory_error_text() : QStringLiteral("not a regular file"));
+        return fail(info.isDir() ? directory_error_text()
+                                 : QCoreApplication::translate("StateFile", "not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     const QByteArray bytes = file.read(max_bytes + 1);
     if (bytes.size() > max_bytes)
-        return fail(QStringLiteral("too large"));
+        return fail(QCoreApplication::translate("StateFile", "too large"));
     json root = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (root.is_discarded())
-        return fail(bytes.isEmpty() ? QStringLiteral("empty") : QStringLiteral("not JSON"));
+        return fail(bytes.isEmpty() ? QCoreApplication::translate("StateFile", "empty")
+                                    : QCoreApplication::translate("StateFile", "not JSON"));
     return root;
 }
 
@@ -40,8 +43,8 @@ bool write_state_json(const QString &path, const json &root, QString *error)
     const QString folder = QFileInfo(path).absolutePath();
     if (!make_private_dir(folder)) {
         if (error)
-            *error =
-                QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+            *error = QCoreApplication::translate("StateFile", "cannot create the folder %1")
+                         .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -1,6 +1,7 @@
 // Strict UTF-8 reading with line-ending normalisation, and atomic writes.
 #include "settings/text_io.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -236,20 +237,21 @@ TextReadResult read_text_file(const QString &path)
         return result;
     }
     if (file.size() > MAX_TEXT_FILE_BYTES) {
-        result.error = QStringLiteral("File too large");
+        result.error = QCoreApplication::translate("TextIo", "File too large");
         return result;
     }
     QByteArray bytes;
     if (!read_whole(file, bytes)) {
-        result.error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                            : QStringLiteral("File too large");
+        result.error = file.error() != QFileDevice::NoError
+                           ? file.errorString()
+                           : QCoreApplication::translate("TextIo", "File too large");
         return result;
     }
     file.close();
 
     const qint64 bad = first_invalid_utf8(bytes.constData(), bytes.size());
     if (bad >= 0) {
-        result.error = QStringLiteral("invalid UTF-8 at byte %1").arg(bad);
+        result.error = QCoreApplication::translate("TextIo", "invalid UTF-8 at byte %1").arg(bad);
         return result;
     }
     result.text = decode_valid_utf8(bytes.constData(), bytes.size());

@@ -1,6 +1,7 @@
 // Showing a folder in the desktop's file manager.
 #include "sidebar/file_manager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,7 +36,8 @@ bool start_opener(const QString &program, const QString &folder, QString *error)
     }
     if (!QProcess::startDetached(located, {folder})) {
         if (error)
-            *error = QStringLiteral("%1: could not be started").arg(program);
+            *error =
+                QCoreApplication::translate("FileManager", "%1: could not be started").arg(program);
         return false;
     }
     return true;

@@ -841,7 +841,8 @@ struct ProjectSearch::Run {
             const QString folder = folders.takeLast();
             const QFileInfo folder_info(folder);
             if (!folder_info.isReadable() || !folder_info.isExecutable()) {
-                note_unreadable(relative(folder), QStringLiteral("Permission denied"));
+                note_unreadable(relative(folder),
+                                QCoreApplication::translate("ProjectSearch", "Permission denied"));
                 continue;
             }
             QDirIterator it(folder,
@@ -881,7 +882,8 @@ void ProjectSearch::Run::go()
     if (!request.query.is_valid() || request.query.is_empty() || root.isEmpty()) {
         QString error;
         if (root.isEmpty())
-            error = QStringLiteral("No such folder: %1").arg(request.root);
+            error = QCoreApplication::translate("ProjectSearch", "No such folder: %1")
+                        .arg(request.root);
         else if (!request.query.is_valid())
             error = request.query.error_text();
         finish(QString(), error);
@@ -1228,7 +1230,8 @@ void ProjectSearch::Run::finish(const QString &backend, const QString &error)
     summary.unreadable = unreadable;
     summary.unreadable.sort();
     for (const QString &rel : qAsConst(gave_up))
-        summary.unreadable << QStringLiteral("%1: the pattern gave up").arg(rel);
+        summary.unreadable
+            << QCoreApplication::translate("ProjectSearch", "%1: the pattern gave up").arg(rel);
     summary.files_searched = files.load();
     summary.matches = delivered;
     summary.binary_files = binary.load();

@@ -21,10 +21,10 @@ const QString FIELD_ERROR_STYLE = QStringLiteral("QLineEdit { border: 2px solid 
 constexpr int MARK_ALPHA = 110;
 constexpr int MAX_LISTED_UNREADABLE = 40;
 
-QString counted(int n, const char *one, const char *many)
+// A count and the word for what it counts, both already in the user's language.
+QString counted(int n, const QString &one, const QString &many)
 {
-    return QStringLiteral("%1 %2").arg(QLocale::system().toString(n),
-                                       QLatin1String(n == 1 ? one : many));
+    return QStringLiteral("%1 %2").arg(QLocale::system().toString(n), n == 1 ? one : many);
 }
 
 // Draws a result row's text with the match on a coloured background.
@@ -91,17 +91,17 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
 
     query_input = new QLineEdit;
     query_input->setObjectName(QStringLiteral("project_query_input"));
-    query_input->setPlaceholderText(QStringLiteral("Find in project"));
+    query_input->setPlaceholderText(tr("Find in project"));
     switches = new FindSwitches(this, QStringLiteral("project_"), FindSwitches::Use::Find);
     match_case_chk = switches->match_case_chk;
     whole_word_chk = switches->whole_word_chk;
     regex_chk = switches->regex_chk;
-    search_btn = new QPushButton(QStringLiteral("Search"));
+    search_btn = new QPushButton(tr("Search"));
     search_btn->setObjectName(QStringLiteral("project_search_btn"));
-    stop_btn = new QPushButton(QStringLiteral("Stop"));
+    stop_btn = new QPushButton(tr("Stop"));
     stop_btn->setObjectName(QStringLiteral("project_stop_btn"));
     stop_btn->setEnabled(false);
-    close_btn = new QPushButton(QStringLiteral("Close"));
+    close_btn = new QPushButton(tr("Close"));
     close_btn->setObjectName(QStringLiteral("project_close_btn"));
     status_label = new QLabel;
     status_label->setObjectName(QStringLiteral("project_status_label"));
@@ -149,7 +149,7 @@ ProjectSearchPanel::ProjectSearchPanel(QWidget *parent)
     connect(engine_, &ProjectSearch::matches_found, this,
             [this](const QVector<ProjectMatch> &batch) { add_matches(batch); });
     connect(engine_, &ProjectSearch::progress, this, [this](int files) {
-        status_label->setText(QStringLiteral("%1 searched").arg(counted(files, "file", "files")));
+        status_label->setText(tr("%1 searched").arg(counted(files, tr("file"), tr("files"))));
     });
     connect(engine_, &ProjectSearch::finished, this,
             [this](const ProjectSearchSummary &summary) { on_finished(summary); });
@@ -217,7 +217,7 @@ void ProjectSearchPanel::start_search()
     }
     if (!search.is_valid()) {
         set_field_error(search.error_text());
-        status_label->setText(QStringLiteral("Bad pattern: %1").arg(search.error_text()));
+        status_label->setText(tr("Bad pattern: %1").arg(search.error_text()));
         return;
     }
     set_field_error(QString());
@@ -227,10 +227,10 @@ void ProjectSearchPanel::start_search()
     if (open_texts_getter)
         request.open_texts = open_texts_getter();
     if (request.root.isEmpty()) {
-        status_label->setText(QStringLiteral("No project folder is set."));
+        status_label->setText(tr("No project folder is set."));
         return;
     }
-    status_label->setText(QStringLiteral("Searching\u2026"));
+    status_label->setText(tr("Searching\u2026"));
     stop_btn->setEnabled(true);
     engine_->start(request);
 }
@@ -294,26 +294,25 @@ void ProjectSearchPanel::on_finished(const ProjectSearchSummary &summary)
         status_label->setText(summary.error);
         return;
     }
-    QString text = listed_ == 0 ? QStringLiteral("No results")
-                                : QStringLiteral("%1 in %2")
-                                      .arg(counted(listed_, "match", "matches"),
-                                           counted(file_rows_.size(), "file", "files"));
-    text += QStringLiteral(" (%1 searched)").arg(counted(summary.files_searched, "file", "files"));
+    QString text = listed_ == 0 ? tr("No results")
+                                : tr("%1 in %2")
+                                      .arg(counted(listed_, tr("match"), tr("matches")),
+                                           counted(file_rows_.size(), tr("file"), tr("files")));
+    text += tr(" (%1 searched)").arg(counted(summary.files_searched, tr("file"), tr("files")));
     if (summary.capped)
-        text += QStringLiteral(". Stopped at %1 matches").arg(QLocale::system().toString(listed_));
+        text += tr(". Stopped at %1 matches").arg(QLocale::system().toString(listed_));
     else if (summary.cancelled)
-        text += QStringLiteral(". Cancelled");
+        text += tr(". Cancelled");
     QStringList skipped;
     if (summary.binary_files > 0)
-        skipped << counted(summary.binary_files, "binary file", "binary files");
+        skipped << counted(summary.binary_files, tr("binary file"), tr("binary files"));
     if (summary.too_large_files > 0)
-        skipped << QStringLiteral("%1 over 10 MB")
-                       .arg(counted(summary.too_large_files, "file", "files"));
+        skipped
+            << tr("%1 over 10 MB").arg(counted(summary.too_large_files, tr("file"), tr("files")));
     if (!summary.unreadable.isEmpty())
-        skipped << QStringLiteral("%1 unreadable")
-                       .arg(QLocale::system().toString(summary.unreadable.size()));
+        skipped << tr("%1 unreadable").arg(QLocale::system().toString(summary.unreadable.size()));
     if (!skipped.isEmpty())
-        text += QStringLiteral(". Skipped: %1").arg(skipped.join(QStringLiteral(", ")));
+        text += tr(". Skipped: %1").arg(skipped.join(QStringLiteral(", ")));
     status_label->setText(text + QLatin1Char('.'));
     QStringList listed = summary.unreadable.mid(0, MAX_LISTED_UNREADABLE);
     if (summary.unreadable.size() > MAX_LISTED_UNREADABLE)

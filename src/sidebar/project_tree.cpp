@@ -141,15 +141,15 @@ void ProjectSidebar::show_context_menu(const QPoint &point)
                 [this, item, operation] { (this->*operation)(item); });
     };
     if (hit.isValid()) {
-        add(QStringLiteral("Open in Explorer"), &ProjectSidebar::open_in_explorer);
-        add(QStringLiteral("New File"), &ProjectSidebar::new_file);
-        add(QStringLiteral("New Folder"), &ProjectSidebar::new_folder);
-        add(QStringLiteral("Rename"), &ProjectSidebar::rename_item);
-        add(QStringLiteral("Delete"), &ProjectSidebar::delete_item);
+        add(tr("Open in Explorer"), &ProjectSidebar::open_in_explorer);
+        add(tr("New File"), &ProjectSidebar::new_file);
+        add(tr("New Folder"), &ProjectSidebar::new_folder);
+        add(tr("Rename"), &ProjectSidebar::rename_item);
+        add(tr("Delete"), &ProjectSidebar::delete_item);
     } else {
-        add(QStringLiteral("New File"), &ProjectSidebar::new_file);
-        add(QStringLiteral("New Folder"), &ProjectSidebar::new_folder);
-        add(QStringLiteral("Open Project Folder in Explorer"), &ProjectSidebar::open_in_explorer);
+        add(tr("New File"), &ProjectSidebar::new_file);
+        add(tr("New Folder"), &ProjectSidebar::new_folder);
+        add(tr("Open Project Folder in Explorer"), &ProjectSidebar::open_in_explorer);
     }
     menu.exec(tree_->viewport()->mapToGlobal(point));
 }
@@ -163,7 +163,7 @@ void ProjectSidebar::open_in_explorer(const QModelIndex &index)
     if (show_folder_in_file_manager(target_folder_of(path), &error))
         return;
 #if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
-    show_message(window_, QStringLiteral("Open Explorer Failed"), error);
+    show_message(window_, tr("Open Explorer Failed"), error);
 #endif
 }
 
@@ -173,14 +173,13 @@ void ProjectSidebar::new_file(const QModelIndex &index)
     if (path.isEmpty())
         return;
     const QString suggested = join_in_folder(target_folder_of(path), QStringLiteral("newfile.txt"));
-    const QString chosen =
-        QFileDialog::getSaveFileName(window_, QStringLiteral("New File"), suggested,
-                                     QStringLiteral("Text Files (*.txt);;All Files (*)"));
+    const QString chosen = QFileDialog::getSaveFileName(window_, tr("New File"), suggested,
+                                                        tr("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty())
         return;
     QString error;
     if (!create_file_keeping_contents(with_txt_suffix(chosen), &error)) {
-        show_message(window_, QStringLiteral("Create Failed"), error);
+        show_message(window_, tr("Create Failed"), error);
         return;
     }
     reroot();
@@ -193,14 +192,13 @@ void ProjectSidebar::new_folder(const QModelIndex &index)
         return;
     const QString folder = target_folder_of(path);
     bool ok = false;
-    const QString name =
-        QInputDialog::getText(window_, QStringLiteral("New Folder"), QStringLiteral("Folder Name:"),
-                              QLineEdit::Normal, QString(), &ok);
+    const QString name = QInputDialog::getText(window_, tr("New Folder"), tr("Folder Name:"),
+                                               QLineEdit::Normal, QString(), &ok);
     if (!ok || name.isEmpty())
         return;
     QString error;
     if (!make_folder_chain(join_in_folder(folder, name), &error)) {
-        show_message(window_, QStringLiteral("Create Failed"), error);
+        show_message(window_, tr("Create Failed"), error);
         return;
     }
     reroot();
@@ -211,14 +209,13 @@ void ProjectSidebar::delete_item(const QModelIndex &index)
     const QString path = item_path(model_, index);
     if (path.isEmpty() || !path_present(path))
         return;
-    const QString answer =
-        custom_confirm(window_, QStringLiteral("Delete"),
-                       QStringLiteral("Are you sure you want to delete '%1'?").arg(path), false);
+    const QString answer = custom_confirm(
+        window_, tr("Delete"), tr("Are you sure you want to delete '%1'?").arg(path), false);
     if (answer != QLatin1String("yes"))
         return;
     QString error;
     if (!remove_file_or_empty_folder(path, &error)) {
-        show_message(window_, QStringLiteral("Delete Failed"), error);
+        show_message(window_, tr("Delete Failed"), error);
         return;
     }
     emit item_deleted(path);
@@ -232,9 +229,8 @@ void ProjectSidebar::rename_item(const QModelIndex &index)
         return;
     const QFileInfo info(path);
     bool ok = false;
-    const QString name =
-        QInputDialog::getText(window_, QStringLiteral("Rename"), QStringLiteral("New Name:"),
-                              QLineEdit::Normal, info.fileName(), &ok);
+    const QString name = QInputDialog::getText(window_, tr("Rename"), tr("New Name:"),
+                                               QLineEdit::Normal, info.fileName(), &ok);
     if (!ok || name.isEmpty())
         return;
     const QString target = join_in_folder(info.path(), name);
@@ -243,7 +239,7 @@ void ProjectSidebar::rename_item(const QModelIndex &index)
         return;
     QString error;
     if (!rename_without_replacing(path, target, &error)) {
-        show_message(window_, QStringLiteral("Rename Failed"), error);
+        show_message(window_, tr("Rename Failed"), error);
         return;
     }
     emit item_moved(path, target);
@@ -252,8 +248,8 @@ void ProjectSidebar::rename_item(const QModelIndex &index)
 
 void ProjectSidebar::choose_project_folder()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        window_, QStringLiteral("Select Project Folder"), project_folder_());
+    const QString chosen =
+        QFileDialog::getExistingDirectory(window_, tr("Select Project Folder"), project_folder_());
     if (!chosen.isEmpty())
         emit project_folder_chosen(chosen);
 }

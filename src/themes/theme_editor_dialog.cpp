@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,9 +30,11 @@ QFont dialog_font() { return base_font(); }
 // The custom theme file could not be written; the theme stays in use.
 void show_save_failed(QWidget *parent, const QString &error)
 {
-    show_message(parent, QStringLiteral("Save Failed"),
-                 QStringLiteral("Could not save the custom theme:\n") + error,
-                 QMessageBox::Warning);
+    show_message(
+        parent, QCoreApplication::translate("ThemeEditorDialog", "Save Failed"),
+        QCoreApplication::translate("ThemeEditorDialog", "Could not save the custom theme:\n")
+            + error,
+        QMessageBox::Warning);
 }
 
 // Only colour text reaches the style sheet: anything else would break it.
@@ -80,18 +83,18 @@ QString stored_value(const json &source, const char *mode, const char *key)
 const std::vector<std::pair<const char *, const char *>> &ThemeEditorDialog::fields()
 {
     static const std::vector<std::pair<const char *, const char *>> list = {
-        {"pane", "Pane / Surface"},
-        {"main_1", "Main Panel 1"},
-        {"main_2", "Main Panel 2"},
-        {"text", "Primary Text"},
-        {"text_area_bg", "Text Area Background"},
-        {"line_number_bg", "Line Number Background"},
-        {"line_number_text", "Line Number Text"},
-        {"sidebar_bg", "Sidebar Background"},
-        {"sidebar_header", "Sidebar Header"},
-        {"button_bg", "Button/Tab Background"},
-        {"button_border", "Button Border"},
-        {"accent", "Accent / Highlight"},
+        {"pane", QT_TR_NOOP("Pane / Surface")},
+        {"main_1", QT_TR_NOOP("Main Panel 1")},
+        {"main_2", QT_TR_NOOP("Main Panel 2")},
+        {"text", QT_TR_NOOP("Primary Text")},
+        {"text_area_bg", QT_TR_NOOP("Text Area Background")},
+        {"line_number_bg", QT_TR_NOOP("Line Number Background")},
+        {"line_number_text", QT_TR_NOOP("Line Number Text")},
+        {"sidebar_bg", QT_TR_NOOP("Sidebar Background")},
+        {"sidebar_header", QT_TR_NOOP("Sidebar Header")},
+        {"button_bg", QT_TR_NOOP("Button/Tab Background")},
+        {"button_border", QT_TR_NOOP("Button Border")},
+        {"accent", QT_TR_NOOP("Accent / Highlight")},
     };
     return list;
 }
@@ -105,7 +108,7 @@ ThemeEditorDialog::ThemeEditorDialog(QWidget *parent, ApplyCallback callback,
 
 void ThemeEditorDialog::build()
 {
-    setWindowTitle(QStringLiteral("Theme Editor"));
+    setWindowTitle(tr("Theme Editor"));
     resize(720, 520);
     setFont(dialog_font());
 
@@ -114,20 +117,20 @@ void ThemeEditorDialog::build()
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 8, 8, 8);
     top->setSpacing(10);
-    top->addWidget(new QLabel(QStringLiteral("Theme:")));
-    top->addWidget(new QLabel(QStringLiteral("Custom")), 1);
+    top->addWidget(new QLabel(tr("Theme:")));
+    top->addWidget(new QLabel(tr("Custom")), 1);
     preview_mode_combo = new QComboBox;
     preview_mode_combo->setObjectName(QStringLiteral("preview_mode_combo"));
     preview_mode_combo->setMinimumWidth(120);
-    preview_mode_combo->addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
+    preview_mode_combo->addItems({tr("Light"), tr("Dark")});
     preview_mode_combo->setCurrentIndex(preview_mode_light ? 0 : 1);
     top->addWidget(preview_mode_combo);
     main_layout->addLayout(top);
 
     auto *columns = new QHBoxLayout;
-    light_group = new QGroupBox(QStringLiteral("Light Mode"));
+    light_group = new QGroupBox(tr("Light Mode"));
     light_group->setObjectName(QStringLiteral("light_group"));
-    dark_group = new QGroupBox(QStringLiteral("Dark Mode"));
+    dark_group = new QGroupBox(tr("Dark Mode"));
     dark_group->setObjectName(QStringLiteral("dark_group"));
     light_layout = new QGridLayout(light_group);
     dark_layout = new QGridLayout(dark_group);
@@ -137,19 +140,19 @@ void ThemeEditorDialog::build()
 
     int row = 0;
     for (const auto &[key, label] : fields())
-        make_row(light_fields, light_layout, "light", row++, key, QString::fromUtf8(label));
+        make_row(light_fields, light_layout, "light", row++, key, tr(label));
     row = 0;
     for (const auto &[key, label] : fields())
-        make_row(dark_fields, dark_layout, "dark", row++, key, QString::fromUtf8(label));
+        make_row(dark_fields, dark_layout, "dark", row++, key, tr(label));
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 8, 8, 8);
     bottom->addStretch();
-    reset_btn = new QPushButton(QStringLiteral("Reset"));
+    reset_btn = new QPushButton(tr("Reset"));
     reset_btn->setObjectName(QStringLiteral("reset_btn"));
-    apply_btn = new QPushButton(QStringLiteral("Save"));
+    apply_btn = new QPushButton(tr("Save"));
     apply_btn->setObjectName(QStringLiteral("apply_btn"));
-    close_btn = new QPushButton(QStringLiteral("Close"));
+    close_btn = new QPushButton(tr("Close"));
     close_btn->setObjectName(QStringLiteral("close_btn"));
     bottom->addWidget(reset_btn);
     bottom->addWidget(apply_btn);
@@ -196,7 +199,7 @@ void ThemeEditorDialog::open_picker(QLineEdit *hex, const QString &label)
     if (initial.isEmpty())
         initial = QStringLiteral("#ffffff");
     const QColor chosen =
-        QColorDialog::getColor(QColor(initial), this, QStringLiteral("Choose color for ") + label);
+        QColorDialog::getColor(QColor(initial), this, tr("Choose color for ") + label);
     if (chosen.isValid())
         hex->setText(chosen.name());
 }
@@ -273,9 +276,8 @@ void ThemeEditorDialog::_on_preview_mode_changed(int)
 
 void ThemeEditorDialog::_on_reset()
 {
-    const QString answer =
-        custom_confirm(this, QStringLiteral("Reset Custom"),
-                       QStringLiteral("Reset Custom theme to Standard defaults?"), false);
+    const QString answer = custom_confirm(this, tr("Reset Custom"),
+                                          tr("Reset Custom theme to Standard defaults?"), false);
     if (answer != QLatin1String("yes"))
         return;
     custom = default_custom_theme();
@@ -298,8 +300,8 @@ void ThemeEditorDialog::_on_apply_and_save()
 
     QPointer<ThemeEditorDialog> self(this);
     if (saved)
-        show_message(this, QStringLiteral("Saved"),
-                     QStringLiteral("Custom theme saved and applied."), QMessageBox::Information);
+        show_message(this, tr("Saved"), tr("Custom theme saved and applied."),
+                     QMessageBox::Information);
     else
         show_save_failed(this, error);
     if (self)
