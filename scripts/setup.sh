@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds into build/.
-# Usage: scripts/setup.sh run|test|sanitize
+# Usage: scripts/setup.sh run|test|sanitize|package
 #   sanitize: a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   into build-sanitize/.
+#   package: a Release build of the program alone, installed under /usr, into
+#   build-package/ (scripts/package.sh makes the Debian package from it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 packages=(g++ cmake make ccache pkg-config qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev
           libuchardet-dev zlib1g-dev libkf5syntaxhighlighting-dev fonts-noto-color-emoji fonts-dejavu-core xdg-utils ripgrep)
+# The Debian package: dpkg-shlibdeps computes its Depends; gzip compresses
+# the manual page.
+packages+=(dpkg-dev gzip)
 if [[ $mode == test || $mode == sanitize ]]; then
   packages+=(xvfb xauth xdotool x11-utils xclip jq imagemagick)
+  # The package's checks: the two validators, the manual page's renderer,
+  # file for what the package holds; Weston and Qt's Wayland plugin for the
+  # window's desktop id.
+  packages+=(appstream desktop-file-utils man-db groff-base file weston qtwayland5)
 fi
 
 fail() { echo "error: $*" >&2; exit 1; }
@@ -38,6 +47,9 @@ options=(-DCMAKE_BUILD_TYPE=Release)
 if [[ $mode == sanitize ]]; then
   dir=build-sanitize
   options=(-DCMAKE_BUILD_TYPE=Debug -DSCRIBOLT_SANITIZE=ON)
+elif [[ $mode == package ]]; then
+  dir=build-package
+  options=(-DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
 fi
 mkdir -p "$dir"
 cmake -S . -B "$dir" "${options[@]}" >"$dir/.configure.log" 2>&1 \

@@ -51,6 +51,9 @@ int main(int argc, char *argv[])
 
     // Names the application-data folder; set before any path is computed.
     QCoreApplication::setApplicationName(QStringLiteral("scribolt"));
+    // The installed desktop entry's name: Wayland's app id and KDE's window
+    // hint, without which a window is not matched with its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.scribolt.Scribolt"));
     init_paths();
 
 #ifdef Q_OS_WIN
