@@ -20,6 +20,8 @@ if [[ $mode == test || $mode == sanitize ]]; then
   # file for what the package holds; Weston and Qt's Wayland plugin for the
   # window's desktop id.
   packages+=(appstream desktop-file-utils man-db groff-base file weston qtwayland5)
+  # Several tests read XML, JSON or large fixtures with it.
+  packages+=(python3)
 fi
 
 fail() { echo "error: $*" >&2; exit 1; }
@@ -49,7 +51,12 @@ if [[ $mode == sanitize ]]; then
   options=(-DCMAKE_BUILD_TYPE=Debug -DSCRIBOLT_SANITIZE=ON)
 elif [[ $mode == package ]]; then
   dir=build-package
-  options=(-DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
+  # Built as Debian builds its own packages: fortified functions, a stack
+  # protector, relocations made read-only at start.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  options=(-DCMAKE_BUILD_TYPE=Release -DSCRIBOLT_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+           "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+           "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 fi
 mkdir -p "$dir"
 cmake -S . -B "$dir" "${options[@]}" >"$dir/.configure.log" 2>&1 \
