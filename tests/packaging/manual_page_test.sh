@@ -3,6 +3,8 @@
 # program's own --help and --version.
 source "$(dirname "$0")/../window/lib.sh"
 : >"$WORK/app.log"  # no program runs here to log anything
+# The page is English, and so is the program's help in this locale.
+export LC_ALL=C.UTF-8
 
 page=$(realpath "$(dirname "$0")/../../packaging/scribolt.1")
 
@@ -16,7 +18,7 @@ plain=$(grep -vE '^\.\\"' "$page" | grep -nE '(^|[[:space:]"(])-+[[:alpha:]]' ||
 
 # As a reader sees it; the page turns hyphenation off, so no name is split
 # across lines. (man drops its bold and underlining when writing to a file.)
-MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null >"$WORK/page.txt"
+MANWIDTH=200 man -l "$page" 2>/dev/null >"$WORK/page.txt"
 [[ -s $WORK/page.txt ]] || die "man rendered nothing"
 
 help=$("$BIN" --help) || die "--help failed"
