@@ -56,6 +56,9 @@ int main(int argc, char *argv[])
 
     // Names the application-data folder; set before any path is computed.
     QCoreApplication::setApplicationName(QStringLiteral("scribolt"));
+    // The installed desktop entry's name, given to Wayland as the app id: a
+    // desktop matches windows with their launcher and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.scribolt.Scribolt"));
     init_paths();
 
 #ifdef Q_OS_WIN

@@ -8,7 +8,9 @@ prefix=$WORK/prefix
 cmake --install "$build_dir" --prefix "$prefix" >"$WORK/install.log" 2>&1 \
   || { cat "$WORK/install.log" >&2; die "cmake --install failed"; }
 for f in bin/scribolt share/scribolt/assets/app_icon.ico share/scribolt/assets/logo.png \
-         share/applications/scribolt.desktop share/icons/hicolor/48x48/apps/scribolt.png; do
+         share/applications/io.github.scribolt.Scribolt.desktop \
+         share/metainfo/io.github.scribolt.Scribolt.metainfo.xml share/man/man1/scribolt.1.gz \
+         share/icons/hicolor/48x48/apps/scribolt.png; do
   [[ -e $prefix/$f ]] && pass "installed $f" || fail "missing $f"
 done
 
