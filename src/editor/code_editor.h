@@ -247,6 +247,7 @@ private:
     // The range of blocks on screen.
     std::pair<int, int> visible_blocks() const;
     ColumnWidth column_width() const;
+    int tab_columns() const;
     // The line and screen column under a point of the viewport.
     QPoint column_at(const QPoint &point) const;
     void select_columns(const QPoint &anchor, const QPoint &head);

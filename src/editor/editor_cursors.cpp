@@ -402,6 +402,13 @@ ColumnWidth CodeEditor::column_width() const
     };
 }
 
+int CodeEditor::tab_columns() const
+{
+    // As wide as the editor draws a tab, whatever the indentation says.
+    const qreal space = std::max(1.0, QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+    return std::max(1, qRound(tabStopDistance() / space));
+}
+
 QPoint CodeEditor::column_at(const QPoint &point) const
 {
     // Within the text, the column of the character boundary nearest the
@@ -410,7 +417,7 @@ QPoint CodeEditor::column_at(const QPoint &point) const
     const QTextBlock block = cursor.block();
     const QString text = block.text();
     const int index = cursor.position() - block.position();
-    int column = screen_column(text, index, indentation_.width, column_width());
+    int column = screen_column(text, index, tab_columns(), column_width());
     if (index == text.size()) {
         const qreal space = std::max(1.0, QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
         const qreal beyond = point.x() - cursorRect(cursor).x();
@@ -425,7 +432,7 @@ void CodeEditor::select_columns(const QPoint &anchor, const QPoint &head)
     column_anchor_ = anchor;
     column_head_ = head;
     const CursorSet set = column_ranges(document(), anchor.y(), anchor.x(), head.y(), head.x(),
-                                        indentation_.width, column_width());
+                                        tab_columns(), column_width());
     const int before = cursor_count();
     show_cursor_set(set);
     column_cursors_ = cursor_set();
@@ -440,7 +447,7 @@ void CodeEditor::extend_column_selection(int lines, int columns)
         const QTextCursor main = textCursor();
         const QTextBlock block = main.block();
         const int column = screen_column(block.text(), main.position() - block.position(),
-                                         indentation_.width, column_width());
+                                         tab_columns(), column_width());
         column_anchor_ = column_head_ = QPoint(column, block.blockNumber());
     }
     const QPoint head(std::max(0, column_head_.x() + columns),

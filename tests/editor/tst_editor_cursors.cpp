@@ -159,6 +159,9 @@ void TestEditorCursors::keys_at_several_cursors_data()
         << "a|bcd\nx\nabcd"
         << QStringList{"Alt+Shift+Down", "Alt+Shift+Down", "Alt+Shift+Right", "Alt+Shift+Right"}
         << "a[bc|d\nx|\na[bc|d" << "";
+    QTest::newRow("a tab counts by the width it is drawn")
+        << "\tab\nabcdefgh|ij" << QStringList{"Alt+Shift+Up", "Alt+Shift+Right"}
+        << "\t[a|b\nabcdefgh[i|j" << "";
     QTest::newRow("typing over a rectangle")
         << "a|bcd\nx\nabcd"
         << QStringList{"Alt+Shift+Down", "Alt+Shift+Down", "Alt+Shift+Right", "Alt+Shift+Right",
@@ -189,6 +192,8 @@ void TestEditorCursors::keys_at_several_cursors()
     ShownEditor shown;
     CodeEditor &editor = shown.editor;
     editor.set_comment_markers({QStringLiteral("//"), {}, {}});
+    // Tabs drawn eight spaces wide (the indentation's width is four).
+    editor.setTabStopDistance(8 * QFontMetricsF(editor.font()).horizontalAdvance(QLatin1Char(' ')));
     load(editor, before);
     press(&editor, keys);
     QCOMPARE(marked(editor), after);
