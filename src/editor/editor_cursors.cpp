@@ -233,6 +233,17 @@ bool CodeEditor::edit_at_every_cursor(const std::function<bool(QList<QTextCursor
         return false;
     int main = 0;
     QList<QTextCursor> all = cursors(&main);
+    // The main cursor may have been moved on its own into others (by Select
+    // All from the menu, or a find): they merge before anything is edited.
+    QVector<CursorRange> ranges;
+    ranges.reserve(all.size());
+    for (const QTextCursor &cursor : qAsConst(all))
+        ranges.append(range_of(cursor));
+    merge_ranges(ranges, main);
+    if (ranges.size() != all.size()) {
+        set_cursors(all, main);
+        all = cursors(&main);
+    }
     const CursorSet before = cursor_set();
     const int steps = document()->availableUndoSteps();
     editing_ = true;

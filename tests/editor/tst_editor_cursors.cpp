@@ -105,6 +105,7 @@ class TestEditorCursors : public QObject {
 private slots:
     void keys_at_several_cursors_data();
     void keys_at_several_cursors();
+    void main_cursor_moved_alone_merges_before_an_edit();
     void next_occurrence_follows_the_find_switches();
     void column_copy_pastes_a_line_per_cursor();
     void alt_click_adds_and_removes_and_a_click_leaves();
@@ -201,6 +202,18 @@ void TestEditorCursors::keys_at_several_cursors()
         return;
     QTest::keySequence(&editor, QKeySequence::Undo);
     QTRY_COMPARE(marked(editor), undone);
+}
+
+void TestEditorCursors::main_cursor_moved_alone_merges_before_an_edit()
+{
+    ShownEditor shown;
+    CodeEditor &editor = shown.editor;
+    load(editor, "a|b\nc|d");
+    // As the Edit menu's Select All does it.
+    editor.selectAll();
+    press(&editor, {"type x"});
+    QCOMPARE(marked(editor), QStringLiteral("x|"));
+    QCOMPARE(editor.cursor_count(), 1);
 }
 
 void TestEditorCursors::next_occurrence_follows_the_find_switches()
