@@ -108,6 +108,8 @@ public:
     QString document_text() const;
     // Inserts the clipboard's plain text at the cursor, as one edit.
     void paste_plain();
+    // Cut, at every cursor when there are several.
+    void cut_selections();
 
     // One layer of the extra selections; the others stay.
     void set_extra_selections(ExtraLayer layer, const QList<QTextEdit::ExtraSelection> &marks);

@@ -543,6 +543,28 @@ void CodeEditor::mouseReleaseEvent(QMouseEvent *event)
     emit cursors_added();
 }
 
+void CodeEditor::cut_selections()
+{
+    if (others_.isEmpty()) {
+        cut();
+        return;
+    }
+    const QList<QTextCursor> all = cursors();
+    if (isReadOnly()
+        || std::none_of(all.begin(), all.end(),
+                        [](const QTextCursor &cursor) { return cursor.hasSelection(); }))
+        return;
+    copy();
+    edit_at_every_cursor([](QList<QTextCursor> &list) {
+        return edit_at_cursors(list, [](QTextCursor &cursor, int) {
+            if (!cursor.hasSelection())
+                return false;
+            cursor.removeSelectedText();
+            return true;
+        });
+    });
+}
+
 void CodeEditor::insertFromMimeData(const QMimeData *source)
 {
     if (others_.isEmpty() || !source->hasText()) {
@@ -601,24 +623,13 @@ bool CodeEditor::multi_cursor_key(QKeyEvent *event)
     }
     if (event == QKeySequence::Undo || event == QKeySequence::Redo)
         return false;  // the toolkit's; the cursors follow (follow_undo)
-    if (event == QKeySequence::Copy || event == QKeySequence::Cut) {
-        const QList<QTextCursor> all = cursors();
-        if (std::none_of(all.begin(), all.end(), [](const QTextCursor &c) { return c.hasSelection(); }))
-            return true;
-        copy();
-        if (event == QKeySequence::Cut) {
-            edit_at_every_cursor([](QList<QTextCursor> &list) {
-                return edit_at_cursors(list, [](QTextCursor &cursor, int) {
-                    if (!cursor.hasSelection())
-                        return false;
-                    cursor.removeSelectedText();
-                    return true;
-                });
-            });
-        }
+    if (event == QKeySequence::Cut) {
+        cut_selections();
         event->accept();
         return true;
     }
+    if (event == QKeySequence::Copy)
+        return false;  // the toolkit's, with every selection (createMimeDataFromSelection)
     if (event == QKeySequence::Paste) {
         if (!isReadOnly())
             edit_at_every_cursor(CursorEdit::paste, QGuiApplication::clipboard()->text());

@@ -75,11 +75,16 @@ void load(CodeEditor &editor, const QString &marks)
     editor.set_cursors(cursors, 0);
 }
 
-// Each step a key sequence ("Ctrl+Alt+Down") or, after "type ", text.
-void press(QWidget *widget, const QStringList &steps)
+// Each step a key sequence ("Ctrl+Alt+Down"), text after "type ", or a
+// menu's Cut or Paste.
+void press(CodeEditor *widget, const QStringList &steps)
 {
     for (const QString &step : steps) {
-        if (step.startsWith(QLatin1String("type ")))
+        if (step == QLatin1String("cut_selections"))
+            widget->cut_selections();
+        else if (step == QLatin1String("paste"))
+            widget->paste();
+        else if (step.startsWith(QLatin1String("type ")))
             QTest::keyClicks(widget, step.mid(5));
         else
             QTest::keySequence(widget, QKeySequence(step));
@@ -178,6 +183,9 @@ void TestEditorCursors::keys_at_several_cursors_data()
         << "a|b|\nc\nd|" << QStringList{"Ctrl+/"} << "// a|b|\nc\n// d|" << "a|b|\nc\nd|";
     QTest::newRow("delete lines at each cursor")
         << "a|\nb\nc|\nd" << QStringList{"Ctrl+Shift+K"} << "b|\nd|" << "a|\nb\nc|\nd";
+    QTest::newRow("cut and paste back, as the menu does")
+        << "[ab|c\n[de|f" << QStringList{"cut_selections", "End", "paste"} << "cab|\nfde|"
+        << "c|\nf|";
     QTest::newRow("cut and paste back")
         << "[ab|c\n[de|f" << QStringList{"Ctrl+X", "End", "Ctrl+V"} << "cab|\nfde|"
         << "c|\nf|";
