@@ -68,12 +68,17 @@ CursorSet CodeEditor::cursor_set() const
 void CodeEditor::show_cursor_set(const CursorSet &set)
 {
     QList<QTextCursor> all;
+    all.reserve(set.ranges.size());
     const int length = document()->characterCount() - 1;
+    // In an edit block, as set_cursors makes them (see there).
+    QTextCursor quiet(document());
+    quiet.beginEditBlock();
     for (CursorRange range : set.ranges) {
         range.anchor = std::clamp(range.anchor, 0, length);
         range.position = std::clamp(range.position, 0, length);
         all.append(cursor_for(document(), range));
     }
+    quiet.endEditBlock();
     set_cursors(all, set.main);
 }
 
@@ -81,6 +86,8 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
 {
     if (list.isEmpty())
         return;
+    // Cursors placed since an undo are the ones to keep.
+    undone_to_.reset();
     main = std::clamp(main, 0, int(list.size()) - 1);
     // In text order (cursors are added anywhere), the main one followed.
     QVector<int> order(list.size());
@@ -108,6 +115,12 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
     const bool selecting_before = all_select(others_);
 
     // Cursors that stayed keep the column they want for moves up and down.
+    // New ones are made within an (empty) edit block, where a cursor put
+    // somewhere leaves its column to be worked out when a move needs it:
+    // otherwise each would lay its line out, and an edit at every cursor
+    // leaves every line to lay out again.
+    QTextCursor quiet(document());
+    quiet.beginEditBlock();
     QList<QTextCursor> kept;
     kept.reserve(ranges.size());
     int from = 0;
@@ -119,6 +132,7 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
         else
             kept.append(cursor_for(document(), range));
     }
+    quiet.endEditBlock();
     const QTextCursor main_cursor = kept.takeAt(main_at);
     others_ = kept;
     if (!same(main_cursor, textCursor()))
@@ -260,10 +274,26 @@ bool CodeEditor::edit_at_every_cursor(const std::function<bool(QList<QTextCursor
 
 bool CodeEditor::edit_at_every_cursor(CursorEdit edit, const QString &text)
 {
-    const Indentation indentation = indentation_;
-    return edit_at_every_cursor([&](QList<QTextCursor> &all) {
-        return edit_at_cursors(all, edit, text, indentation);
-    });
+    if (isReadOnly())
+        return false;
+    CursorSet before = cursor_set();
+    before.main = merge_ranges(before.ranges, before.main);
+    // Edited by position, with no other cursor for the document to keep up
+    // to date at each of the changes; they are made anew afterwards.
+    others_.clear();
+    const int steps = document()->availableUndoSteps();
+    bool changed = false;
+    editing_ = true;
+    const QVector<CursorRange> after =
+        edit_at_ranges(document(), before.ranges, edit, text, indentation_, &changed);
+    editing_ = false;
+    show_cursor_set({after, before.main});
+    if (document()->availableUndoSteps() != steps) {
+        undo_steps_seen_ = document()->availableUndoSteps();
+        cursor_history_.record(steps, undo_steps_seen_, before, cursor_set());
+    }
+    ensureCursorVisible();
+    return changed;
 }
 
 void CodeEditor::follow_document(QTextDocument *text)
@@ -281,6 +311,7 @@ void CodeEditor::follow_document(QTextDocument *text)
     undo_steps_seen_ = text->availableUndoSteps();
     document_connections_ << connect(text, &QTextDocument::undoCommandAdded, this, [this] {
         const int now = document()->availableUndoSteps();
+        undone_to_.reset();
         // The commands were added after an undo, if any, to at most the
         // count seen last: the steps beyond that are gone.
         if (!cursor_history_.isEmpty())
@@ -312,8 +343,8 @@ void CodeEditor::follow_undo()
         undo_check_pending_ = false;
         if (!undone_to_)
             return;
-        show_cursor_set(*undone_to_);
-        undone_to_.reset();
+        const std::unique_ptr<CursorSet> set = std::move(undone_to_);
+        show_cursor_set(*set);
         ensureCursorVisible();
     });
 }

@@ -127,56 +127,118 @@ bool edit_at_cursors(QList<QTextCursor> &cursors,
     return acted;
 }
 
+namespace {
+
+// `edit` through `cursor`; whether it changed anything.
+bool edit_one(QTextCursor &cursor, CursorEdit edit, const QString &text, Indentation indentation)
+{
+    switch (edit) {
+    case CursorEdit::insert:
+    case CursorEdit::paste:
+        if (text.isEmpty() && !cursor.hasSelection())
+            return false;
+        cursor.insertText(text);
+        return true;
+    case CursorEdit::backspace:
+        if (cursor.hasSelection()) {
+            cursor.removeSelectedText();
+            return true;
+        }
+        if (backspace_indentation(cursor, indentation))
+            return true;
+        if (cursor.atStart())
+            return false;
+        cursor.deletePreviousChar();
+        return true;
+    case CursorEdit::delete_next:
+        if (cursor.hasSelection()) {
+            cursor.removeSelectedText();
+            return true;
+        }
+        if (cursor.atEnd())
+            return false;
+        cursor.deleteChar();
+        return true;
+    case CursorEdit::line_break:
+        insert_line_break(cursor);
+        return true;
+    case CursorEdit::indent:
+        insert_indentation(cursor, indentation);
+        return true;
+    case CursorEdit::unindent:
+        return unindent_lines(cursor, indentation);
+    }
+    return false;
+}
+
+}  // namespace
+
+QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<CursorRange> &ranges,
+                                    CursorEdit edit, const QString &text, Indentation indentation,
+                                    bool *changed)
+{
+    const int count = ranges.size();
+    const QStringList lines =
+        edit == CursorEdit::paste ? lines_for_cursors(text, count) : QStringList();
+    QVector<bool> first_on_line;
+    if (edit == CursorEdit::unindent) {
+        int last_block = -1;
+        for (const CursorRange &range : ranges) {
+            const int first = document->findBlock(range.start()).blockNumber();
+            first_on_line.append(first > last_block);
+            last_block = std::max(last_block, document->findBlock(range.end()).blockNumber());
+        }
+    }
+    // From the last cursor to the first: an edit never moves the places of
+    // those before it, and those after it move by what it added or took.
+    // One cursor does it all: the document keeps every cursor it has up to
+    // date at each change, which for a cursor each is the square of them.
+    QVector<CursorRange> after(count);
+    QVector<int> growth(count, 0);
+    bool any = false;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (int i = count - 1; i >= 0; --i) {
+        const int length = document->characterCount();
+        cursor.setPosition(ranges[i].anchor);
+        cursor.setPosition(ranges[i].position, QTextCursor::KeepAnchor);
+        const bool acted = edit == CursorEdit::unindent && !first_on_line.at(i)
+                               ? false
+                               : edit_one(cursor, edit, lines.isEmpty() ? text : lines.at(i),
+                                          indentation);
+        any = any || acted;
+        after[i] = {cursor.anchor(), cursor.position()};
+        growth[i] = document->characterCount() - length;
+    }
+    cursor.endEditBlock();
+    int shift = 0;
+    for (int i = 0; i < count; ++i) {
+        after[i].anchor += shift;
+        after[i].position += shift;
+        shift += growth[i];
+    }
+    if (changed)
+        *changed = any;
+    return after;
+}
+
 bool edit_at_cursors(QList<QTextCursor> &cursors, CursorEdit edit, const QString &text,
                      Indentation indentation)
 {
-    if (edit == CursorEdit::unindent) {
-        const QVector<bool> first = first_on_their_lines(cursors);
-        return edit_at_cursors(cursors, [&first, indentation](QTextCursor &cursor, int index) {
-            return first.at(index) && unindent_lines(cursor, indentation);
-        });
-    }
-    const QStringList lines =
-        edit == CursorEdit::paste ? lines_for_cursors(text, cursors.size()) : QStringList();
-    return edit_at_cursors(cursors, [&](QTextCursor &cursor, int index) {
-        switch (edit) {
-        case CursorEdit::insert:
-            cursor.insertText(text);
-            return !text.isEmpty() || cursor.hasSelection();
-        case CursorEdit::paste:
-            cursor.insertText(lines.isEmpty() ? text : lines.at(index));
-            return true;
-        case CursorEdit::backspace:
-            if (cursor.hasSelection()) {
-                cursor.removeSelectedText();
-                return true;
-            }
-            if (backspace_indentation(cursor, indentation))
-                return true;
-            if (cursor.atStart())
-                return false;
-            cursor.deletePreviousChar();
-            return true;
-        case CursorEdit::delete_next:
-            if (cursor.hasSelection()) {
-                cursor.removeSelectedText();
-                return true;
-            }
-            if (cursor.atEnd())
-                return false;
-            cursor.deleteChar();
-            return true;
-        case CursorEdit::line_break:
-            insert_line_break(cursor);
-            return true;
-        case CursorEdit::indent:
-            insert_indentation(cursor, indentation);
-            return true;
-        case CursorEdit::unindent:
-            break;
-        }
+    if (cursors.isEmpty())
         return false;
-    });
+    QVector<CursorRange> ranges;
+    ranges.reserve(cursors.size());
+    for (const QTextCursor &cursor : qAsConst(cursors))
+        ranges.append({cursor.anchor(), cursor.position()});
+    bool changed = false;
+    const QVector<CursorRange> after =
+        edit_at_ranges(cursors.first().document(), ranges, edit, text, indentation, &changed);
+    for (int i = 0; i < cursors.size(); ++i) {
+        cursors[i].setPosition(after[i].anchor);
+        cursors[i].setPosition(after[i].position, QTextCursor::KeepAnchor);
+    }
+    return changed;
 }
 
 QVector<bool> first_on_their_lines(const QList<QTextCursor> &cursors)

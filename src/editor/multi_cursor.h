@@ -87,8 +87,13 @@ enum class CursorEdit {
     unindent,     // Shift+Tab, once for each line
     paste,        // `text`: a line at each cursor when the lines match them
 };
-// `edit` at each of `cursors` (in text order, not overlapping), as one undo
-// step. Returns whether anything changed.
+// `edit` at each of `ranges` of `document` (in text order, not overlapping),
+// as one undo step; the ranges the cursors have afterwards. `changed` (if
+// given) tells whether anything changed.
+QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<CursorRange> &ranges,
+                                    CursorEdit edit, const QString &text, Indentation indentation,
+                                    bool *changed = nullptr);
+// The same at each of `cursors`, which are moved to where it leaves them.
 bool edit_at_cursors(QList<QTextCursor> &cursors, CursorEdit edit, const QString &text,
                      Indentation indentation);
 

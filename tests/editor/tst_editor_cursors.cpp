@@ -118,6 +118,7 @@ private slots:
     void every_cursor_blinks_together();
     void other_selections_use_the_highlight_colour();
     void undo_and_redo_bring_the_cursors_back();
+    void cursors_placed_right_after_an_undo_stay();
     void one_cursor_keeps_the_toolkit_cursor();
     void window_status_esc_and_find_bar();
 };
@@ -357,8 +358,10 @@ void TestEditorCursors::undo_and_redo_bring_the_cursors_back()
     CodeEditor &editor = shown.editor;
     load(editor, "a|\nb|\nc|");
     press(&editor, {"type 1"});
-    press(&editor, {"Esc", "type 2"});  // a step at one cursor in between
-    QCOMPARE(marked(editor), QStringLiteral("a12|\nb1\nc1"));
+    // A step at one cursor in between (a character typed would join the
+    // step before, as the toolkit joins typing).
+    press(&editor, {"Esc", "Return"});
+    QCOMPARE(marked(editor), QStringLiteral("a1\n|\nb1\nc1"));
     editor.undo();
     QTRY_COMPARE(marked(editor), QStringLiteral("a1|\nb1\nc1"));
     editor.undo();
@@ -367,12 +370,27 @@ void TestEditorCursors::undo_and_redo_bring_the_cursors_back()
     QTRY_COMPARE(marked(editor), QStringLiteral("a1|\nb1|\nc1|"));
     // A new edit after an undo: the step undone is gone, and so are its cursors.
     editor.undo();
-    QTRY_COMPARE(editor.cursor_count(), 3);
+    QTRY_COMPARE(marked(editor), QStringLiteral("a|\nb|\nc|"));
+    // The main one, too, is where it was.
+    QTRY_COMPARE(editor.textCursor().position(), 1);
     press(&editor, {"Esc", "type 3"});
     editor.undo();
     QTRY_COMPARE(marked(editor), QStringLiteral("a|\nb\nc"));
     editor.redo();
     QTRY_COMPARE(marked(editor), QStringLiteral("a3|\nb\nc"));
+}
+
+void TestEditorCursors::cursors_placed_right_after_an_undo_stay()
+{
+    ShownEditor shown;
+    CodeEditor &editor = shown.editor;
+    load(editor, "a|\nb|");
+    press(&editor, {"type 1"});
+    // Esc before the undo's cursors are shown: they are not shown after it.
+    editor.undo();
+    press(&editor, {"Esc"});
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.cursor_count(), 1);
 }
 
 void TestEditorCursors::one_cursor_keeps_the_toolkit_cursor()
