@@ -70,15 +70,11 @@ void CodeEditor::show_cursor_set(const CursorSet &set)
     QList<QTextCursor> all;
     all.reserve(set.ranges.size());
     const int length = document()->characterCount() - 1;
-    // In an edit block, as set_cursors makes them (see there).
-    QTextCursor quiet(document());
-    quiet.beginEditBlock();
     for (CursorRange range : set.ranges) {
         range.anchor = std::clamp(range.anchor, 0, length);
         range.position = std::clamp(range.position, 0, length);
         all.append(cursor_for(document(), range));
     }
-    quiet.endEditBlock();
     set_cursors(all, set.main);
 }
 
@@ -115,12 +111,6 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
     const bool selecting_before = all_select(others_);
 
     // Cursors that stayed keep the column they want for moves up and down.
-    // New ones are made within an (empty) edit block, where a cursor put
-    // somewhere leaves its column to be worked out when a move needs it:
-    // otherwise each would lay its line out, and an edit at every cursor
-    // leaves every line to lay out again.
-    QTextCursor quiet(document());
-    quiet.beginEditBlock();
     QList<QTextCursor> kept;
     kept.reserve(ranges.size());
     int from = 0;
@@ -132,7 +122,6 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
         else
             kept.append(cursor_for(document(), range));
     }
-    quiet.endEditBlock();
     const QTextCursor main_cursor = kept.takeAt(main_at);
     others_ = kept;
     if (!same(main_cursor, textCursor()))
@@ -284,10 +273,10 @@ bool CodeEditor::edit_at_every_cursor(CursorEdit edit, const QString &text)
     const int steps = document()->availableUndoSteps();
     bool changed = false;
     editing_ = true;
-    const QVector<CursorRange> after =
-        edit_at_ranges(document(), before.ranges, edit, text, indentation_, &changed);
+    QList<QTextCursor> after;
+    edit_at_ranges(document(), before.ranges, edit, text, indentation_, &changed, &after);
     editing_ = false;
-    show_cursor_set({after, before.main});
+    set_cursors(after, before.main);
     if (document()->availableUndoSteps() != steps) {
         undo_steps_seen_ = document()->availableUndoSteps();
         cursor_history_.record(steps, undo_steps_seen_, before, cursor_set());

@@ -175,7 +175,7 @@ bool edit_one(QTextCursor &cursor, CursorEdit edit, const QString &text, Indenta
 
 QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<CursorRange> &ranges,
                                     CursorEdit edit, const QString &text, Indentation indentation,
-                                    bool *changed)
+                                    bool *changed, QList<QTextCursor> *cursors)
 {
     const int count = ranges.size();
     const QStringList lines =
@@ -210,13 +210,26 @@ QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<Curso
         after[i] = {cursor.anchor(), cursor.position()};
         growth[i] = document->characterCount() - length;
     }
-    cursor.endEditBlock();
     int shift = 0;
     for (int i = 0; i < count; ++i) {
         after[i].anchor += shift;
         after[i].position += shift;
         shift += growth[i];
     }
+    if (cursors) {
+        // Made before the edit block ends: a cursor placed within one does
+        // not lay its line out to learn its column, which every line edited
+        // would need again.
+        cursors->clear();
+        cursors->reserve(count);
+        for (const CursorRange &range : qAsConst(after)) {
+            QTextCursor made(document);
+            made.setPosition(range.anchor);
+            made.setPosition(range.position, QTextCursor::KeepAnchor);
+            cursors->append(made);
+        }
+    }
+    cursor.endEditBlock();
     if (changed)
         *changed = any;
     return after;

@@ -89,10 +89,11 @@ enum class CursorEdit {
 };
 // `edit` at each of `ranges` of `document` (in text order, not overlapping),
 // as one undo step; the ranges the cursors have afterwards. `changed` (if
-// given) tells whether anything changed.
+// given) tells whether anything changed; `cursors` (if given) gets a text
+// cursor at each range afterwards.
 QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<CursorRange> &ranges,
                                     CursorEdit edit, const QString &text, Indentation indentation,
-                                    bool *changed = nullptr);
+                                    bool *changed = nullptr, QList<QTextCursor> *cursors = nullptr);
 // The same at each of `cursors`, which are moved to where it leaves them.
 bool edit_at_cursors(QList<QTextCursor> &cursors, CursorEdit edit, const QString &text,
                      Indentation indentation);

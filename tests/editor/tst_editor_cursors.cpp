@@ -119,6 +119,7 @@ private slots:
     void other_selections_use_the_highlight_colour();
     void undo_and_redo_bring_the_cursors_back();
     void cursors_placed_right_after_an_undo_stay();
+    void placing_cursors_changes_no_text();
     void one_cursor_keeps_the_toolkit_cursor();
     void window_status_esc_and_find_bar();
 };
@@ -391,6 +392,20 @@ void TestEditorCursors::cursors_placed_right_after_an_undo_stay()
     press(&editor, {"Esc"});
     QCoreApplication::processEvents();
     QCOMPARE(editor.cursor_count(), 1);
+}
+
+void TestEditorCursors::placing_cursors_changes_no_text()
+{
+    ShownEditor shown;
+    CodeEditor &editor = shown.editor;
+    load(editor, "ab|c\nd\nefgh\nab");
+    // Whoever follows the text (snapshots, the journal, a preview) hears nothing.
+    QSignalSpy changed(editor.document(), &QTextDocument::contentsChanged);
+    press(&editor, {"Ctrl+Alt+Down", "Ctrl+Alt+Down", "Right", "Shift+Left", "Esc", "Ctrl+D",
+                    "Ctrl+D", "Ctrl+Shift+L", "Alt+Shift+Down", "Alt+Shift+Right"});
+    QCOMPARE(changed.count(), 0);
+    press(&editor, {"type x"});
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestEditorCursors::one_cursor_keeps_the_toolkit_cursor()
