@@ -2,7 +2,8 @@
 // 2 MB line, next to a bare QPlainTextEdit of the same size and font, plus
 // the time of opening the files and of writing a large snapshot. Runs offscreen in a private home folder
 // and prints a table; see bench/README.md. "journal [rounds]": typing with the
-// edit journal and without it, in turn, in the same window.
+// edit journal and without it, in turn, in the same window. "small": typing
+// into 20 KB only.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -409,6 +410,19 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // "small": typing into 20 KB alone, short enough to run under callgrind.
+    if (app.arguments().value(1) == QLatin1String("small")) {
+        std::unique_ptr<SimpleEditor> window;
+        Cost open;
+        CodeEditor *editor = open_in_window(
+            write_document(home.filePath("small.txt"), 20 * 1024, true), &window, &open);
+        window->document_of(editor)->set_snapshot_timing(3600 * 1000, 3600 * 1000);
+        put_cursor_mid_document(editor, true);
+        std::printf("%-46s %10.1f\n", "per keystroke in 20 KB (us)",
+                    per_key_us(editor, KEYS, typed_key));
+        editor->document()->setModified(false);
+        return 0;
+    }
     if (!line_only) {
         const Figures s = run(write_document(home.filePath("small.txt"), 20 * 1024, true));
         const Figures l = run(write_document(home.filePath("large.txt"), 20 * 1024 * 1024, true));

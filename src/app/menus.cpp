@@ -214,7 +214,7 @@ QList<SimpleEditor::Command> SimpleEditor::command_table()
           [this] { safe_call_editor(&QPlainTextEdit::redo); }),
         C(C::edit),
         C(C::edit, QT_TR_NOOP("Cut"), editor_keys(QKeySequence::Cut),
-          [this] { safe_call_editor(&QPlainTextEdit::cut); }),
+          [this] { call_editor_command(&CodeEditor::cut_selections); }),
         C(C::edit, QT_TR_NOOP("Copy"), editor_keys(QKeySequence::Copy),
           [this] { safe_call_editor(&QPlainTextEdit::copy); }),
         C(C::edit, QT_TR_NOOP("Paste"), editor_keys(QKeySequence::Paste),

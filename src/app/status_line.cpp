@@ -2,11 +2,14 @@
 // encoding and language buttons.
 #include "app/status_line.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextCursor>
+
+#include <algorithm>
 
 #include "app/language_keeper.h"
 #include "app/status_text.h"
@@ -15,6 +18,7 @@
 #include "documents/document_manager.h"
 #include "documents/session_record.h"
 #include "documents/status_figures.h"
+#include "editor/code_editor.h"
 #include "editor/syntax_highlighter.h"
 
 namespace {
@@ -42,6 +46,24 @@ void show_text(QPushButton *button, const QString &text)
         button->setVisible(!text.isEmpty());
 }
 
+// The number of cursors beside the main one's line and column; nothing with one.
+void show_cursors(StatusText *label, const CodeEditor *editor)
+{
+    const int count = editor ? editor->cursor_count() : 1;
+    if (count < 2) {
+        if (!label->isHidden())
+            label->hide();
+        return;
+    }
+    const QList<QTextCursor> all = editor->cursors();
+    const bool selections = std::all_of(all.begin(), all.end(),
+                                        [](const QTextCursor &cursor) { return cursor.hasSelection(); });
+    label->set_text(selections ? QCoreApplication::translate("StatusLine", "%1 selections").arg(count)
+                               : QCoreApplication::translate("StatusLine", "%1 cursors").arg(count));
+    if (label->isHidden())
+        label->show();
+}
+
 }  // namespace
 
 StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObject *parent)
@@ -49,6 +71,7 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
       documents_(documents),
       position_(new StatusText),
       selection_(new StatusText),
+      cursors_(new StatusText),
       message_(new QLabel),
       encoding_(status_button("encoding_button", tr("Reopen or save with another encoding"))),
       line_ending_(
@@ -61,7 +84,10 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
     message_->setTextFormat(Qt::PlainText);
     restore_fonts();
     bar->addPermanentWidget(selection_);
+    bar->addPermanentWidget(cursors_);
     bar->addPermanentWidget(position_);
+    cursors_->setObjectName(QStringLiteral("cursors_label"));
+    cursors_->hide();
     bar->addWidget(message_, 1);
     bar->addPermanentWidget(indentation_);
     bar->addPermanentWidget(line_ending_);
@@ -76,6 +102,7 @@ StatusLine::StatusLine(QStatusBar *bar, const DocumentManager *documents, QObjec
 void StatusLine::restore_fonts()
 {
     for (QWidget *widget : {static_cast<QWidget *>(position_), static_cast<QWidget *>(selection_),
+                            static_cast<QWidget *>(cursors_),
                             static_cast<QWidget *>(message_), static_cast<QWidget *>(encoding_),
                             static_cast<QWidget *>(line_ending_), static_cast<QWidget *>(language_),
                             static_cast<QWidget *>(indentation_)})
@@ -87,6 +114,7 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
     if (!document || !editor) {
         current_ = nullptr;
         selection_->set_text(QString());
+        show_cursors(cursors_, nullptr);
         position_->set_text(empty_status_line_text(zoom));
         show_text(encoding_, QString());
         show_text(line_ending_, QString());
@@ -100,6 +128,7 @@ void StatusLine::update(const Document *document, const QPlainTextEdit *editor, 
         status_figures(editor->document(), cursor.position(), cursor.anchor());
     selection_->set_text(selection_text(figures.selection));
     position_->set_text(status_line_text(figures, zoom));
+    show_cursors(cursors_, qobject_cast<const CodeEditor *>(editor));
     // A keystroke never changes these; comparing the texts is all it costs.
     if (current_ != document) {
         current_ = document;

@@ -36,6 +36,8 @@ public:
         return position_;
     }  // "LN 1  Col 1  Chars 0  |  Zoom 100%"
     StatusText *selection_label() const { return selection_; }  // "Selection: 3 chars" or empty
+    // "3 cursors" or "3 selections", hidden with one cursor.
+    StatusText *cursors_label() const { return cursors_; }
     QLabel *message_label() const { return message_; }
     QPushButton *encoding_button() const { return encoding_; }
     QPushButton *line_ending_button() const { return line_ending_; }
@@ -68,6 +70,7 @@ private:
     QPointer<const Document> current_;
     StatusText *position_;
     StatusText *selection_;
+    StatusText *cursors_;
     QLabel *message_;
     QPushButton *encoding_;
     QPushButton *line_ending_;

@@ -29,6 +29,7 @@
 #include "documents/save_as_rule.h"
 #include "documents/session_record.h"
 #include "editor/code_editor.h"
+#include "editor/find_replace_panel.h"
 
 namespace {
 
@@ -110,6 +111,14 @@ CodeEditor *SimpleEditor::_make_editor(Document *document)
 
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { update_status_bar(); });
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { on_editor_text_changed(); });
+    connect(editor, &CodeEditor::cursors_changed, this, [this] { update_status_bar(); });
+    // Adding a cursor uses a preview, as typing into it does.
+    connect(editor, &CodeEditor::cursors_added, this, [editor] {
+        if (Document *own = document_of(editor); own && own->is_preview())
+            own->set_preview(false);
+    });
+    if (find_panel)
+        editor->set_occurrence_options(find_panel->options());
     // Clicking into a preview uses it, as typing into it does.
     connect(editor, &CodeEditor::focus_gained, this, [editor] {
         if (Document *own = document_of(editor); own && own->is_preview())

@@ -124,6 +124,10 @@ ReplayResult replay_edits(QTextDocument *document, const QVector<JournalEdit> &e
     };
     for (int i = from; i < end; ++i) {
         const JournalEdit &edit = edits.at(i);
+        // The step before ends first: a long line's blocks are mended, and
+        // the length counted, only once it has.
+        if (edit.new_step || edit.kind != JournalEdit::Edit)
+            close();
         const qint64 length = text_length(document);
         if (edit.position + edit.removed > length) {
             result.error = QCoreApplication::translate("EditRecorder",

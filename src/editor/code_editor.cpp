@@ -69,6 +69,7 @@ void CodeEditor::show_document(QTextDocument *text)
     if (!extra_layers_[int(ExtraLayer::brackets)].isEmpty())
         set_extra_selections(ExtraLayer::brackets, {});
     setDocument(text);
+    follow_document(text);
     layout_connection_ = connect(layout, &WrappedTextLayout::block_lines_changed, this,
                                  [this](const QTextBlock &block, int first, int last) {
                                      repaint_lines(block, first, last);
@@ -313,6 +314,16 @@ QString CodeEditor::document_text() const { return file_text(document()); }
 
 QMimeData *CodeEditor::createMimeDataFromSelection() const
 {
+    if (!others_.isEmpty()) {
+        // One line for each cursor, as pasting into as many cursors takes them.
+        QStringList rows;
+        const QList<QTextCursor> all = cursors();
+        for (const QTextCursor &each : all)
+            rows << text_between(document(), each.selectionStart(), each.selectionEnd());
+        auto *data = new QMimeData;
+        data->setText(rows.join(QLatin1Char('\n')));
+        return data;
+    }
     const QTextCursor cursor = textCursor();
     if (seams_between(document(), cursor.selectionStart(), cursor.selectionEnd()) == 0)
         return QPlainTextEdit::createMimeDataFromSelection();
@@ -324,6 +335,8 @@ QMimeData *CodeEditor::createMimeDataFromSelection() const
 
 void CodeEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (!others_.isEmpty() && multi_cursor_key(event))
+        return;
     // One switch on the key: a character typed goes straight past it.
     if (command_key(event))
         return;
@@ -411,7 +424,13 @@ void CodeEditor::step_over_seam(QKeyEvent *event)
     setTextCursor(cursor);
 }
 
-void CodeEditor::paste_plain() { insertPlainText(QGuiApplication::clipboard()->text()); }
+void CodeEditor::paste_plain()
+{
+    if (!others_.isEmpty())
+        edit_at_every_cursor(CursorEdit::paste, QGuiApplication::clipboard()->text());
+    else
+        insertPlainText(QGuiApplication::clipboard()->text());
+}
 
 bool CodeEditor::command_key(QKeyEvent *event)
 {
@@ -460,16 +479,43 @@ bool CodeEditor::command_key(QKeyEvent *event)
         acted = true;
         break;
     case Qt::Key_D:
+        if (only(Qt::ControlModifier)) {
+            add_next_occurrence();
+            acted = true;
+            break;
+        }
         if (!only(Qt::ControlModifier | Qt::ShiftModifier))
             return false;
         duplicate_lines_or_selection();
         acted = true;
         break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!only(Qt::AltModifier))
+    case Qt::Key_L:
+        if (!only(Qt::ControlModifier | Qt::ShiftModifier))
             return false;
-        event->key() == Qt::Key_Up ? move_lines_up() : move_lines_down();
+        select_all_occurrences();
+        acted = true;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool down = event->key() == Qt::Key_Down;
+        if (only(Qt::ControlModifier | Qt::AltModifier)
+            || only(Qt::ControlModifier | Qt::ShiftModifier)) {
+            add_cursor_vertically(down);
+        } else if (only(Qt::AltModifier | Qt::ShiftModifier)) {
+            extend_column_selection(down ? 1 : -1, 0);
+        } else if (only(Qt::AltModifier)) {
+            down ? move_lines_down() : move_lines_up();
+        } else {
+            return false;
+        }
+        acted = true;
+        break;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!only(Qt::AltModifier | Qt::ShiftModifier))
+            return false;
+        extend_column_selection(0, event->key() == Qt::Key_Right ? 1 : -1);
         acted = true;
         break;
     case Qt::Key_K:
@@ -502,6 +548,14 @@ bool CodeEditor::run_command(const std::function<bool(QTextCursor &)> &command)
 {
     if (isReadOnly())
         return false;
+    if (!others_.isEmpty()) {
+        return edit_at_every_cursor([&command](QList<QTextCursor> &all) {
+            const QVector<bool> first = first_on_their_lines(all);
+            return edit_at_cursors(all, [&](QTextCursor &cursor, int index) {
+                return first.at(index) && command(cursor);
+            });
+        });
+    }
     QTextCursor cursor = textCursor();
     if (!command(cursor))
         return false;
@@ -807,6 +861,8 @@ void CodeEditor::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     // The gutter paints with the editor's font, and widens with it.
+    if (event->type() == QEvent::PaletteChange && !others_.isEmpty())
+        mark_other_cursors();
     if (event->type() == QEvent::FontChange) {
         _update_line_area_width();
         line_number_area_->update();
@@ -901,6 +957,8 @@ void CodeEditor::paintEvent(QPaintEvent *event)
     if (current_line_)
         paint_current_line(event->region());
     QPlainTextEdit::paintEvent(event);
+    if (!others_.isEmpty())
+        paint_cursors(event->region());
     if (white_space_)
         paint_white_space(event->rect());
     if (!row_pattern_)

@@ -15,11 +15,15 @@
 #include <utility>
 #include <array>
 #include <functional>
+#include <memory>
 
+#include "editor/find_match.h"
+#include "editor/multi_cursor.h"
 #include "editor/text_commands.h"
 
 class CodeEditor;
 class QTextBlock;
+class QTimer;
 
 // The gutter: a strip along the editor's left edge that the editor paints
 // numbers into.
@@ -37,7 +41,7 @@ private:
 
 // The editor's extra selections come in layers, painted in this order, so
 // that one kind of mark never wipes another.
-enum class ExtraLayer { find_matches, brackets };
+enum class ExtraLayer { find_matches, brackets, cursors };
 
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
@@ -104,6 +108,8 @@ public:
     QString document_text() const;
     // Inserts the clipboard's plain text at the cursor, as one edit.
     void paste_plain();
+    // Cut, at every cursor when there are several.
+    void cut_selections();
 
     // One layer of the extra selections; the others stay.
     void set_extra_selections(ExtraLayer layer, const QList<QTextEdit::ExtraSelection> &marks);
@@ -135,9 +141,38 @@ public:
     // The cursor to the match of the bracket at it; whether there was one.
     bool go_to_matching_bracket();
 
+    // ---- Several cursors -------------------------------------------------
+    // The main cursor is textCursor(); the others follow it in every edit
+    // and move, and each edit at all of them is one undo step.
+    int cursor_count() const { return int(others_.size()) + 1; }
+    // Every cursor in text order; `main` (if given) gets the main one's index.
+    QList<QTextCursor> cursors(int *main = nullptr) const;
+    // Shows `cursors` (overlapping ones merged), `main` among them the main one.
+    void set_cursors(const QList<QTextCursor> &cursors, int main);
+    // Back to the main cursor alone.
+    void keep_main_cursor_only();
+    // A cursor on the line below the last one (above the first), at the
+    // column the toolkit would move to.
+    void add_cursor_vertically(bool down);
+    // The word at the cursor selected; with a selection, its next occurrence
+    // (under the rules of set_occurrence_options) added and made the main one.
+    void add_next_occurrence();
+    // Every occurrence of the selection (or of the word at the cursor).
+    void select_all_occurrences();
+    // Match Case and Whole word for the two above (a pattern never applies).
+    void set_occurrence_options(FindOptions options) { occurrence_options_ = options; }
+    FindOptions occurrence_options() const { return occurrence_options_; }
+    // Grows a rectangle from the main cursor by whole lines (`lines`) or
+    // screen columns (`columns`), as Alt+Shift with an arrow does.
+    void extend_column_selection(int lines, int columns);
+
 signals:
     // Emitted on focus-in before the editor's own focus handling runs.
     void focus_gained();
+    // The user added cursors (a use of the text, as typing is).
+    void cursors_added();
+    // The number of cursors, or which of them select, changed.
+    void cursors_changed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -146,6 +181,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     friend class LineNumberArea;
@@ -190,6 +230,30 @@ private:
     void follow_brackets();
     void mark_brackets();
 
+    // Keys while there are several cursors; whether the key was handled.
+    bool multi_cursor_key(QKeyEvent *event);
+    // Runs `edit` on every cursor as one undo step, noting the cursors before
+    // and after it for undo; whether it changed anything.
+    bool edit_at_every_cursor(const std::function<bool(QList<QTextCursor> &)> &edit);
+    bool edit_at_every_cursor(CursorEdit edit, const QString &text = QString());
+    CursorSet cursor_set() const;
+    void show_cursor_set(const CursorSet &set);
+    // An undo or redo may have taken the text to a step made at several cursors.
+    void follow_undo();
+    void follow_document(QTextDocument *text);
+    // The other cursors' selections as marks, and blinking on or off.
+    void mark_other_cursors();
+    void blink();
+    void update_cursor_rects();
+    void paint_cursors(const QRegion &region);
+    // The range of blocks on screen.
+    std::pair<int, int> visible_blocks() const;
+    ColumnWidth column_width() const;
+    int tab_columns() const;
+    // The line and screen column under a point of the viewport.
+    QPoint column_at(const QPoint &point) const;
+    void select_columns(const QPoint &anchor, const QPoint &head);
+
     LineNumberArea *line_number_area_;
     QMetaObject::Connection layout_connection_;
     bool painted_ = false;
@@ -210,10 +274,30 @@ private:
     int band_last_ = -1;
     int reserved_lines_ = 0;
     bool uncentre_after_paint_ = false;
-    std::array<QList<QTextEdit::ExtraSelection>, 2> extra_layers_;
+    std::array<QList<QTextEdit::ExtraSelection>, 3> extra_layers_;
     Indentation indentation_;
     CommentMarkers comment_markers_;
     CodeFilter bracket_filter_;
     QColor bracket_colour_{0x5A, 0x8C, 0xFF, 80};
     bool brackets_pending_ = false;
+
+    QList<QTextCursor> others_;  // the cursors besides the main one
+    FindOptions occurrence_options_;
+    CursorHistory cursor_history_;
+    int undo_steps_seen_ = 0;
+    bool undo_check_pending_ = false;
+    bool editing_ = false;  // an edit at every cursor is under way
+    std::unique_ptr<CursorSet> undone_to_;  // the cursors an undo or redo brings back
+    QList<QMetaObject::Connection> document_connections_;
+    QTimer *blink_timer_ = nullptr;
+    bool blink_on_ = true;
+    int main_cursor_width_ = 1;  // the toolkit's, while all are drawn here
+    // The rectangle being selected: its corners (x: screen column, y: line),
+    // and the cursors it gave, which a further step grows while they stay.
+    QPoint column_anchor_;
+    QPoint column_head_;
+    CursorSet column_cursors_;
+    bool column_dragging_ = false;
+    bool alt_pressed_ = false;  // an Alt+click not yet known to be a drag
+    QPoint alt_press_at_;
 };

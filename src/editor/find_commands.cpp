@@ -16,6 +16,7 @@
 #include "documents/line_segments.h"
 #include "editor/code_editor.h"
 #include "editor/find_replace_panel.h"
+#include "editor/find_switches.h"
 #include "sidebar/project_search_panel.h"
 
 namespace {
@@ -51,6 +52,11 @@ void SimpleEditor::create_search_widgets()
     };
     connect(tabs, &QTabWidget::currentChanged, find_panel,
             [this] { find_panel->follow_current_editor(); });
+    // Adding the next occurrence follows the find bar's Match Case and Whole word.
+    connect(find_panel->switches, &FindSwitches::changed, this, [this] {
+        for (CodeEditor *editor : qAsConst(editors_))
+            editor->set_occurrence_options(find_panel->options());
+    });
 
     project_search_panel = new ProjectSearchPanel;
     project_search_panel->root_getter = [this] { return default_folder; };

@@ -12,6 +12,7 @@
 #include "documents/edit_journal.h"
 #include "documents/edit_recorder.h"
 #include "documents/line_segments.h"
+#include "editor/multi_cursor.h"
 #include "support/test_home.h"
 
 namespace {
@@ -97,6 +98,7 @@ private slots:
     void replay_rebuilds_text_and_undo_steps();
     void replay_over_long_lines();
     void replay_stops_at_an_edit_that_does_not_fit();
+    void an_edit_at_several_cursors_replays_as_one_step();
 };
 
 void TestEditJournal::round_trip()
@@ -414,6 +416,49 @@ void TestEditJournal::replay_stops_at_an_edit_that_does_not_fit()
     QCOMPARE(undone.applied, 0);
     QVERIFY(!undone.error.isEmpty());
     QCOMPARE(plain(other), QStringLiteral("zzabc"));
+}
+
+// Typing at several cursors, one of them in a line held in several blocks,
+// is one undo step live and replayed: one undo takes back every cursor's part.
+void TestEditJournal::an_edit_at_several_cursors_replays_as_one_step()
+{
+    QObject owner;
+    const QString base = QStringLiteral("short\n") + QString(LineSegments::LONGEST_BLOCK + 5000, 'x')
+                         + QStringLiteral("\nend");
+    QTextDocument *live = new_text(&owner, base);
+    live->clearUndoRedoStacks();
+    EditRecorder recorder(live);
+    QVector<JournalEdit> edits;
+    connect(&recorder, &EditRecorder::recorded, &owner,
+            [&edits](const JournalEdit &edit) { edits.append(edit); });
+
+    QList<QTextCursor> cursors;
+    for (const int offset : {0, 6 + LineSegments::SEGMENT_CHARS, int(base.size())}) {
+        QTextCursor cursor(live);
+        cursor.setPosition(document_position(live, offset));
+        cursors << cursor;
+    }
+    QVERIFY(has_seams(live));
+    QVERIFY(edit_at_cursors(cursors, CursorEdit::insert, QStringLiteral("ab"), Indentation()));
+    QVERIFY(edit_at_cursors(cursors, CursorEdit::backspace, QString(), Indentation()));
+
+    QTextDocument *replayed = new_text(&owner, base);
+    replayed->clearUndoRedoStacks();
+    const ReplayResult result = replay_edits(replayed, edits);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(plain(replayed), plain(live));
+    QCOMPARE(plain(replayed).count(QLatin1Char('a')), 3);
+    QCOMPARE(plain(replayed).count(QLatin1Char('b')), 0);
+    replayed->undo();
+    live->undo();
+    QCOMPARE(plain(replayed), plain(live));
+    QCOMPARE(plain(replayed).count(QStringLiteral("ab")), 3);
+    replayed->undo();
+    live->undo();
+    QCOMPARE(plain(replayed), base);
+    QCOMPARE(plain(live), base);
+    QVERIFY(!replayed->isUndoAvailable());
+    QVERIFY(!live->isUndoAvailable());
 }
 
 QTEST_MAIN(TestEditJournal)

@@ -118,6 +118,19 @@ private slots:
         QVERIFY(untouched_preview_at(1));
     }
 
+    void adding_a_cursor_promotes_the_preview()
+    {
+        write_all(home->file("two.txt"), "one\ntwo");
+        click("two.txt");
+        QVERIFY(untouched_preview_at(0));
+        // Without the focus coming to the editor, which promotes it anyway.
+        QVERIFY(!editor(0)->hasFocus());
+        editor(0)->add_cursor_vertically(true);
+        QCOMPARE(editor(0)->cursor_count(), 2);
+        QCOMPARE(window->preview_tab(), -1);
+        QVERIFY(!editor(0)->document()->isModified());
+    }
+
     void clicks_that_keep_the_preview_data()
     {
         QTest::addColumn<QString>("target");
