@@ -1217,6 +1217,14 @@ Soll die Datei ersetzt werden?</translation>
         <source>Unsaved text of %1 could not be kept: %2</source>
         <translation>Ungespeicherter Text von %1 konnte nicht aufbewahrt werden: %2</translation>
     </message>
+    <message>
+        <source>%1 selections</source>
+        <translation>%1 Auswahlen</translation>
+    </message>
+    <message>
+        <source>%1 cursors</source>
+        <translation>%1 Cursor</translation>
+    </message>
 </context>
 <context>
     <name>TextIo</name>
