@@ -15,7 +15,9 @@ SEED=${JOURNAL_CRASH_SEED:-$(((RANDOM << 15) | RANDOM))}
 echo "seed $SEED (JOURNAL_CRASH_SEED=$SEED replays this run)"
 
 KEY_MS=30        # one key every 30 ms
-LOSS_LIMIT=0.25  # seconds of typing a kill may take away
+# Seconds of typing a kill may take away; a slower build (a sanitizer's)
+# takes keys in later, so more of them are still on their way.
+LOSS_LIMIT=$(awk -v s="$SLOWNESS" 'BEGIN { print 0.25 * s }')
 MARKER='|'       # typed after a restart; never part of the typed text
 
 # The typist: one process sends every key on a fixed schedule and notes the

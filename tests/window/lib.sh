@@ -64,7 +64,7 @@ start_app() {
     QT_LOGGING_RULES='qt.qpa.*=false' "$BIN" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   WID=""
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + $(slow 30)))
   while [[ -z $WID ]]; do
     WID=$(xdotool search --onlyvisible --name '^Scribolt\+\+$' 2>/dev/null | head -1 || true)
     [[ -n $WID ]] && break
