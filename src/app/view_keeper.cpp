@@ -45,6 +45,10 @@ void ViewKeeper::attach(QTabWidget *tabs, QSplitter *splitter, QWidget *sidebar,
     // most after a crash: written at the next turn, not after a pause that
     // steady typing never makes.
     connect(documents_, &DocumentManager::record_changed, this, [this] { schedule_soon(); });
+    // A save takes away the journal that the cursor's last written place
+    // was measured against; without a record at once, a crash before the
+    // next turn would bring the cursor back to that older place.
+    connect(documents_, &DocumentManager::saved, this, [this] { write_now(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { schedule_soon(); });
     connect(tabs_->tabBar(), &QTabBar::tabMoved, this, [this] { schedule_soon(); });
     connect(splitter_, &QSplitter::splitterMoved, this, [this] { schedule(); });

@@ -807,6 +807,8 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
     journal_edits_ = journal.edits.size();
     journal_steps_ = steps_in(journal.edits);
     journal_end_ = end_of_last(journal.edits);
+    replayed_journal_ = journal_path;
+    replayed_edits_ = journal.edits.size();
     if (!is_modified() && !text_->isRedoAvailable()) {
         // Every edit was taken back: the file (or the empty buffer) is all,
         // and the journal is not continued.
@@ -828,14 +830,18 @@ ReplayResult Document::resume_journal(const QString &journal_path, const ParsedJ
 
 bool Document::journal_passed(const QString &journal, qint64 edits) const
 {
-    if (journal_path().isEmpty() || !journal_end_)
+    // Against the journal as it was replayed: one whose edits were all
+    // taken back is gone by now, yet the typing still stopped where it says.
+    if (replayed_journal_.isEmpty() || !journal_end_)
         return false;
-    return journal != journal_path() || journal_edits_ > edits;
+    return journal != replayed_journal_ || replayed_edits_ > edits;
 }
 
 void Document::continue_journal(const QString &journal_path, const ParsedJournal &journal)
 {
     journal_end_ = end_of_last(journal.edits);
+    replayed_journal_ = journal_path;
+    replayed_edits_ = journal.edits.size();
     if (!is_modified() && !text_->isRedoAvailable()) {
         QFile::remove(journal_path);
         take_base(journal.base.checksum);

@@ -354,5 +354,7 @@ private:
     qint64 journal_edits_ = 0;
     int journal_steps_ = 0;
     std::optional<int> journal_end_;
+    QString replayed_journal_;
+    qint64 replayed_edits_ = 0;
     bool replaying_ = false;
 };

@@ -975,8 +975,10 @@ bool DocumentManager::save(Document *document, const QString &path, const QStrin
             return false;
     }
     QString error;
-    if (document->save_to(path, bytes, &error))
+    if (document->save_to(path, bytes, &error)) {
+        emit saved(document);
         return true;
+    }
     tell(failure_title, tr("Could not save file:\n") + error);
     return false;
 }

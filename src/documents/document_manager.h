@@ -164,6 +164,8 @@ signals:
     // Another document was added, removed or moved, or one's snapshot or
     // path changed: what the session record names may be different.
     void record_changed();
+    // A document's file now holds its text (its journal is gone with it).
+    void saved(Document *document);
     // A short note about a document for the status bar; empty clears it.
     void note(Document *document, const QString &text);
     // A background load: the text is on its way (read-only meanwhile), its

@@ -238,6 +238,39 @@ private slots:
         QCOMPARE(ViewKeeper::place_of(probe(next).editor_at(2)), draft_place);
     }
 
+    // Killed just after a save, before the event loop turns again: the save
+    // took away the journal that would have told where the typing stopped,
+    // so the cursor's place must already be on disk.
+    void place_is_recorded_by_the_save_itself()
+    {
+        write_all(at("notes.txt"), "first line\n");
+        int saved_at = 0;
+        {
+            auto window = std::make_unique<SimpleEditor>();
+            show(*window);
+            window->open_file(at("notes.txt"));
+            CodeEditor *editor = window->current_editor();
+            editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(editor, QStringLiteral("abc"));
+            const int typed = editor->textCursor().position();
+            QTRY_COMPARE(read_session_view(session_view_path()).tabs.value(0).place.cursor, typed);
+            QVERIFY(!read_session_view(session_view_path()).tabs.value(0).journal.isEmpty());
+            QTest::keyClicks(editor, QStringLiteral(" then more"));
+            window->save_current_file();
+            saved_at = editor->textCursor().position();
+            const SessionView view = read_session_view(session_view_path());
+            QCOMPARE(view.tabs.value(0).place.cursor, saved_at);
+            QCOMPARE(view.tabs.value(0).journal, QString());
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        QCOMPARE(read_all(at("notes.txt")), QByteArray("first line\nabc then more"));
+
+        auto next = start();
+        show(*next);
+        QCOMPARE(next->current_editor()->toPlainText(), QStringLiteral("first line\nabc then more"));
+        QCOMPARE(next->current_editor()->textCursor().position(), saved_at);
+    }
+
     // Unwrapped, the sideways scroll comes back with the rest of the place,
     // after a restart and when the closed tab is reopened.
     void unwrapped_place_comes_back_data()
