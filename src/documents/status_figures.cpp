@@ -80,6 +80,7 @@ CodePointIndex::CodePointIndex(QTextDocument *document)
     // and most documents have none.
     const QString text = document->toRawText();
     const QChar *data = text.constData();
+    may_have_surrogates_ = has_surrogates(text);
     QTextBlock block;
     for (int q = 1; q < text.size(); ++q) {
         if (!data[q].isLowSurrogate() || !data[q - 1].isHighSurrogate())
@@ -93,7 +94,10 @@ CodePointIndex::CodePointIndex(QTextDocument *document)
 
 void CodePointIndex::recount(QTextBlock block)
 {
-    const qint64 n = closing_lows(block.text(), 1, block.length());
+    const QString text = block.text();
+    if (!may_have_surrogates_)
+        may_have_surrogates_ = has_surrogates(text);
+    const qint64 n = closing_lows(text, 1, block.length());
     if (n == block_pairs(block))
         return;
     // setUserData deletes the old count, which takes itself off the total.
@@ -103,6 +107,8 @@ void CodePointIndex::recount(QTextBlock block)
 void CodePointIndex::on_contents_change(int from, int removed, int added)
 {
     ++revision_;
+    if (plain_edit_ && !may_have_surrogates_)
+        return;
     // Only the blocks holding the changed range can have changed text; blocks
     // the edit removed have already taken their counts with them.
     const int end_pos = qMax(0, qMin(from + added, document_->characterCount() - 1));
@@ -170,6 +176,20 @@ qint64 CodePointIndex::pairs_before(int x)
     memo_[memo_next_] = Memo{revision_, x, pairs};
     memo_next_ = (memo_next_ + 1) % 4;
     return pairs;
+}
+
+CodePointIndex::PlainEdit::PlainEdit(QTextDocument *document)
+    : index_(document->findChild<CodePointIndex *>(QString(), Qt::FindDirectChildrenOnly)),
+      was_(index_ && index_->plain_edit_)
+{
+    if (index_)
+        index_->plain_edit_ = true;
+}
+
+CodePointIndex::PlainEdit::~PlainEdit()
+{
+    if (index_)
+        index_->plain_edit_ = was_;
 }
 
 void insert_counted(QTextCursor &cursor, const QString &text)

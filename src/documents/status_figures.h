@@ -32,6 +32,23 @@ public:
     // Pairs that end before position `x` (UTF-16 units).
     qint64 pairs_before(int x);
 
+    // While one lives, the document's changes insert no surrogate (they
+    // may remove anything): a text that had none still has none, and its
+    // blocks are not read again. Typing at many cursors changes every line
+    // between the first and the last, as one change. (A document without
+    // an index yet has nothing to keep.)
+    class PlainEdit {
+    public:
+        explicit PlainEdit(QTextDocument *document);
+        ~PlainEdit();
+        PlainEdit(const PlainEdit &) = delete;
+        PlainEdit &operator=(const PlainEdit &) = delete;
+
+    private:
+        CodePointIndex *index_;
+        bool was_;
+    };
+
 private:
     friend void insert_counted(QTextCursor &cursor, const QString &text);
     explicit CodePointIndex(QTextDocument *document);
@@ -53,6 +70,10 @@ private:
     Memo memo_[4];
     int memo_next_ = 0;
     bool inserting_plain_ = false;
+    bool plain_edit_ = false;
+    // Whether any surrogate (a pair's half, or one on its own) may be in the
+    // text; once met, it is assumed to stay.
+    bool may_have_surrogates_ = false;
 };
 
 // Inserts `text` at `cursor`. Large insertions go faster this way: the

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+
+#include "documents/status_figures.h"
 
 int merge_ranges(QVector<CursorRange> &ranges, int main)
 {
@@ -196,6 +199,10 @@ QVector<CursorRange> edit_at_ranges(QTextDocument *document, const QVector<Curso
     QVector<CursorRange> after(count);
     QVector<int> growth(count, 0);
     bool any = false;
+    // Besides `text`, an edit puts in only line breaks and indentation.
+    std::optional<CodePointIndex::PlainEdit> plain;
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        plain.emplace(document);
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     for (int i = count - 1; i >= 0; --i) {

@@ -193,6 +193,56 @@ private slots:
         compare_everywhere(doc);
     }
 
+    // Edits declared plain (typing at many cursors) skip reading the blocks
+    // only while the text has no surrogate at all: taking a character away
+    // can join two halves into a pair.
+    void plain_edits_keep_the_counts_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("earlier");  // inserted at 0 first, undeclared
+        QTest::addColumn<int>("from");  // in the text with `earlier`
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("typed");
+        const QChar high = SMILE.at(0);
+        const QChar low = SMILE.at(1);
+        QTest::newRow("plain text stays plain")
+            << QStringLiteral("abc\ndef\nghi") << QString() << 1 << 9 << QStringLiteral("x\ny");
+        QTest::newRow("halves joined by taking away what parted them")
+            << (QStringLiteral("a") + high + QStringLiteral("x") + low) << QString() << 2 << 3
+            << QString();
+        QTest::newRow("halves joined, the first one typed earlier")
+            << (QStringLiteral("x") + low + QStringLiteral("\nline")) << QString(high) << 1 << 2
+            << QString();
+        QTest::newRow("a pair taken away, lines joined")
+            << (QStringLiteral("a\n") + SMILE + QStringLiteral("\nb")) << QString() << 1 << 5
+            << QStringLiteral("z");
+        QTest::newRow("a pair typed earlier, then a line split before it")
+            << QStringLiteral("abc") << SMILE << 0 << 0 << QStringLiteral("\n");
+    }
+
+    void plain_edits_keep_the_counts()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, earlier);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, typed);
+        QTextDocument doc;
+        doc.setPlainText(before);
+        CodePointIndex::of(&doc);
+        QTextCursor cursor(&doc);
+        cursor.insertText(earlier);
+        {
+            const CodePointIndex::PlainEdit plain(&doc);
+            cursor.beginEditBlock();
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.insertText(typed);
+            cursor.endEditBlock();
+        }
+        compare_everywhere(doc);
+    }
+
     // A selection in a long document whose ends move a little at a time, then
     // jump, with astral characters spread over many lines.
     void selection_in_long_document()
