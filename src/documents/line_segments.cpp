@@ -433,10 +433,18 @@ QString text_between(const QTextDocument *document, int from, int to)
 {
     if (from > to)
         std::swap(from, to);
-    QTextCursor cursor(const_cast<QTextDocument *>(document));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
+    QString text;
+    if (qint64(to - from) * 2 >= document->characterCount()) {
+        // A stretch edited at many places (typing at many cursors) is in
+        // many pieces, and a selection's text costs an allocation for each;
+        // the whole text is copied without any.
+        text = document->toRawText().mid(from, to - from);
+    } else {
+        QTextCursor cursor(const_cast<QTextDocument *>(document));
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        text = cursor.selectedText();
+    }
     if (const std::vector<int> *seams = continuations_of(document)) {
         const int first = document->findBlock(from).blockNumber();
         const int last = document->findBlock(to).blockNumber();

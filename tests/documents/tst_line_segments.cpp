@@ -340,6 +340,49 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
+    // The text of a stretch (what the journal records of an edit), short or
+    // most of the text, across seams and line ends, in a text edited in
+    // many places as typing at many cursors leaves it.
+    void text_between_reads_a_stretch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("from");  // as fractions of the text
+        QTest::addColumn<double>("to");
+        const QString lines = QStringLiteral("int value = 1;\n").repeated(200);
+        const QString mixed = "abc\n" + letters(40000) + "\n\n" + words(30000) + "\nxyz";
+        QTest::newRow("a few lines") << lines << 0.1 << 0.2;
+        QTest::newRow("most lines") << lines << 0.05 << 0.95;
+        QTest::newRow("all of it") << lines << 0.0 << 1.0;
+        QTest::newRow("within a long line, across a seam") << mixed << 0.1 << 0.3;
+        QTest::newRow("most of long lines and short ones") << mixed << 0.02 << 0.99;
+        QTest::newRow("no-break spaces")
+            << QString(QChar::Nbsp).repeated(300) + "\n" + QString(300, QChar::Nbsp) << 0.1 << 0.9;
+    }
+    void text_between_reads_a_stretch()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        editor->setPlainText(text);
+        // A letter put in at every 97th place, each its own piece of text.
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        for (int at = text.size() / 97 * 97; at > 0; at -= 97) {
+            if (text.at(at - 1).isHighSurrogate())
+                continue;
+            text.insert(at, QLatin1Char('#'));
+            cursor.setPosition(document_position(document(), at));
+            cursor.insertText(QStringLiteral("#"));
+        }
+        cursor.endEditBlock();
+        QCOMPARE(file_text(document()), text);
+        const int start = int(from * text.size());
+        const int end = int(to * text.size());
+        QCOMPARE(text_between(document(), document_position(document(), start),
+                              document_position(document(), end)),
+                 text.mid(start, end - start));
+    }
+
     // Line, column, characters and selection count the line as one.
     void status_figures_count_the_line_as_one()
     {
