@@ -55,6 +55,7 @@ SyntaxHighlighter::SyntaxHighlighter(QTextDocument *document)
     connect(&slice_, &QTimer::timeout, this, &SyntaxHighlighter::run_slice);
     // contentsChange is only emitted once the document has a layout.
     document->documentLayout();
+    blocks_ = document->blockCount();
     connect(document, &QTextDocument::contentsChange, this,
             &SyntaxHighlighter::on_contents_change);
 }
@@ -213,6 +214,12 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     if (dirty_from_ >= 0)
         follow(dirty_from_);
     follow(dirty_to_);
+    // Lines that came or went above the screen move it; within a change,
+    // where its lines now are is a guess, and the screen is taken to stay.
+    const int block_growth = document_->blockCount() - blocks_;
+    blocks_ = document_->blockCount();
+    if (first.blockNumber() < shown_first_)
+        shown_first_ = std::max(first.blockNumber(), shown_first_ + block_growth);
     // What was shown ends where it did in the text when a few lines came
     // above it; after text in bulk (a whole file arriving after the empty
     // page that was shown) only a paint says what is shown now.
@@ -235,6 +242,8 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     const QTextBlock next = last.next();
     if (!small || !known) {
         mark_dirty(first.position(), next.isValid() ? next.position() : last.position());
+        if (!small && !paused_)
+            colour_shown_part(first, last);
     } else if (next.isValid() && (changed || removed > 0 || last != first)) {
         // The lines below start as this one ends; when lines went or came,
         // the one below may have followed another.
@@ -243,11 +252,23 @@ void SyntaxHighlighter::on_contents_change(int from, int removed, int added)
     schedule();
 }
 
+void SyntaxHighlighter::colour_shown_part(const QTextBlock &first, const QTextBlock &last)
+{
+    if (shown_first_ < 0 || shown_blocks_ <= 0)
+        return;
+    const int from = std::max(first.blockNumber(), shown_first_);
+    const int to = std::min(last.blockNumber(), shown_first_ + shown_blocks_ - 1);
+    if (from <= to)
+        show_blocks(document_->findBlockByNumber(from), document_->findBlockByNumber(to));
+}
+
 void SyntaxHighlighter::show_blocks(const QTextBlock &first, const QTextBlock &last)
 {
     if (in_show_ || !first.isValid())
         return;
     in_show_ = true;
+    shown_first_ = first.blockNumber();
+    shown_blocks_ = (last.isValid() ? last : first).blockNumber() - first.blockNumber() + 1;
     wanted_to_ = std::max(wanted_to_, (last.isValid() ? last : first).position() + LOOK_AHEAD);
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         const bool stale = dirty_from_ >= 0 && block.position() >= dirty_from_;

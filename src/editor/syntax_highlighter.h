@@ -72,6 +72,9 @@ private:
     void applyFormat(int offset, int length, const KSyntaxHighlighting::Format &format) override;
 
     void on_contents_change(int from, int removed, int added);
+    // The blocks of a large change that are on screen, coloured before
+    // anything lays them out: coloured later, they would be laid out twice.
+    void colour_shown_part(const QTextBlock &first, const QTextBlock &last);
     // Colours `block` from the state the block before it ends in; the
     // formats are set only `with_formats`. True when the state it ends in
     // is not the one it ended in before.
@@ -95,6 +98,11 @@ private:
     int dirty_from_ = -1;
     int dirty_to_ = -1;
     int wanted_to_ = 0;
+    // The first block last shown, and how many there were; and the number
+    // of blocks before the latest change.
+    int shown_first_ = -1;
+    int shown_blocks_ = 0;
+    int blocks_ = 1;
     bool paused_ = false;
     bool in_show_ = false;
     QTimer slice_;

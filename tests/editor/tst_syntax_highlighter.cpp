@@ -378,6 +378,34 @@ private slots:
         QVERIFY(highlighter->is_code(document.findBlockByNumber(30), 0));
     }
 
+    // A change of many lines at once (typing at a cursor on every line)
+    // colours what is on screen as it happens, before the editor lays those
+    // lines out; the rest waits to be shown.
+    void a_large_change_colours_the_screen_at_once_and_no_more()
+    {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("int value%1 = %1; // line\n").arg(i);
+        QTextDocument document(text);
+        SyntaxHighlighter *highlighter = cpp_highlighter(&document);
+        highlighter->show_blocks(document.findBlockByNumber(100), document.findBlockByNumber(140));
+        SETTLE(highlighter);
+
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        for (int line = 1999; line >= 0; --line) {
+            cursor.setPosition(document.findBlockByNumber(line).position() + 3);
+            cursor.insertText(QStringLiteral("eger"));
+        }
+        cursor.endEditBlock();
+
+        const QStringList now = formats_of(&document);
+        const QStringList fresh = fresh_formats(document.toPlainText());
+        QCOMPARE(now.mid(100, 41), fresh.mid(100, 41));
+        QCOMPARE(now.at(99), QStringLiteral("99:"));
+        QCOMPARE(now.at(141), QStringLiteral("141:"));
+    }
+
     void long_lines_stay_plain()
     {
         const QString long_line = QStringLiteral("int x = 1; ").repeated(1000);  // 11,000
