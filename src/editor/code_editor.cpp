@@ -956,9 +956,11 @@ void CodeEditor::paintEvent(QPaintEvent *event)
     // Behind the text, the find marks and the selection.
     if (current_line_)
         paint_current_line(event->region());
+    // A line's glyphs are let go of once it is drawn: the cursors' places
+    // are found first, from the same shaping.
+    const QVector<QRect> cursor_rects = other_cursor_rects();
     QPlainTextEdit::paintEvent(event);
-    if (!others_.isEmpty())
-        paint_cursors(event->region());
+    paint_cursors(cursor_rects, event->region());
     if (white_space_)
         paint_white_space(event->rect());
     if (!row_pattern_)

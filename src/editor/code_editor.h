@@ -245,7 +245,10 @@ private:
     void mark_other_cursors();
     void blink();
     void update_cursor_rects();
-    void paint_cursors(const QRegion &region);
+    // Where the other cursors on screen are drawn: asked before the text is
+    // painted, which then reuses the shaping of their lines.
+    QVector<QRect> other_cursor_rects() const;
+    void paint_cursors(const QVector<QRect> &rects, const QRegion &region);
     // The range of blocks on screen.
     std::pair<int, int> visible_blocks() const;
     ColumnWidth column_width() const;

@@ -211,23 +211,33 @@ void CodeEditor::update_cursor_rects()
     }
 }
 
-void CodeEditor::paint_cursors(const QRegion &region)
+QVector<QRect> CodeEditor::other_cursor_rects() const
 {
-    if (!blink_on_ || !hasFocus())
-        return;
-    QPainter painter(viewport());
-    painter.setClipRegion(region);
+    QVector<QRect> rects;
+    if (others_.isEmpty() || !blink_on_ || !hasFocus())
+        return rects;
     const auto [first, last] = visible_blocks();
     const int width = std::max(1, main_cursor_width_);
-    const QColor ink = palette().color(QPalette::Text);
     const QList<QTextCursor> all = cursors();
     for (const QTextCursor &cursor : all) {
         const int number = cursor.block().blockNumber();
         if (number < first || number > last)
             continue;
         const QRect rect = cursorRect(cursor);
-        painter.fillRect(QRect(rect.x(), rect.y(), width, rect.height()), ink);
+        rects.append(QRect(rect.x(), rect.y(), width, rect.height()));
     }
+    return rects;
+}
+
+void CodeEditor::paint_cursors(const QVector<QRect> &rects, const QRegion &region)
+{
+    if (rects.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRegion(region);
+    const QColor ink = palette().color(QPalette::Text);
+    for (const QRect &rect : rects)
+        painter.fillRect(rect, ink);
 }
 
 bool CodeEditor::edit_at_every_cursor(const std::function<bool(QList<QTextCursor> &)> &edit)
