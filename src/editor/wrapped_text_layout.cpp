@@ -110,10 +110,33 @@ QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
         return QRectF(0., 0., document()->textWidth(),
                       QFontMetricsF(document()->defaultFont()).height() + 2 * margin);
     }
+    if (block.isValid() && block.isVisible() && block.layout()->lineCount() == 0)
+        const_cast<WrappedTextLayout *>(this)->lay_out_cleared(block);
     const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
     if (block.isValid() && block.layout()->lineCount() > 0)
         note_laid_out(block);
     return rect;
+}
+
+void WrappedTextLayout::lay_out_cleared(const QTextBlock &block)
+{
+    // A change across blocks (typing at many cursors) clears every block it
+    // spans. The toolkit would lay each out again as it is shown, and
+    // announce a new document size for each that came out wider than any
+    // before; the view would then lay out its last page again to size the
+    // scroll bar, every keystroke. Laid out here, only a new line count or
+    // a wider unwrapped line is announced.
+    const std::optional<qreal> width = current_line_width();
+    if (!width || block.length() > LONGEST_LAID_OUT_AT_ONCE)
+        return;
+    QTextLayout *layout = block.layout();
+    const int lines_before = block.lineCount();
+    layout->setTextOption(document()->defaultTextOption());
+    lay_out_lines(layout, *width, document()->documentMargin());
+    QTextBlock(block).setLineCount(layout->lineCount());
+    const bool wider = note_width(layout);
+    if (wider || layout->lineCount() != lines_before)
+        emit documentSizeChanged(documentSize());
 }
 
 bool WrappedTextLayout::leave_long_block(int from, int added)

@@ -48,6 +48,8 @@ private:
     // An edit that leaves one block very long: its layout waits.
     bool leave_long_block(int from, int added);
     bool lay_out_within_block(int from, int removed, int added);
+    // A block shown again after a change cleared its lines.
+    void lay_out_cleared(const QTextBlock &block);
     // The width lines are laid out to now, if a block has shown it.
     std::optional<qreal> current_line_width() const;
     void note_laid_out(const QTextBlock &block) const;

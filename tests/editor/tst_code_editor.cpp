@@ -702,6 +702,39 @@ private slots:
         QCOMPARE(layout_shape(edited), layout_shape(fresh));
     }
 
+    // A change across every line at once (typing at a cursor on each) that
+    // makes lines wider lays out again what is shown and no more (lines
+    // that come to wrap change the scroll range, which lays out the last
+    // page); the screen and the scroll range are a fresh editor's.
+    void a_change_across_lines_lays_out_only_what_is_shown()
+    {
+        CodeEditor edited;
+        QVERIFY(show_wrapping(edited, QStringLiteral("int value = 1;\n").repeated(2000)));
+        QApplication::processEvents();
+        QTextDocument *doc = edited.document();
+        for (const QString &typed : {QStringLiteral("x"), QStringLiteral(" words").repeated(9)}) {
+            const bool wraps = typed.size() > 1;
+            QTextCursor cursor(doc);
+            cursor.beginEditBlock();
+            for (QTextBlock block = doc->lastBlock().previous(); block.isValid();
+                 block = block.previous()) {
+                cursor.setPosition(block.position() + 3);
+                cursor.insertText(typed);
+            }
+            cursor.endEditBlock();
+            QApplication::processEvents();
+            QCOMPARE(doc->findBlockByNumber(1000).layout()->lineCount(), 0);
+            if (!wraps)
+                QCOMPARE(doc->lastBlock().previous().layout()->lineCount(), 0);
+            QCOMPARE(on_screen(edited.viewport()), fresh(edited.viewport()));
+        }
+        QVERIFY(doc->firstBlock().layout()->lineCount() > 1);
+        CodeEditor other;
+        QVERIFY(show_wrapping(other, edited.toPlainText()));
+        QApplication::processEvents();
+        QCOMPARE(layout_shape(edited), layout_shape(other));
+    }
+
     // Typing into a wrapped line repaints the screen lines that change, not
     // the whole line; what the window shows after every key is what a full
     // repaint shows.
