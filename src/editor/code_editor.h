@@ -144,7 +144,10 @@ public:
     // ---- Several cursors -------------------------------------------------
     // The main cursor is textCursor(); the others follow it in every edit
     // and move, and each edit at all of them is one undo step.
-    int cursor_count() const { return int(others_.size()) + 1; }
+    // While an edit at every cursor is under way, the cursors it acts at:
+    // whoever asks meanwhile (the status bar, at the main cursor's move)
+    // sees no passing drop to one.
+    int cursor_count() const { return editing_ ? editing_count_ : int(others_.size()) + 1; }
     // Every cursor in text order; `main` (if given) gets the main one's index.
     QList<QTextCursor> cursors(int *main = nullptr) const;
     // Shows `cursors` (overlapping ones merged), `main` among them the main one.
@@ -290,6 +293,7 @@ private:
     int undo_steps_seen_ = 0;
     bool undo_check_pending_ = false;
     bool editing_ = false;  // an edit at every cursor is under way
+    int editing_count_ = 1;
     std::unique_ptr<CursorSet> undone_to_;  // the cursors an undo or redo brings back
     QList<QMetaObject::Connection> document_connections_;
     QTimer *blink_timer_ = nullptr;

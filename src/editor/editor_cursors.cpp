@@ -260,6 +260,7 @@ bool CodeEditor::edit_at_every_cursor(const std::function<bool(QList<QTextCursor
     const CursorSet before = cursor_set();
     const int steps = document()->availableUndoSteps();
     editing_ = true;
+    editing_count_ = all.size();
     const bool acted = edit(all);
     editing_ = false;
     set_cursors(all, main);
@@ -283,6 +284,7 @@ bool CodeEditor::edit_at_every_cursor(CursorEdit edit, const QString &text)
     const int steps = document()->availableUndoSteps();
     bool changed = false;
     editing_ = true;
+    editing_count_ = before.ranges.size();
     QList<QTextCursor> after;
     edit_at_ranges(document(), before.ranges, edit, text, indentation_, &changed, &after);
     editing_ = false;

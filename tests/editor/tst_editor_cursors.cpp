@@ -460,6 +460,17 @@ void TestEditorCursors::window_status_esc_and_find_bar()
     QCOMPARE(cursors->text(), QStringLiteral("3 cursors"));
     // The line and column are still the main cursor's.
     QCOMPARE(position->text(), alone);
+    // Typing at them never drops the count for a moment: the status bar
+    // would lay itself out, and repaint, twice a key.
+    int hidden = 0;
+    const QMetaObject::Connection watch =
+        connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [&] {
+            hidden += cursors->isHidden() || editor->cursor_count() != 3;
+        });
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    disconnect(watch);
+    QCOMPARE(hidden, 0);
+    QCOMPARE(cursors->text(), QStringLiteral("3 cursors"));
     QTest::keySequence(editor, QKeySequence(QStringLiteral("Ctrl+Shift+Left")));
     QCOMPARE(cursors->text(), QStringLiteral("3 selections"));
 
