@@ -774,6 +774,7 @@ void CodeEditor::_update_line_area(const QRect &rect, int dy)
 
 QVector<QPoint> CodeEditor::gutter_rows(int to) const
 {
+    const WrappedTextLayout::ShownLines shown(document());
     QVector<QPoint> rows;
     QTextBlock block = firstVisibleBlock();
     int number = line_number(block);
@@ -945,6 +946,7 @@ void CodeEditor::colour_shown_blocks()
 
 void CodeEditor::paintEvent(QPaintEvent *event)
 {
+    const WrappedTextLayout::ShownLines shown(document());
     settle_first_layout();
     colour_shown_blocks();
     painted_ = true;

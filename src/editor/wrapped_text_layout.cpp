@@ -100,6 +100,19 @@ void WrappedTextLayout::hold_long_blocks(int from, int added)
     });
 }
 
+WrappedTextLayout::ShownLines::ShownLines(const QTextDocument *document)
+    : layout_(qobject_cast<WrappedTextLayout *>(document->documentLayout()))
+{
+    if (layout_)
+        ++layout_->walking_shown_lines_;
+}
+
+WrappedTextLayout::ShownLines::~ShownLines()
+{
+    if (layout_)
+        --layout_->walking_shown_lines_;
+}
+
 QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
 {
     // The view asks where blocks are as soon as it hears of the change
@@ -132,7 +145,11 @@ void WrappedTextLayout::lay_out_cleared(const QTextBlock &block)
     QTextLayout *layout = block.layout();
     const int lines_before = block.lineCount();
     layout->setTextOption(document()->defaultTextOption());
+    const bool caching = layout->cacheEnabled();
+    if (walking_shown_lines_ > 0)
+        layout->setCacheEnabled(true);
     lay_out_lines(layout, *width, document()->documentMargin());
+    layout->setCacheEnabled(caching);
     QTextBlock(block).setLineCount(layout->lineCount());
     const bool wider = note_width(layout);
     if (wider || layout->lineCount() != lines_before)

@@ -29,6 +29,22 @@ class WrappedTextLayout : public QPlainTextDocumentLayout {
 public:
     explicit WrappedTextLayout(QTextDocument *document);
     QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+    // While one lives, a view walks the lines it is about to paint: a block
+    // laid out meanwhile keeps its shaping for the cursor positions and the
+    // paint that follow (the paint lets it go), instead of being shaped
+    // three times. After a change across many blocks every shown block is
+    // laid out again.
+    class ShownLines {
+    public:
+        explicit ShownLines(const QTextDocument *document);
+        ~ShownLines();
+        ShownLines(const ShownLines &) = delete;
+        ShownLines &operator=(const ShownLines &) = delete;
+
+    private:
+        WrappedTextLayout *layout_;
+    };
     // The toolkit's, at least as wide as the widest unwrapped line laid out here.
     QSizeF documentSize() const override;
 
@@ -79,6 +95,7 @@ private:
     // (The toolkit keeps the width it lays out to to itself.)
     mutable qreal known_width_ = -1;
     bool holding_long_blocks_ = false;
+    int walking_shown_lines_ = 0;
     // The widest unwrapped line laid out by the editor, margins included.
     qreal widest_ = 0;
 };
