@@ -88,9 +88,12 @@ void CodeEditor::set_cursors(const QList<QTextCursor> &list, int main)
     // In text order (cursors are added anywhere), the main one followed.
     QVector<int> order(list.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&list](int a, int b) {
-        return list.at(a).selectionStart() < list.at(b).selectionStart();
-    });
+    QVector<int> starts(list.size());
+    for (int i = 0; i < list.size(); ++i)
+        starts[i] = list.at(i).selectionStart();
+    const auto before = [&starts](int a, int b) { return starts[a] < starts[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
     QList<QTextCursor> sorted;
     sorted.reserve(list.size());
     QVector<CursorRange> ranges;

@@ -16,10 +16,13 @@ int merge_ranges(QVector<CursorRange> &ranges, int main)
         return 0;
     QVector<int> order(ranges.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&ranges](int a, int b) {
+    const auto before = [&ranges](int a, int b) {
         return ranges[a].start() < ranges[b].start()
                || (ranges[a].start() == ranges[b].start() && ranges[a].end() < ranges[b].end());
-    });
+    };
+    // Cursors kept in text order, as every edit leaves them, need no sort.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
     QVector<CursorRange> merged;
     merged.reserve(ranges.size());
     int main_at = 0;
