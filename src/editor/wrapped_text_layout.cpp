@@ -123,11 +123,14 @@ QRectF WrappedTextLayout::blockBoundingRect(const QTextBlock &block) const
         return QRectF(0., 0., document()->textWidth(),
                       QFontMetricsF(document()->defaultFont()).height() + 2 * margin);
     }
-    if (block.isValid() && block.isVisible() && block.layout()->lineCount() == 0)
+    if (!block.isValid())
+        return QRectF();
+    // Asked many times a paint: the block's layout is looked up once.
+    const QTextLayout *layout = block.layout();
+    if (layout->lineCount() == 0 && block.isVisible())
         const_cast<WrappedTextLayout *>(this)->lay_out_cleared(block);
     const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
-    if (block.isValid() && block.layout()->lineCount() > 0)
-        note_laid_out(block);
+    note_laid_out(layout);
     return rect;
 }
 
@@ -183,9 +186,8 @@ std::optional<qreal> WrappedTextLayout::current_line_width() const
     return known_width_ >= 0 ? std::optional<qreal>(known_width_) : std::nullopt;
 }
 
-void WrappedTextLayout::note_laid_out(const QTextBlock &block) const
+void WrappedTextLayout::note_laid_out(const QTextLayout *layout) const
 {
-    const QTextLayout *layout = block.layout();
     if (layout->lineCount() > 0)
         known_width_ = layout->lineAt(0).width();
 }
@@ -225,7 +227,7 @@ bool WrappedTextLayout::lay_out_within_block(int from, int removed, int added)
     keep_glyphs_of(block);
     lay_out_lines(layout, *width, margin);
     block.setLineCount(layout->lineCount());
-    note_laid_out(block);
+    note_laid_out(layout);
     const bool wider = note_width(layout);
 
     static const QMetaMethod lines_signal =

@@ -68,7 +68,7 @@ private:
     void lay_out_cleared(const QTextBlock &block);
     // The width lines are laid out to now, if a block has shown it.
     std::optional<qreal> current_line_width() const;
-    void note_laid_out(const QTextBlock &block) const;
+    void note_laid_out(const QTextLayout *layout) const;
     // While lines do not wrap: whether the block just laid out is wider than
     // the document was, which it now is.
     bool note_width(const QTextLayout *layout);
