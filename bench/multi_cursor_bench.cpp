@@ -2,7 +2,8 @@
 // lines in the window, a cursor on every line, letters typed, each key with
 // the repaint it causes. Runs offscreen in a private home folder and prints
 // the cost per keystroke; see bench/README.md. Arguments: the number of
-// cursors (1000) and of keys (60).
+// cursors (1000), of keys (60), and the file's kind ("cpp", coloured, or
+// "txt", plain).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +43,17 @@ QString write_source(const QString &path, int lines)
     return path;
 }
 
+// Counts the paints of one widget.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -60,8 +72,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int cursors = std::max(1, app.arguments().value(1, QStringLiteral("1000")).toInt());
     const int keys = std::max(1, app.arguments().value(2, QStringLiteral("60")).toInt());
+    const QString kind = app.arguments().value(3, QStringLiteral("cpp"));
+    if (kind != QLatin1String("cpp") && kind != QLatin1String("txt"))
+        qFatal("the file's kind is cpp or txt");
 
-    const QString path = write_source(home.filePath("values.cpp"), 1000);
+    const QString path = write_source(home.filePath(QStringLiteral("values.") + kind), 1000);
     auto window = std::make_unique<SimpleEditor>();
     window->resize(1000, 640);
     window->show();
@@ -93,13 +108,23 @@ int main(int argc, char *argv[])
     // Warm-up: the first key pays for the undo stack and the journal.
     QTest::keyClick(editor, Qt::Key_A);
     QCoreApplication::processEvents();
-    std::vector<double> cpu, wall;
+    PaintCount painted;
+    editor->viewport()->installEventFilter(&painted);
+    std::vector<double> cpu, wall, edit_cpu, edit_wall;
     for (int i = 0; i < keys; ++i) {
         QElapsedTimer clock;
         const double cpu0 = cpu_ms();
+        const int paints = painted.paints;
         clock.start();
         QTest::keyClick(editor, i % 8 == 7 ? Qt::Key_Underscore : Qt::Key_A);
-        // Everything the key posted, the repaint among it.
+        // The edit, then the repaint it posted.
+        QCoreApplication::sendPostedEvents();
+        if (painted.paints == paints)
+            qFatal("the key was not painted");
+        edit_cpu.push_back(cpu_ms() - cpu0);
+        edit_wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // Then what waits for the window to be idle: the colours carried
+        // down below the screen, in slices.
         QCoreApplication::processEvents();
         cpu.push_back(cpu_ms() - cpu0);
         wall.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -108,10 +133,19 @@ int main(int argc, char *argv[])
     if (editor->document_text().size() != expected)
         qFatal("typing went wrong: %d characters, %lld expected",
                int(editor->document_text().size()), expected);
-    std::printf("%d cursors in 20 KB, %d keys\n", editor->cursor_count(), keys);
-    std::printf("%-32s %10s %10s\n", "per keystroke (ms)", "CPU", "wall");
-    std::printf("%-32s %10.2f %10.2f\n", "median", median(cpu), median(wall));
-    std::printf("%-32s %10.2f %10.2f\n", "slowest", *std::max_element(cpu.begin(), cpu.end()),
-                *std::max_element(wall.begin(), wall.end()));
+    std::printf("%d cursors in 20 KB of %s, %d keys\n", editor->cursor_count(),
+                kind == QLatin1String("cpp") ? "C++" : "plain text", keys);
+    const auto slowest = [](const std::vector<double> &values) {
+        return *std::max_element(values.begin(), values.end());
+    };
+    std::printf("%-40s %10s %10s\n", "per keystroke (ms)", "CPU", "wall");
+    std::printf("%-40s %10.2f %10.2f\n", "edit and repaint: median", median(edit_cpu),
+                median(edit_wall));
+    std::printf("%-40s %10.2f %10.2f\n", "edit and repaint: slowest", slowest(edit_cpu),
+                slowest(edit_wall));
+    std::printf("%-40s %10.2f %10.2f\n", "with the idle work after it: median", median(cpu),
+                median(wall));
+    std::printf("%-40s %10.2f %10.2f\n", "with the idle work after it: slowest", slowest(cpu),
+                slowest(wall));
     return 0;
 }
