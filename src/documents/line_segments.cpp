@@ -437,8 +437,10 @@ QString text_between(const QTextDocument *document, int from, int to)
     if (qint64(to - from) * 2 >= document->characterCount()) {
         // A stretch edited at many places (typing at many cursors) is in
         // many pieces, and a selection's text costs an allocation for each;
-        // the whole text is copied without any.
-        text = document->toRawText().mid(from, to - from);
+        // the whole text is copied without any, and cut down in place.
+        text = document->toRawText();
+        text.truncate(to);
+        text.remove(0, from);
     } else {
         QTextCursor cursor(const_cast<QTextDocument *>(document));
         cursor.setPosition(from);
