@@ -40,11 +40,13 @@ got=$(editor_text)
 [[ $got == $'first line\n2nd line\nthird ZZline' ]] && pass "went to line 3, column 7" \
   || fail "after Go to Line the text is '$got'"
 
-# The results list is the sixth stop after the query field (Stop is off once
-# the search of two files is done, long before the Tabs have been typed).
+# The results list is the sixth stop after the query field once the search
+# is done (Stop is off then): a slow build may still be searching when the
+# keys come, so they wait for the window to be idle.
 keys ctrl+shift+f
 type_text "needle"
 keys Return
+wait_idle "$(slow 10)" || die "still busy after the project search"
 keys Tab Tab Tab Tab Tab Tab Down Down Return
 type_text "pin"
 got=$(editor_text)

@@ -95,17 +95,20 @@ kill_app() {
 
 # CPU ticks (hundredths of a second) of the program so far.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
-# wait_idle SECONDS: until the program has used no CPU for a second.
+# wait_idle SECONDS: until the program has used no CPU for a second. A slow
+# build spends a little at each blink of the cursor (a long line's is shaped
+# again to be drawn): there, up to SLOWNESS - 1 ticks in the second count as
+# idle.
 wait_idle() {
-  local deadline=$((SECONDS + $1)) last=-1 still=0 now
+  local deadline=$((SECONDS + $1)) allowed=$((SLOWNESS - 1)) first=-1 samples=0 now
   while ((SECONDS < deadline)); do
     now=$(cpu_ticks)
-    if [[ $now == "$last" ]]; then
-      ((++still >= 10)) && return 0
-    else
-      still=0
+    if ((first < 0 || now - first > allowed)); then
+      first=$now
+      samples=0
+    elif ((++samples >= 10)); then
+      return 0
     fi
-    last=$now
     sleep 0.1
   done
   return 1
