@@ -41,11 +41,14 @@ got=$(editor_text)
   || fail "after Go to Line the text is '$got'"
 
 # The results list is the sixth stop after the query field once the search
-# is done (Stop is off then): a slow build may still be searching when the
-# keys come, so they wait for the window to be idle.
+# is done (Stop is off then). A slow or busy build may still be searching
+# when the keys come: they wait for ripgrep to have come and gone, and for
+# the window to be idle.
 keys ctrl+shift+f
 type_text "needle"
 keys Return
+poll "$(slow 2)" pgrep -P "$APP_PID" -x rg || true
+poll "$(slow 10)" bash -c "! pgrep -P $APP_PID -x rg" || die "the project search did not end"
 wait_idle "$(slow 10)" || die "still busy after the project search"
 keys Tab Tab Tab Tab Tab Tab Down Down Return
 type_text "pin"
